@@ -1,0 +1,122 @@
+// A thin RAII layer over SQLite's C API for the survey database: one handle on
+// the file, prepared statements with positional bound values, and transactions
+// that roll back unless committed.
+#pragma once
+
+#include "store_error.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace vimbel {
+
+class Database {
+  public:
+    // Opens an existing database file for reading and writing. A missing file
+    // or one that is not a database throws StoreError; nothing is created.
+    static Database open(const QString& path);
+    // Creates a new, empty database file (used when building the empty copy
+    // and by tests); throws when the file cannot be created.
+    static Database create(const QString& path);
+
+    Database(Database&&) noexcept;
+    Database& operator=(Database&&) noexcept;
+    ~Database();
+
+    // Runs one or more statements that take no values (schema, pragmas).
+    void exec(const QString& sql);
+    bool tableExists(const QString& table) const;
+    // The table's field names in declared order, spelled as stored.
+    QStringList fieldsOf(const QString& table) const;
+    // The table's name as stored, found without regard to letter case.
+    QString storedTableName(const QString& table) const;
+    qint64 lastInsertRowId() const;
+    int changes() const;
+
+    const QString& path() const { return path_; }
+    sqlite3* handle() const { return db_; }
+    QString lastError() const;
+    void close();
+
+  private:
+    Database(sqlite3* db, QString path);
+    static Database openWith(const QString& path, int flags);
+    sqlite3* db_ = nullptr;
+    QString path_;
+};
+
+// Quotes a table or field name for SQL text. Names only ever come from our
+// own code or from the schema; values always go through bind().
+QString quoteIdentifier(const QString& name);
+
+class Statement {
+  public:
+    Statement(const Database& db, const QString& sql);
+    Statement(Statement&&) noexcept;
+    Statement& operator=(Statement&&) = delete;
+    ~Statement();
+
+    // Binds by 1-based position. A null QVariant binds SQL NULL.
+    Statement& bind(int position, const QString& text);
+    Statement& bind(int position, const char* text) {
+        return bind(position, QString::fromUtf8(text));
+    }
+    Statement& bind(int position, qint64 number);
+    Statement& bind(int position, int number) { return bind(position, qint64(number)); }
+    Statement& bind(int position, double number);
+    Statement& bind(int position, const QVariant& value);
+    Statement& bindNull(int position);
+
+    // Advances to the next result row; false when there is none (or the
+    // statement was one that returns no rows and has now run).
+    bool step();
+    // Steps a statement that returns no rows, then resets it for reuse.
+    void run();
+    void reset();
+
+    int columnCount() const;
+    QString columnName(int column) const;
+    // The 0-based index of a result column by name or alias, without regard
+    // to letter case; throws when the result has no such column.
+    int columnIndex(const QString& name) const;
+
+    bool isNull(int column) const;
+    bool isNull(const QString& name) const { return isNull(columnIndex(name)); }
+    QString text(int column) const;
+    QString text(const QString& name) const { return text(columnIndex(name)); }
+    qint64 integer(int column) const;
+    qint64 integer(const QString& name) const { return integer(columnIndex(name)); }
+    double real(int column) const;
+    double real(const QString& name) const { return real(columnIndex(name)); }
+    // Null, integer, real or text, as SQLite holds the value.
+    QVariant value(int column) const;
+    QVariant value(const QString& name) const { return value(columnIndex(name)); }
+
+  private:
+    void check(int rc) const;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* stmt_ = nullptr;
+    mutable std::vector<QString> names_;
+};
+
+class Transaction {
+  public:
+    explicit Transaction(Database& db);
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    ~Transaction();
+    void commit();
+
+  private:
+    Database& db_;
+    bool open_ = true;
+};
+
+}  // namespace vimbel

@@ -1,0 +1,93 @@
+// The text a speed sign sends when it dumps its survey: a header read by
+// fixed positions, a header mark "*", the vehicle records "offset,dir,speed,"
+// and an end mark "*". Everything here works on the raw single-byte text.
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+namespace vimbel {
+
+// A download the record reader cannot read.
+class DownloadFormatError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Marks the end of the records: the last few direction characters near the
+// end of the text become "*". Two are enough when a "*" already stands in the
+// last 200 characters, four otherwise; the last character is never looked at.
+// Returns false, leaving the text as it was, when the text runs out first
+// (a download too short or corrupt to use).
+bool endMarkFilter(QByteArray& text);
+
+// The survey settings at their fixed positions in the header, taken as they
+// stand. A text too short for a field gives what is there (possibly nothing).
+struct SignHeader {
+    QString locationCode;  // positions 11-15
+    QString month;         // 30-31
+    QString day;           // 34-35
+    QString year;          // 38-39, within the century
+    QString hour;          // 54-55, 24-hour clock
+    QString minute;        // 58-59
+    QString postedSpeed;   // 78-80, such as "035"
+    QString blink;         // 96-98, not used
+    QString cutoff;        // 111-113, high speed cut-off
+    QString alarm;         // 128-130, high speed alarm
+    QString delay;         // 148-150, not used
+
+    QString batchDate() const { return month + day + year; }  // "062103"
+    QString startDate() const;                                // "06/21/2003"
+    QString startTime() const;                                // "14:05"
+};
+
+SignHeader readSignHeader(QByteArrayView text);
+
+// "mmddyy" and the trailer letter: "062103-A".
+QString batchNumber(const QString& batchDate, const QString& trailerLetter);
+
+// The sign's radar range, shown beside the header values; not in the download.
+inline const QString kMinimumRadarSet = QStringLiteral("5");
+inline const QString kMaximumRadarSet = QStringLiteral("200");
+
+// One vehicle record as the reader hands it on: the three pieces as text.
+// When the offset rule replaced the offset piece, offsetReplaced is set and
+// the caller uses its own previous offset instead of the text.
+struct RawRecord {
+    QByteArrayView offset;
+    QByteArrayView direction;
+    QByteArrayView speed;
+    bool offsetReplaced = false;
+};
+
+// Reads the vehicle records of a download (after the end-mark filter): drops
+// the CR LF pairs and the header, keeps the records up to the third "+" back
+// from the end mark (with the five characters after that "+"), and hands out
+// the records one at a time.
+class RecordReader {
+  public:
+    // Told each piece as it is taken for an offset; returns true when the
+    // piece is to be replaced by the previous offset. A replaced piece fills
+    // the offset even when it was empty.
+    using OffsetRule = std::function<bool(QByteArrayView piece)>;
+
+    // Throws DownloadFormatError when the header mark, the end mark or the
+    // three "+" before it cannot be found.
+    explicit RecordReader(QByteArrayView download);
+
+    // The next complete record, or nothing when the records are used up.
+    std::optional<RawRecord> next(const OffsetRule& offsetRule = {});
+
+    // The records part that the reader splits (for tests and diagnostics).
+    QByteArrayView records() const { return QByteArrayView(text_).sliced(pos_); }
+
+  private:
+    QByteArray text_;
+    qsizetype pos_ = 0;
+};
+
+}  // namespace vimbel

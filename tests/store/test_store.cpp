@@ -1,0 +1,400 @@
+// The survey store on real database files in a temporary folder.
+#include "database.h"
+#include "maintenance.h"
+#include "schema.h"
+#include "table_cursor.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vimbel;
+
+namespace {
+
+const QStringList kTables = {QStringLiteral("Agency"),  QStringLiteral("Breakdown"),
+                             QStringLiteral("Header"),  QStringLiteral("Officer"),
+                             QStringLiteral("Radar"),   QStringLiteral("Summary"),
+                             QStringLiteral("Veh_Data")};
+
+QStringList tablesOf(const Database& db) {
+    Statement q(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                   "ORDER BY name"));
+    QStringList names;
+    while (q.step()) {
+        names << q.text(0);
+    }
+    return names;
+}
+
+void addAgency(Database& db, const QVariant& name) {
+    Statement q(db, QStringLiteral("INSERT INTO Agency (Admin_Agency) VALUES (?1)"));
+    q.bind(1, name);
+    q.run();
+}
+
+QStringList agencies(const Database& db) {
+    Statement q(db, QStringLiteral("SELECT Admin_Agency FROM Agency ORDER BY rowid"));
+    QStringList names;
+    while (q.step()) {
+        names << q.text(0);
+    }
+    return names;
+}
+
+}  // namespace
+
+class StoreTest : public QObject {
+    Q_OBJECT
+
+  private:
+    QTemporaryDir dir_;
+    QString path_;
+
+  private slots:
+    void init() {
+        path_ = dir_.filePath(QStringLiteral("vimbel-%1.mdb").arg(QTest::currentTestFunction()));
+        QFile::remove(path_);
+        createEmptyDatabase(path_);
+    }
+
+    void shippedDatabasesHoldTheSchema_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("empty copy") << QStringLiteral(VIMBEL_APP_DIR "/vimbel.emp");
+        QTest::newRow("survey database") << QStringLiteral(VIMBEL_APP_DIR "/vimbel.mdb");
+    }
+    void shippedDatabasesHoldTheSchema() {
+        QFETCH(QString, file);
+        Database db = Database::open(file);
+        QCOMPARE(tablesOf(db), kTables);
+        Statement radar(db, QStringLiteral("SELECT Radar_Mode FROM Radar"));
+        QVERIFY(radar.step());
+        QCOMPARE(radar.text(0), QStringLiteral("MPH"));
+        QVERIFY(!radar.step());
+        QVERIFY(db.fieldsOf(QStringLiteral("Summary")).contains(QStringLiteral("85th_Percentile")));
+        QVERIFY(db.fieldsOf(QStringLiteral("Summary")).contains(QStringLiteral("Averge_Over")));
+        QVERIFY(db.fieldsOf(QStringLiteral("Summary")).contains(QStringLiteral("Total_Receeding")));
+    }
+
+    void openingFailsWithTheEngineMessage_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing file") << QByteArray() << QStringLiteral("unable to open");
+        QTest::newRow("not a database")
+            << QByteArray(4096, 'x') << QStringLiteral("not a database");
+    }
+    void openingFailsWithTheEngineMessage() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        const QString file = dir_.filePath(QStringLiteral("other.mdb"));
+        QFile::remove(file);
+        if (!content.isEmpty()) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        try {
+            Database::open(file);
+            QFAIL("opened");
+        } catch (const StoreError& e) {
+            QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
+        }
+        QCOMPARE(QFile::exists(file), !content.isEmpty());  // never created
+    }
+
+    void aggregatesOverNoRows() {
+        Database db = Database::open(path_);
+        Statement q(db, QStringLiteral("SELECT count(*) AS NumCount, avg(Speed) AS AVspeed, "
+                                       "min(Speed) AS MinS, max(Speed) AS MaxS FROM Veh_Data "
+                                       "WHERE Batch_Number = ?1"));
+        q.bind(1, QStringLiteral("062103-A"));
+        QVERIFY(q.step());
+        QCOMPARE(q.integer("numcount"), 0);
+        QVERIFY(q.isNull("AVspeed"));
+        QVERIFY(q.isNull("MINS"));
+        QVERIFY(q.value("MaxS").isNull());
+    }
+
+    void namesInEitherLetterCase() {
+        Database db = Database::open(path_);
+        Statement q(db, QStringLiteral("SELECT radar_mode FROM radar"));
+        QVERIFY(q.step());
+        QCOMPARE(q.text("RADAR_MODE"), QStringLiteral("MPH"));
+
+        TableCursor header(path_, QStringLiteral("header"));
+        header.open();
+        QVERIFY(header.eof() && header.bof());
+        TableCursor radar(path_, QStringLiteral("radar"));
+        radar.open();
+        QCOMPARE(radar.text(QStringLiteral("radar_mode")), QStringLiteral("MPH"));
+        radar.setField(QStringLiteral("Radar_Mode"), QStringLiteral("KPH"));
+        radar.update();
+        QCOMPARE(radar.text(QStringLiteral("Radar_Mode")), QStringLiteral("KPH"));
+    }
+
+    void unknownFieldIsAnError() {
+        Database db = Database::open(path_);
+        Statement q(db, QStringLiteral("SELECT Radar_Mode FROM Radar"));
+        QVERIFY(q.step());
+        QVERIFY_THROWS_EXCEPTION(StoreError, q.text("Speed"));
+        QVERIFY_THROWS_EXCEPTION(StoreError,
+                                 Statement(db, QStringLiteral("SELECT x FROM Nowhere")));
+    }
+
+    void textsKeepTheirExactForm_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("leading zeros") << QStringLiteral("035");
+        QTest::newRow("blanks") << QStringLiteral("  12 ");
+        QTest::newRow("apostrophe") << QStringLiteral("O'Brien's corner");
+        QTest::newRow("quotes") << QStringLiteral("Main \"St\" 'north'");
+        QTest::newRow("sql") << QStringLiteral("x'); DROP TABLE Header; --");
+    }
+    void textsKeepTheirExactForm() {
+        QFETCH(QString, text);
+        Database db = Database::open(path_);
+        Statement add(db, QStringLiteral("INSERT INTO Header (Batch_Number, Violation_Alert, "
+                                         "Location) VALUES (?1, ?2, ?2)"));
+        add.bind(1, QStringLiteral("062103-A")).bind(2, text).run();
+        Statement read(db, QStringLiteral("SELECT Violation_Alert, Location FROM Header WHERE "
+                                          "Location = ?1"));
+        read.bind(1, text);
+        QVERIFY(read.step());
+        QCOMPARE(read.text("Violation_Alert"), text);
+        QCOMPARE(tablesOf(db), kTables);
+    }
+
+    void batchNumbersCompareWithLetterCase() {
+        Database db = Database::open(path_);
+        Statement add(db, QStringLiteral("INSERT INTO Header (Batch_Number) VALUES (?1)"));
+        add.bind(1, QStringLiteral("062103-A")).run();
+        add.bind(1, QStringLiteral("062103-a")).run();  // another survey
+        QVERIFY_THROWS_EXCEPTION(StoreError, add.bind(1, QStringLiteral("062103-A")).run());
+        Statement q(db, QStringLiteral("SELECT count(*) FROM Header WHERE Batch_Number = ?1"));
+        q.bind(1, QStringLiteral("062103-a"));
+        QVERIFY(q.step());
+        QCOMPARE(q.integer(0), 1);
+    }
+
+    void vehicleColumnsHoldNumbersAndOrderedDates() {
+        Database db = Database::open(path_);
+        Statement add(db, QStringLiteral("INSERT INTO Veh_Data (Batch_Number, Offset, Speed, "
+                                         "Date, Time) VALUES ('B', ?1, ?2, ?3, ?4)"));
+        add.bind(1, QStringLiteral("130"))
+            .bind(2, QStringLiteral("035"))
+            .bind(3, QStringLiteral("2003-06-21"))
+            .bind(4, QStringLiteral("14:05"))
+            .run();
+        add.bind(1, 7)
+            .bind(2, 9)
+            .bind(3, QStringLiteral("2003-06-22"))
+            .bind(4, QStringLiteral("09:00"))
+            .run();
+        Statement q(db, QStringLiteral("SELECT typeof(Offset), typeof(Speed), Speed FROM Veh_Data "
+                                       "WHERE Speed > 10 AND Date >= '2003-06-21' "
+                                       "ORDER BY Date, Time"));
+        QVERIFY(q.step());
+        QCOMPARE(q.text(0), QStringLiteral("integer"));
+        QCOMPARE(q.text(1), QStringLiteral("integer"));
+        QCOMPARE(q.integer(2), 35);
+        QVERIFY(!q.step());
+    }
+
+    void rowsStoredThroughOneHandleAreSeenByAnother() {
+        Database writer = Database::open(path_);
+        TableCursor view(path_, QStringLiteral("Agency"));
+        view.open();
+        QVERIFY(view.isEmpty());
+        addAgency(writer, QStringLiteral("County Sheriff"));
+        Database reader = Database::open(path_);
+        QCOMPARE(agencies(reader), QStringList{QStringLiteral("County Sheriff")});
+        view.refresh();
+        QCOMPARE(view.text(QStringLiteral("Admin_Agency")), QStringLiteral("County Sheriff"));
+    }
+
+    void transactionRollsBackUnlessCommitted() {
+        Database db = Database::open(path_);
+        {
+            Transaction t(db);
+            addAgency(db, QStringLiteral("lost"));
+        }
+        {
+            Transaction t(db);
+            addAgency(db, QStringLiteral("kept"));
+            t.commit();
+        }
+        QCOMPARE(agencies(db), QStringList{QStringLiteral("kept")});
+    }
+
+    void cursorWalksInStoredOrderAndDeletesInPlace() {
+        Database db = Database::open(path_);
+        for (const char* name : {"A", "B", "C"}) {
+            addAgency(db, QString::fromLatin1(name));
+        }
+        TableCursor view(path_, QStringLiteral("Agency"));
+        view.open();
+        QSignalSpy moved(&view, &TableCursor::currentChanged);
+        QCOMPARE(view.recordCount(), 3);
+        QCOMPARE(view.firstField().toString(), QStringLiteral("A"));
+        view.moveNext();
+        QCOMPARE(view.firstField().toString(), QStringLiteral("B"));
+        view.deleteCurrent();
+        view.moveNext();
+        QCOMPARE(view.firstField().toString(), QStringLiteral("C"));
+        view.moveNext();
+        QVERIFY(view.eof());
+        QVERIFY(view.firstField().isNull());
+        view.moveLast();
+        view.deleteCurrent();
+        view.moveNext();
+        QVERIFY(view.eof());
+        QCOMPARE(agencies(db), QStringList{QStringLiteral("A")});
+        QVERIFY(moved.count() >= 5);
+    }
+
+    void editsAreStoredWhenTheViewLeavesTheRow() {
+        Database db = Database::open(path_);
+        addAgency(db, QStringLiteral("A"));
+        addAgency(db, QStringLiteral("B"));
+        TableCursor view(path_, QStringLiteral("Agency"));
+        view.open();
+        view.setField(QStringLiteral("Admin_Agency"), QStringLiteral("A2"));
+        view.moveNext();
+        view.addNew();
+        view.setField(QStringLiteral("admin_agency"), QStringLiteral("New"));
+        QVERIFY(view.isAdding());
+        view.refresh();
+        QCOMPARE(agencies(db),
+                 (QStringList{QStringLiteral("A2"), QStringLiteral("B"), QStringLiteral("New")}));
+        view.addNew();  // a new row left without typing is stored as a null name
+        view.moveFirst();
+        QCOMPARE(view.recordCount(), 4);
+        view.moveLast();
+        QVERIFY(view.firstField().isNull());
+    }
+
+    void closeDropsAPendingEdit() {
+        TableCursor view(path_, QStringLiteral("Agency"));
+        view.open();
+        view.addNew();
+        view.setField(QStringLiteral("Admin_Agency"), QStringLiteral("unsaved"));
+        view.close();
+        QVERIFY(agencies(Database::open(path_)).isEmpty());
+    }
+
+    void readOnlyViewRefusesChanges() {
+        TableCursor view(path_, QStringLiteral("Radar"));
+        view.setReadOnly(true);
+        view.open();
+        QVERIFY_THROWS_EXCEPTION(StoreError, view.setField(QStringLiteral("Radar_Mode"), 1));
+        QVERIFY_THROWS_EXCEPTION(StoreError, view.deleteCurrent());
+    }
+
+    void findFirstTakesTheTextAsAValue_data() {
+        QTest::addColumn<QString>("wanted");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("apostrophe") << QStringLiteral("O'Brien") << true
+                                    << QStringLiteral("O'Brien") << QStringLiteral("Twin");
+        QTest::newRow("first of two alike")
+            << QStringLiteral("Twin") << true << QStringLiteral("Twin") << QStringLiteral("Twin");
+        // A find that matches nothing leaves the view where it stood.
+        QTest::newRow("letter case counts") << QStringLiteral("twin") << false
+                                            << QStringLiteral("Alpha") << QStringLiteral("O'Brien");
+        QTest::newRow("quote injection") << QStringLiteral("x' OR '1'='1") << false
+                                         << QStringLiteral("Alpha") << QStringLiteral("O'Brien");
+    }
+    void findFirstTakesTheTextAsAValue() {
+        QFETCH(QString, wanted);
+        QFETCH(bool, found);
+        QFETCH(QString, current);
+        QFETCH(QString, next);
+        Database db = Database::open(path_);
+        for (const char* name : {"Alpha", "O'Brien", "Twin", "Twin"}) {
+            addAgency(db, QString::fromLatin1(name));
+        }
+        TableCursor view(path_, QStringLiteral("Agency"));
+        view.open();
+        QCOMPARE(view.findFirst(QStringLiteral("Admin_Agency"), wanted), found);
+        QCOMPARE(view.firstField().toString(), current);
+        view.moveNext();
+        QCOMPARE(view.firstField().toString(), next);
+    }
+
+    void breakdownKeepsInsertionOrder() {
+        Database db = Database::open(path_);
+        Statement add(db, QStringLiteral("INSERT INTO Breakdown (cDate, cTime) VALUES (?1, ?2)"));
+        const QStringList times = {QStringLiteral("14:00 - 14:15"),
+                                   QStringLiteral("--------------------"),
+                                   QStringLiteral("00:00 - 00:15")};
+        for (const QString& t : times) {
+            add.bind(1, QStringLiteral("06/21/03")).bind(2, t).run();
+        }
+        TableCursor view(path_, QStringLiteral("breakdown"));
+        view.open();
+        QStringList seen;
+        for (; !view.eof(); view.moveNext()) {
+            seen << view.text(QStringLiteral("cTime"));
+        }
+        QCOMPARE(seen, times);
+    }
+
+    void compactWritesAFullCopy() {
+        {
+            Database db = Database::open(path_);
+            for (int i = 0; i < 500; ++i) {
+                addAgency(db, QStringLiteral("Agency %1").arg(i));
+            }
+            db.exec(QStringLiteral("DELETE FROM Agency WHERE rowid > 10"));
+        }
+        const QString copy = dir_.filePath(QStringLiteral("compacted.mdb"));
+        QFile::remove(copy);
+        compactDatabase(path_, copy);
+        Database db = Database::open(copy);
+        QCOMPARE(tablesOf(db), kTables);
+        QCOMPARE(agencies(db).size(), 10);
+        QVERIFY(QFileInfo(copy).size() <= QFileInfo(path_).size());
+        QVERIFY_THROWS_EXCEPTION(StoreError, compactDatabase(path_, copy));
+    }
+
+    void repairKeepsAHealthyDatabase() {
+        {
+            Database db = Database::open(path_);
+            addAgency(db, QStringLiteral("kept"));
+        }
+        repairDatabase(path_);
+        QCOMPARE(agencies(Database::open(path_)), QStringList{QStringLiteral("kept")});
+    }
+
+    void repairNamesTheDamage() {
+        {
+            Database db = Database::open(path_);
+            Transaction t(db);
+            for (int i = 0; i < 3000; ++i) {
+                addAgency(db, QStringLiteral("An agency name long enough to fill pages %1").arg(i));
+            }
+            t.commit();
+        }
+        QFile f(path_);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.size() > 16 * 4096);
+        for (qint64 page = 2; page < f.size() / 4096; page += 3) {
+            f.seek(page * 4096 + 20);
+            f.write(QByteArray(200, '\xA5'));
+        }
+        f.close();
+        try {
+            repairDatabase(path_);
+            QFAIL("a damaged file was reported as repaired");
+        } catch (const StoreError& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("damaged")) ||
+                         e.message().contains(QStringLiteral("malformed")),
+                     qPrintable(e.message()));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(StoreTest)
+#include "test_store.moc"
