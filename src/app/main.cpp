@@ -1,13 +1,15 @@
 // The program: starts from its application folder, where the survey
 // database vimbel.mdb lives beside it.
+#include "application.h"
+#include "messenger.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vimbel Traffic Analysis System"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Vimbel Traffic Analysis System       "));
-    window.showMaximized();
+    vimbel::BoxMessenger messenger;
+    vimbel::VimbelApplication vimbel(QCoreApplication::applicationDirPath(), messenger);
+    vimbel.showMainWindow();
     return QApplication::exec();
 }

@@ -1,0 +1,21 @@
+// The three values every window shares. They belong to the application, not
+// to the main window, so they survive the main window being built anew.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace vimbel {
+
+struct SharedValues {
+    // The survey database: the application's folder and "vimbel.mdb".
+    QString databasePath;
+    // The raw text of the current sign download, as received or loaded.
+    QByteArray downloadText;
+    // Which report the print preview builds: 1 85th percentile and pace,
+    // 2 vehicle speed comparison, 3 survey summary, 4 15-minute flow,
+    // 5 hour flow, 6 filled-in and 7 blank field setup sheet; others nothing.
+    int reportKind = 0;
+};
+
+}  // namespace vimbel

@@ -1,0 +1,46 @@
+#include "application.h"
+
+#include "main_window.h"
+
+#include <QApplication>
+
+namespace vimbel {
+
+VimbelApplication::VimbelApplication(const QString& appFolder, Messenger& messenger,
+                                     QObject* parent)
+    : QObject(parent), context_{shared_, messenger, appFolder} {}
+
+VimbelApplication::~VimbelApplication() = default;
+
+MainWindow* VimbelApplication::showMainWindow() {
+    main_ = std::make_unique<MainWindow>(context_);
+    connect(main_.get(), &MainWindow::closeRequested, this, &VimbelApplication::endProgram);
+    main_->startUp();
+    main_->showMaximized();
+    return main_.get();
+}
+
+void VimbelApplication::unloadMainWindow() {
+    if (main_) {
+        main_->allowClose();
+        main_->close();
+        main_.reset();
+    }
+}
+
+void VimbelApplication::endProgram() {
+    // Pending edits of the data sources are dropped with the window.
+    // The window may be inside its own button's click: delete it afterwards.
+    if (main_) {
+        main_->hide();
+        main_.release()->deleteLater();
+    }
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        window->hide();
+    }
+    emit programEnded();
+    QCoreApplication::exit(0);
+}
+
+}  // namespace vimbel

@@ -1,0 +1,46 @@
+// The application object: owns the shared values and the windows, builds the
+// main window, unloads it for the database dialogs and builds it anew.
+#pragma once
+
+#include "messenger.h"
+#include "shared_values.h"
+#include "window_context.h"
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+namespace vimbel {
+
+class MainWindow;
+
+class VimbelApplication : public QObject {
+    Q_OBJECT
+  public:
+    // appFolder holds vimbel.mdb; messenger shows every message box.
+    VimbelApplication(const QString& appFolder, Messenger& messenger, QObject* parent = nullptr);
+    ~VimbelApplication() override;
+
+    // Builds the main window, runs its start-up and shows it maximised.
+    MainWindow* showMainWindow();
+    // Destroys the main window, so that no data source holds the database.
+    void unloadMainWindow();
+    MainWindow* mainWindow() const { return main_.get(); }
+
+    SharedValues& shared() { return shared_; }
+    WindowContext& context() { return context_; }
+    const QString& appFolder() const { return context_.appFolder; }
+
+    // Ends the program at once: every window closes, nothing more is saved.
+    void endProgram();
+
+  signals:
+    void programEnded();
+
+  private:
+    SharedValues shared_;
+    WindowContext context_;
+    std::unique_ptr<MainWindow> main_;
+};
+
+}  // namespace vimbel

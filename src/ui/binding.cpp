@@ -1,0 +1,75 @@
+#include "binding.h"
+
+#include "table_cursor.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+
+namespace vimbel {
+
+QString boundText(const TableCursor* source, const QString& field) {
+    if (source == nullptr || !source->isOpen()) {
+        return QString();
+    }
+    try {
+        return source->text(field);
+    } catch (const StoreError&) {
+        return QString();
+    }
+}
+
+namespace {
+
+// Writes a typed text into the bound row; a source standing on no row (an
+// empty table) has nowhere to keep it, so the text stays in the control only.
+void storeTyped(TableCursor* source, const QString& field, const QString& text) {
+    if (!source->isOpen() || source->isReadOnly()) {
+        return;
+    }
+    if (!source->isAdding() && (source->eof() || source->bof())) {
+        return;
+    }
+    try {
+        source->setField(field, text);
+    } catch (const StoreError&) {
+    }
+}
+
+}  // namespace
+
+void bindLabel(QLabel* label, TableCursor* source, const QString& field) {
+    auto show = [label, source, field] { label->setText(boundText(source, field)); };
+    QObject::connect(source, &TableCursor::currentChanged, label, show);
+    show();
+}
+
+void bindLineEdit(QLineEdit* edit, TableCursor* source, const QString& field) {
+    auto show = [edit, source, field] {
+        const QString text = boundText(source, field);
+        if (edit->text() != text) {
+            edit->setText(text);
+        }
+    };
+    QObject::connect(source, &TableCursor::currentChanged, edit, show);
+    QObject::connect(edit, &QLineEdit::textEdited, source,
+                     [source, field](const QString& text) { storeTyped(source, field, text); });
+    show();
+}
+
+void bindComboBox(QComboBox* combo, TableCursor* source, const QString& field) {
+    auto show = [combo, source, field] {
+        const QString text = boundText(source, field);
+        if (combo->currentText() != text && !text.isEmpty()) {
+            const QSignalBlocker quiet(combo);
+            combo->setCurrentText(text);
+        }
+    };
+    QObject::connect(source, &TableCursor::currentChanged, combo, show);
+    QObject::connect(combo, &QComboBox::currentTextChanged, source,
+                     [source, field](const QString& text) { storeTyped(source, field, text); });
+    show();
+}
+
+}  // namespace vimbel

@@ -1,0 +1,125 @@
+#include "main_window.h"
+
+#include "admin_tab.h"
+#include "graphs_tab.h"
+#include "import_tab.h"
+#include "reports_tab.h"
+#include "texture.h"
+#include "twips.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QTabWidget>
+
+namespace vimbel {
+
+namespace {
+
+constexpr int kTabsWidthTwips = 10695;
+constexpr int kTabsHeightTwips = 7950;
+
+}  // namespace
+
+MainWindow::MainWindow(WindowContext& context, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      context_(context),
+      texture_(backgroundTexture()) {
+    setObjectName(QStringLiteral("Main"));
+    setWindowTitle(QStringLiteral("Vimbel Traffic Analysis System       "));
+    setWindowIcon(QIcon(QPixmap::fromImage(texture_.copy(0, 0, 32, 32))));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor(175, 157, 125));
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    background_ = new QLabel(this);
+    background_->setObjectName(QStringLiteral("Background"));
+    background_->setPixmap(QPixmap::fromImage(texture_));
+    background_->setGeometry(QRect(QPoint(0, 0), texture_.size()));
+
+    data_.data1 = makeSource(QStringLiteral("Data1"), QStringLiteral("Summary"), false);
+    data_.data2 = makeSource(QStringLiteral("Data2"), QStringLiteral("Header"), true);
+    data_.data3 = makeSource(QStringLiteral("Data3"), QStringLiteral("Summary"), false);
+    data_.data4 = makeSource(QStringLiteral("Data4"), QStringLiteral("Agency"), false);
+    data_.data5 = makeSource(QStringLiteral("Data5"), QStringLiteral("Officer"), false);
+    data_.data6 = makeSource(QStringLiteral("Data6"), QStringLiteral("Breakdown"), false);
+    data_.data7 = makeSource(QStringLiteral("Data7"), QStringLiteral("Radar"), false);
+    data_.data8 = makeSource(QStringLiteral("Data8"), QStringLiteral("header"), false);
+
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName(QStringLiteral("SSTab1"));
+    tabs_->resize(twipsSize(kTabsWidthTwips, kTabsHeightTwips));
+    importTab_ = new ImportTab(context_, data_);
+    reportsTab_ = new ReportsTab(context_, data_);
+    graphsTab_ = new GraphsTab(context_, data_);
+    adminTab_ = new AdminTab(context_, data_);
+    tabs_->addTab(importTab_, QStringLiteral("Import Remote Sign Data"));
+    tabs_->addTab(reportsTab_, QStringLiteral("View / Print Reports"));
+    tabs_->addTab(graphsTab_, QStringLiteral("View Graphs"));
+    tabs_->addTab(adminTab_, QStringLiteral("Administration / Setup"));
+    tabs_->setCurrentIndex(0);
+    for (TabPage* page : {static_cast<TabPage*>(importTab_), static_cast<TabPage*>(reportsTab_),
+                          static_cast<TabPage*>(graphsTab_), static_cast<TabPage*>(adminTab_)}) {
+        connect(page, &TabPage::closeRequested, this, &MainWindow::closeRequested);
+    }
+}
+
+MainWindow::~MainWindow() = default;
+
+TableCursor* MainWindow::makeSource(const QString& name, const QString& table, bool readOnly) {
+    auto* source = new TableCursor(this);
+    source->setObjectName(name);
+    source->setTable(table);
+    source->setReadOnly(readOnly);
+    return source;
+}
+
+void MainWindow::centreTabs() {
+    // By the screen's size, not the client area's, so the tabs sit a little
+    // below the middle of the maximised window; negative on a small screen.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize screenSize = screen != nullptr ? screen->size() : QSize(1024, 768);
+    const int top = (pixelsToTwips(screenSize.height()) - kTabsHeightTwips) / 2;
+    const int left = (pixelsToTwips(screenSize.width()) - kTabsWidthTwips) / 2;
+    tabs_->move(twipsToPixels(left), twipsToPixels(top));
+}
+
+void MainWindow::startUp() {
+    centreTabs();
+    context_.shared.databasePath = QDir(context_.appFolder).filePath(QStringLiteral("vimbel.mdb"));
+    const QList<TableCursor*> sources = {data_.data1, data_.data2, data_.data3, data_.data4,
+                                         data_.data5, data_.data6, data_.data7, data_.data8};
+    for (TableCursor* source : sources) {
+        source->setDatabasePath(context_.shared.databasePath);
+    }
+    for (TableCursor* source : sources) {
+        try {
+            source->open();
+        } catch (const StoreError& e) {
+            context_.messenger.inform(e.message());
+        }
+    }
+}
+
+void MainWindow::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    QPainter painter(this);
+    for (const QPoint& origin : tileOrigins(size(), texture_.size())) {
+        painter.drawImage(origin, texture_);
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // No close box: the window goes only through the tabs' "Close" buttons.
+    if (closeAllowed_) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+}  // namespace vimbel

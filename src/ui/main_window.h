@@ -1,0 +1,67 @@
+// The main window "Main": the tiled background, the tab control with the four
+// tabs, and the eight data sources on the survey database.
+#pragma once
+
+#include "data_sources.h"
+#include "window_context.h"
+
+#include <QImage>
+#include <QWidget>
+
+class QLabel;
+class QTabWidget;
+
+namespace vimbel {
+
+class ImportTab;
+class ReportsTab;
+class GraphsTab;
+class AdminTab;
+
+class MainWindow : public QWidget {
+    Q_OBJECT
+  public:
+    explicit MainWindow(WindowContext& context, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Start-up: centre the tab control, set DatabasePath and open the eight
+    // data sources on their tables, each on its first row. A source that
+    // cannot open shows the engine's message; the window carries on.
+    void startUp();
+
+    const DataSources& dataSources() const { return data_; }
+    QTabWidget* tabs() const { return tabs_; }
+    ImportTab* importTab() const { return importTab_; }
+    ReportsTab* reportsTab() const { return reportsTab_; }
+    GraphsTab* graphsTab() const { return graphsTab_; }
+    AdminTab* adminTab() const { return adminTab_; }
+    WindowContext& context() const { return context_; }
+
+    // Ends the program's way out: only the "Close" buttons may close it.
+    void allowClose() { closeAllowed_ = true; }
+
+  signals:
+    // A "Close" button was pressed.
+    void closeRequested();
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    TableCursor* makeSource(const QString& name, const QString& table, bool readOnly);
+    void centreTabs();
+
+    WindowContext& context_;
+    DataSources data_;
+    QImage texture_;
+    QLabel* background_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    ImportTab* importTab_ = nullptr;
+    ReportsTab* reportsTab_ = nullptr;
+    GraphsTab* graphsTab_ = nullptr;
+    AdminTab* adminTab_ = nullptr;
+    bool closeAllowed_ = false;
+};
+
+}  // namespace vimbel
