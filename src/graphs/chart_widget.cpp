@@ -75,6 +75,7 @@ int gridLines(const ValueAxis& axis) {
 }
 
 struct PointTexts {
+    QFont font;
     std::vector<std::pair<std::size_t, QString>> shown;
     bool upright = false;  // turned a quarter when side by side they would overlap
     double depth = 0;      // room they take under the axis
@@ -86,6 +87,7 @@ PointTexts pointTexts(const ChartModel& model, double slot, const ChartFonts& fo
     const QFontMetricsF metrics(fonts.text);
     const std::size_t count = model.points.size();
     PointTexts texts;
+    texts.font = fonts.text;
     texts.depth = metrics.height();
     if (count == 0) {
         return texts;
@@ -110,9 +112,16 @@ PointTexts pointTexts(const ChartModel& model, double slot, const ChartFonts& fo
     }
     std::size_t every = 1;
     if (widest + fonts.unit * 0.4 > slot) {
+        // Upright and a little smaller, so a busy survey still gets a label
+        // under every bar where it can.
+        texts.font = chartFont(std::max(fonts.unit * 0.8, std::min(fonts.unit, 8.0)), false);
+        const QFontMetricsF small(texts.font);
         texts.upright = true;
-        texts.depth = widest;
-        every = std::max<std::size_t>(1, std::size_t(std::ceil(metrics.height() * 1.15 / slot)));
+        texts.depth = 0;
+        for (const ChartPoint& p : model.points) {
+            texts.depth = std::max(texts.depth, small.horizontalAdvance(p.label));
+        }
+        every = std::max<std::size_t>(1, std::size_t(std::ceil(small.height() * 1.1 / slot)));
     }
     for (std::size_t i = 0; i < count; i += every) {
         if (!model.points[i].label.isEmpty()) {
@@ -162,7 +171,13 @@ Geometry geometry(const QRectF& area, const ChartModel& model) {
                                                   k * g.axis.step, 'f', g.axis.decimals)));
     }
     left += widestNumber + g.pad * 0.5 + g.tick;
-    const double right = std::max(left + 1, area.right() - g.pad * 1.5);
+    // Room on the right for half of the last point's number or label.
+    const double lastText =
+        text.horizontalAdvance(model.points.empty() ? QString()
+                               : model.hasLabels()  ? model.points.back().label
+                                                    : QString::number(model.points.size()));
+    const double right =
+        std::max(left + 1, area.right() - std::max(g.pad * 1.5, lastText / 2 + g.pad * 0.5));
 
     const std::size_t count = model.points.size();
     g.slot = (right - left) / double(std::max<std::size_t>(1, count));
@@ -243,9 +258,9 @@ void paintBars(QPainter& painter, const Geometry& g, const ChartModel& model) {
 
 void paintPointTexts(QPainter& painter, const Geometry& g) {
     const QRectF& plot = g.layout.plot;
-    const QFontMetricsF metrics(g.fonts.text);
+    const QFontMetricsF metrics(g.texts.font);
     const double top = plot.bottom() + g.tick + g.pad * 0.3;
-    painter.setFont(g.fonts.text);
+    painter.setFont(g.texts.font);
     painter.setPen(QPen(Qt::black, std::max(1.0, g.fonts.unit / 12)));
     for (const auto& [index, text] : g.texts.shown) {
         const double x = plot.left() + g.slot * (double(index) + 0.5);
