@@ -1,0 +1,49 @@
+// Paints a ChartModel as a bar chart. One paint function serves the window,
+// the clipboard picture and the report pages, so all three show the same chart.
+#pragma once
+
+#include "chart_model.h"
+
+#include <QImage>
+#include <QRectF>
+#include <QWidget>
+
+class QPainter;
+
+namespace vimbel {
+
+// Where the parts of a chart fall inside the area it is painted into.
+struct ChartLayout {
+    QRectF plot;               // the bars stand on its bottom edge
+    std::vector<QRectF> bars;  // one per point; zero height for a zero value
+    double axisTop = 1;        // the value at the top of the plot
+    double axisStep = 1;       // the value between two grid lines
+};
+
+ChartLayout chartLayout(const QRectF& area, const ChartModel& model);
+
+void paintChart(QPainter& painter, const QRectF& area, const ChartModel& model);
+
+// The chart as a picture on white, marked with the given resolution so a
+// page places it at its intended size.
+QImage renderChartImage(const ChartModel& model, QSize size, int dotsPerInch = 300);
+
+// Leaves the chart's picture on the system clipboard for the graph reports.
+void copyChartPicture(const ChartModel& model, QSize size);
+
+class ChartWidget : public QWidget {
+    Q_OBJECT
+  public:
+    explicit ChartWidget(QWidget* parent = nullptr);
+
+    void setModel(ChartModel model);
+    const ChartModel& model() const { return model_; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    ChartModel model_;
+};
+
+}  // namespace vimbel

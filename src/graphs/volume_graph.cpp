@@ -1,0 +1,58 @@
+#include "volume_graph.h"
+
+namespace vimbel {
+
+namespace {
+
+// In black and white only the bar at the limit stands out.
+int limitColour(int speed, double limit, PrinterMode mode) {
+    const bool colour = mode == PrinterMode::Colour;
+    if (speed < limit) {
+        return colour ? palette::LightGreen : palette::LightGrey;
+    }
+    if (speed == limit) {
+        return palette::Black;
+    }
+    return colour ? palette::LightRed : palette::LightGrey;
+}
+
+}  // namespace
+
+QSize volumeGraphPictureSize() {
+    return pictureSizeForBox(kComparisonReportChartBox);
+}
+
+ChartModel volumeGraphModel(const std::vector<SpeedCount>& histogram,
+                            const VolumeGraphInputs& inputs) {
+    ChartModel model;
+    const bool colour = inputs.printerMode == PrinterMode::Colour;
+    // As the chart holds them once its points are set: the third starts at 1
+    // and becomes 3 with the points.
+    model.presets = {9, colour ? 4 : 3, 3, 1};
+
+    const double limit = leadingNumber(inputs.postedLimit);
+    model.points.reserve(histogram.size());
+    for (const SpeedCount& row : histogram) {
+        model.points.push_back({double(row.count),
+                                limitColour(row.speed, limit, inputs.printerMode),
+                                QString::number(row.speed)});
+    }
+
+    model.title = QStringLiteral("Vehicle Speed Comparison for Batch #") + inputs.batchNumber;
+    model.titleTextSize = 140;
+    model.verticalTitle = QStringLiteral("Number of Vehicles");
+    model.horizontalTitle = QStringLiteral("Measured Vehicle Speed");
+    model.axisTitleTextSize = 120;
+    model.finishSetting = 1;
+    return model;
+}
+
+std::optional<ChartModel> buildVolumeGraph(const Database& db, const VolumeGraphInputs& inputs) {
+    const SpeedHistogram histogram = speedHistogram(db, inputs.batchNumber);
+    if (histogram.resultRows == 0) {
+        return std::nullopt;
+    }
+    return volumeGraphModel(histogram.rows, inputs);
+}
+
+}  // namespace vimbel
