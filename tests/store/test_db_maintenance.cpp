@@ -119,6 +119,23 @@ class DbMaintenanceTest : public QObject {
         QCOMPARE(filesIn(folder.path()).size(), 3);
     }
 
+    void staleLogOfTheOldFileGoesWithIt() {
+        testing::AppFolder folder;
+        const QString log = folder.databasePath() + QStringLiteral("-wal");
+        addSurvey(folder.databasePath(), QStringLiteral("010224-A"), 2);
+        backupDatabase(folder.path());
+        {
+            // A log left behind by a handle that never closed.
+            Database db = Database::open(folder.databasePath());
+            db.exec(QStringLiteral("INSERT INTO Header (Batch_Number) VALUES ('010324-B')"));
+            QVERIFY(QFile::copy(log, log + QStringLiteral(".kept")));
+        }
+        QVERIFY(QFile::rename(log + QStringLiteral(".kept"), log));
+        restoreBackup(folder.path());
+        QVERIFY(!QFile::exists(log));
+        QCOMPARE(batchesIn(folder.databasePath()), QStringList{"010224-A"});
+    }
+
     void replaceLeavesAnEmptyDatabaseThatStillImports() {
         testing::AppFolder folder;
         addSurvey(folder.databasePath(), QStringLiteral("010224-A"), 2);
