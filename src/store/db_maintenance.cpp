@@ -68,14 +68,18 @@ void removeQuietly(const QString& path) {
 // switched out of write-ahead mode, so that it can be moved without its side
 // files. Fails while another handle still holds the file.
 void standAlone(const QString& path) {
-    {
-        Database db = Database::open(path);
+    Database db = Database::open(path);
+    QString result;
+    try {
         Statement mode(db, QStringLiteral("PRAGMA journal_mode = DELETE"));
-        const QString result = mode.step() ? mode.text(0) : QString();
-        if (result.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0) {
-            throw StoreError(
-                QStringLiteral("%1 is still open in another window").arg(fileName(path)));
-        }
+        result = mode.step() ? mode.text(0) : QString();
+    } catch (const StoreError& e) {
+        result = e.message();
+    }
+    db.close();
+    if (result.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0) {
+        throw StoreError(
+            QStringLiteral("%1 is still open elsewhere (%2)").arg(fileName(path), result));
     }
     removeSideFiles(path);
 }

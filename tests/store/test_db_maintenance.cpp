@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <optional>
+
 using namespace vimbel;
 
 namespace {
@@ -169,6 +171,7 @@ class DbMaintenanceTest : public QObject {
         QTest::newRow("compaction fails half way") << 0 << QStringLiteral("disk full");
         QTest::newRow("old backup cannot be removed") << 1 << QStringLiteral("vimbel.bak");
         QTest::newRow("a stale copy is in the way") << 2 << QStringLiteral("vimbel.mdb.part");
+        QTest::newRow("the database is still open") << 3 << QStringLiteral("still open");
     }
     void failedBackupLeavesTheDatabaseAsItWas() {
         QFETCH(int, fault);
@@ -183,7 +186,11 @@ class DbMaintenanceTest : public QObject {
                 half.write("SQLite format 3");
                 throw StoreError(QStringLiteral("disk full"));
             };
-        } else {
+        }
+        std::optional<Database> holder;
+        if (fault == 3) {
+            holder.emplace(Database::open(folder.databasePath()));
+        } else if (fault != 0) {
             const QString blocker =
                 folder.filePath(fault == 1 ? QStringLiteral("Vimbel.BAK/survey.txt")
                                            : QStringLiteral("vimbel.mdb.part/survey.txt"));
