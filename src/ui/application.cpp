@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include "db_management.h"
 #include "main_window.h"
 
 #include <QApplication>
@@ -24,8 +25,21 @@ void VimbelApplication::unloadMainWindow() {
     if (main_) {
         main_->allowClose();
         main_->close();
-        main_.reset();
+        // Every data source lets go of the database now; the window itself may
+        // be inside its own button's click and is deleted afterwards.
+        const auto sources = main_->findChildren<TableCursor*>();
+        for (TableCursor* source : sources) {
+            source->close();
+        }
+        main_.release()->deleteLater();
     }
+}
+
+void VimbelApplication::openDatabaseManagement() {
+    if (!maintenance_) {
+        maintenance_ = std::make_unique<MaintenanceSession>(*this);
+    }
+    maintenance_->openManagement();
 }
 
 void VimbelApplication::endProgram() {

@@ -13,6 +13,7 @@
 namespace vimbel {
 
 class MainWindow;
+class MaintenanceSession;
 
 class VimbelApplication : public QObject {
     Q_OBJECT
@@ -26,6 +27,11 @@ class VimbelApplication : public QObject {
     // Destroys the main window, so that no data source holds the database.
     void unloadMainWindow();
     MainWindow* mainWindow() const { return main_.get(); }
+
+    // "Database Management": the backdrop and the management dialog take the
+    // main window's place until "Return To Vimbel Program".
+    void openDatabaseManagement();
+    MaintenanceSession* maintenance() const { return maintenance_.get(); }
 
     SharedValues& shared() { return shared_; }
     WindowContext& context() { return context_; }
@@ -41,6 +47,7 @@ class VimbelApplication : public QObject {
     SharedValues shared_;
     WindowContext context_;
     std::unique_ptr<MainWindow> main_;
+    std::unique_ptr<MaintenanceSession> maintenance_;
 };
 
 }  // namespace vimbel

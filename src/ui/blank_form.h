@@ -1,0 +1,28 @@
+// The backdrop "Blankform": a plain full-screen window that hides the desktop
+// while the main window is closed for database maintenance.
+#pragma once
+
+#include <QWidget>
+
+namespace vimbel {
+
+class Blankform : public QWidget {
+    Q_OBJECT
+  public:
+    explicit Blankform(QWidget* parent = nullptr);
+
+    // Covers the whole screen.
+    void showOverScreen();
+
+  signals:
+    // The operator clicked the backdrop, having lost the dialog behind it.
+    void clicked();
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override;
+};
+
+// The maintenance dialogs stand in the middle of the screen.
+void centreOnScreen(QWidget* window);
+
+}  // namespace vimbel

@@ -1,0 +1,280 @@
+// Backup, restore, replacement, repair and survey deletion on real database
+// files in a temporary application folder.
+#include "../ui/app_folder.h"
+#include "database.h"
+#include "db_maintenance.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <optional>
+
+using namespace vimbel;
+
+namespace {
+
+void addSurvey(const QString& path, const QString& batch, int vehicles) {
+    Database db = Database::open(path);
+    Transaction transaction(db);
+    Statement header(db, QStringLiteral("INSERT INTO Header (Batch_Number, Location, "
+                                        "Violation_Alert) VALUES (?1, 'Elm St', '035')"));
+    header.bind(1, batch).run();
+    Statement summary(db, QStringLiteral("INSERT INTO Summary (Batch_Number, Total_Vehicles) "
+                                         "VALUES (?1, ?2)"));
+    summary.bind(1, batch).bind(2, QString::number(vehicles)).run();
+    Statement vehicle(db, QStringLiteral("INSERT INTO Veh_Data (Batch_Number, Offset, "
+                                         "Veh_Direction, Speed, Time, Date) VALUES (?1, ?2, "
+                                         "'+', ?3, '08:15', '2024-01-02')"));
+    for (int i = 0; i < vehicles; ++i) {
+        vehicle.bind(1, batch).bind(2, i * 7).bind(3, 25 + i % 20).run();
+    }
+    transaction.commit();
+}
+
+QStringList batchesIn(const QString& path) {
+    Database db = Database::open(path);
+    QStringList batches = storedBatchNumbers(db);
+    batches.sort();
+    return batches;
+}
+
+qint64 countOf(const QString& path, const QString& sql) {
+    Database db = Database::open(path);
+    Statement q(db, sql);
+    return q.step() ? q.integer(0) : -1;
+}
+
+QStringList filesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+const QStringList kWithBackup = {QStringLiteral("vimbel.bak"), QStringLiteral("vimbel.emp"),
+                                 QStringLiteral("vimbel.mdb")};
+const QStringList kWithoutBackup = {QStringLiteral("vimbel.emp"), QStringLiteral("vimbel.mdb")};
+
+}  // namespace
+
+class DbMaintenanceTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void backupKeepsTheOldFileAndCompactsTheNew() {
+        testing::AppFolder folder;
+        addSurvey(folder.databasePath(), QStringLiteral("010224-A"), 3);
+        backupDatabase(folder.path());
+        QCOMPARE(batchesIn(folder.filePath(QStringLiteral("vimbel.bak"))), QStringList{"010224-A"});
+
+        // The second backup replaces the first: it holds the database as it
+        // was just before, and the new file is its compacted copy.
+        addSurvey(folder.databasePath(), QStringLiteral("010324-B"), 3000);
+        addSurvey(folder.databasePath(), QStringLiteral("010424-C"), 1);
+        {
+            Database db = Database::open(folder.databasePath());
+            deleteSurvey(db, QStringLiteral("010324-B"));
+        }
+        backupDatabase(folder.path());
+        const QString backup = folder.filePath(QStringLiteral("vimbel.bak"));
+        const QStringList expected = {"010224-A", "010424-C"};
+        QCOMPARE(batchesIn(backup), expected);
+        QCOMPARE(batchesIn(folder.databasePath()), expected);
+        QVERIFY(QFileInfo(folder.databasePath()).size() < QFileInfo(backup).size());
+        QCOMPARE(filesIn(folder.path()), kWithBackup);
+    }
+
+    void restoreWithoutBackupChangesNothing() {
+        testing::AppFolder folder;
+        addSurvey(folder.databasePath(), QStringLiteral("010224-A"), 2);
+        QVERIFY(!backupExists(folder.path()));
+        QVERIFY_THROWS_EXCEPTION(StoreError, restoreBackup(folder.path()));
+        QCOMPARE(batchesIn(folder.databasePath()), QStringList{"010224-A"});
+        QCOMPARE(filesIn(folder.path()), kWithoutBackup);
+    }
+
+    void restoreBringsBackTheSurveysOfTheBackup_data() {
+        QTest::addColumn<QString>("backupName");
+        QTest::newRow("as written") << QStringLiteral("vimbel.bak");
+        QTest::newRow("other letter case") << QStringLiteral("Vimbel.BAK");
+    }
+    void restoreBringsBackTheSurveysOfTheBackup() {
+        QFETCH(QString, backupName);
+        testing::AppFolder folder;
+        addSurvey(folder.databasePath(), QStringLiteral("010224-A"), 4);
+        backupDatabase(folder.path());
+        if (backupName != QStringLiteral("vimbel.bak")) {
+            QVERIFY(QFile::rename(folder.filePath(QStringLiteral("vimbel.bak")),
+                                  folder.filePath(backupName)));
+        }
+        addSurvey(folder.databasePath(), QStringLiteral("010324-B"), 2);
+        {
+            Database db = Database::open(folder.databasePath());
+            deleteSurvey(db, QStringLiteral("010224-A"));
+        }
+        QVERIFY(backupExists(folder.path()));
+        restoreBackup(folder.path());
+        QCOMPARE(batchesIn(folder.databasePath()), QStringList{"010224-A"});
+        QCOMPARE(countOf(folder.databasePath(), QStringLiteral("SELECT count(*) FROM Veh_Data")),
+                 4);
+        QVERIFY(QFile::exists(folder.filePath(backupName)));
+        QCOMPARE(filesIn(folder.path()).size(), 3);
+    }
+
+    void staleLogOfTheOldFileGoesWithIt() {
+        testing::AppFolder folder;
+        const QString log = folder.databasePath() + QStringLiteral("-wal");
+        addSurvey(folder.databasePath(), QStringLiteral("010224-A"), 2);
+        backupDatabase(folder.path());
+        {
+            // A log left behind by a handle that never closed.
+            Database db = Database::open(folder.databasePath());
+            db.exec(QStringLiteral("INSERT INTO Header (Batch_Number) VALUES ('010324-B')"));
+            QVERIFY(QFile::copy(log, log + QStringLiteral(".kept")));
+        }
+        QVERIFY(QFile::rename(log + QStringLiteral(".kept"), log));
+        restoreBackup(folder.path());
+        QVERIFY(!QFile::exists(log));
+        QCOMPARE(batchesIn(folder.databasePath()), QStringList{"010224-A"});
+    }
+
+    void replaceLeavesAnEmptyDatabaseThatStillImports() {
+        testing::AppFolder folder;
+        addSurvey(folder.databasePath(), QStringLiteral("010224-A"), 2);
+        const QString empty = folder.filePath(QStringLiteral("vimbel.emp"));
+        QFile::setPermissions(empty, QFile::ReadOwner);
+        replaceWithEmpty(folder.path());
+        QVERIFY(batchesIn(folder.databasePath()).isEmpty());
+        QVERIFY(QFileInfo(folder.databasePath()).isWritable());
+        addSurvey(folder.databasePath(), QStringLiteral("010524-A"), 1);
+        QCOMPARE(countOf(folder.databasePath(), QStringLiteral("SELECT count(*) FROM Radar")), 1);
+        QVERIFY(batchesIn(empty).isEmpty());
+        QCOMPARE(filesIn(folder.path()), kWithoutBackup);
+    }
+
+    void missingEmptyCopyIsReportedAndChangesNothing() {
+        testing::AppFolder folder;
+        addSurvey(folder.databasePath(), QStringLiteral("010224-A"), 2);
+        QVERIFY(QFile::remove(folder.filePath(QStringLiteral("vimbel.emp"))));
+        try {
+            replaceWithEmpty(folder.path());
+            QFAIL("replaced without an empty copy");
+        } catch (const StoreError& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("vimbel.emp")), qPrintable(e.message()));
+        }
+        QCOMPARE(batchesIn(folder.databasePath()), QStringList{"010224-A"});
+    }
+
+    void failedBackupLeavesTheDatabaseAsItWas_data() {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("compaction fails half way") << 0 << QStringLiteral("disk full");
+        QTest::newRow("old backup cannot be removed") << 1 << QStringLiteral("vimbel.bak");
+        QTest::newRow("a stale copy is in the way") << 2 << QStringLiteral("vimbel.mdb.part");
+        QTest::newRow("the database is still open") << 3 << QStringLiteral("still open");
+    }
+    void failedBackupLeavesTheDatabaseAsItWas() {
+        QFETCH(int, fault);
+        QFETCH(QString, named);
+        testing::AppFolder folder;
+        addSurvey(folder.databasePath(), QStringLiteral("010224-A"), 5);
+        Compactor compact = compactDatabase;
+        if (fault == 0) {
+            compact = [](const QString&, const QString& destination) {
+                QFile half(destination);
+                QVERIFY(half.open(QIODevice::WriteOnly));
+                half.write("SQLite format 3");
+                throw StoreError(QStringLiteral("disk full"));
+            };
+        }
+        std::optional<Database> holder;
+        if (fault == 3) {
+            holder.emplace(Database::open(folder.databasePath()));
+        } else if (fault != 0) {
+            const QString blocker =
+                folder.filePath(fault == 1 ? QStringLiteral("Vimbel.BAK/survey.txt")
+                                           : QStringLiteral("vimbel.mdb.part/survey.txt"));
+            QVERIFY(QDir().mkpath(QFileInfo(blocker).path()));
+            QFile file(blocker);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        try {
+            backupDatabase(folder.path(), compact);
+            QFAIL("the backup reported success");
+        } catch (const StoreError& e) {
+            QVERIFY2(e.message().contains(named, Qt::CaseInsensitive), qPrintable(e.message()));
+        }
+        QCOMPARE(countOf(folder.databasePath(), QStringLiteral("SELECT count(*) FROM Veh_Data")),
+                 5);
+        QCOMPARE(batchesIn(folder.databasePath()), QStringList{"010224-A"});
+        QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("vimbel.bak"))));
+        if (fault == 0) {
+            QCOMPARE(filesIn(folder.path()), kWithoutBackup);
+        }
+    }
+
+    void repairReportsADatabaseBeyondRepair_data() {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<bool>("repairable");
+        QTest::newRow("sound") << QByteArray() << true;
+        QTest::newRow("not a database") << QByteArray(8192, 'x') << false;
+    }
+    void repairReportsADatabaseBeyondRepair() {
+        QFETCH(QByteArray, contents);
+        QFETCH(bool, repairable);
+        testing::AppFolder folder;
+        if (!contents.isEmpty()) {
+            QFile file(folder.databasePath());
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(contents);
+        } else {
+            addSurvey(folder.databasePath(), QStringLiteral("010224-A"), 2);
+        }
+        bool repaired = true;
+        try {
+            repair(folder.path());
+        } catch (const StoreError& e) {
+            repaired = false;
+            QVERIFY2(e.message().contains(QStringLiteral("vimbel.mdb")), qPrintable(e.message()));
+        }
+        QCOMPARE(repaired, repairable);
+        QCOMPARE(filesIn(folder.path()), kWithoutBackup);
+    }
+
+    void deletionRemovesExactlyOneSurvey_data() {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QStringList>("left");
+        QTest::addColumn<int>("removed");
+        const QStringList both = {"010224-A", "010324-B"};
+        QTest::newRow("stored batch") << QStringLiteral("010224-A") << QStringList{"010324-B"} << 8;
+        QTest::newRow("empty choice") << QString() << both << 0;
+        QTest::newRow("unknown batch") << QStringLiteral("123199-Z") << both << 0;
+        QTest::newRow("other letter case") << QStringLiteral("010224-a") << both << 0;
+        QTest::newRow("header only") << QStringLiteral("010324-B") << QStringList{"010224-A"} << 1;
+    }
+    void deletionRemovesExactlyOneSurvey() {
+        QFETCH(QString, choice);
+        QFETCH(QStringList, left);
+        QFETCH(int, removed);
+        testing::AppFolder folder;
+        addSurvey(folder.databasePath(), QStringLiteral("010224-A"), 6);
+        Database db = Database::open(folder.databasePath());
+        // A survey whose import stopped after its Header row.
+        db.exec(
+            QStringLiteral("INSERT INTO Header (Batch_Number) VALUES ('010324-B');"
+                           "INSERT INTO Breakdown (cDate) VALUES ('01/02/24')"));
+        QCOMPARE(deleteSurvey(db, choice), removed);
+        QCOMPARE(batchesIn(folder.databasePath()), left);
+        const qint64 vehicles =
+            countOf(folder.databasePath(), QStringLiteral("SELECT count(*) FROM Veh_Data"));
+        const qint64 summaries =
+            countOf(folder.databasePath(), QStringLiteral("SELECT count(*) FROM Summary"));
+        QCOMPARE(vehicles, left.contains(QStringLiteral("010224-A")) ? 6 : 0);
+        QCOMPARE(summaries, left.contains(QStringLiteral("010224-A")) ? 1 : 0);
+        QCOMPARE(countOf(folder.databasePath(), QStringLiteral("SELECT count(*) FROM Breakdown")),
+                 1);
+    }
+};
+
+QTEST_MAIN(DbMaintenanceTest)
+#include "test_db_maintenance.moc"

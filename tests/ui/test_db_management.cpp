@@ -1,0 +1,254 @@
+// The database management and survey deletion dialogs, driven by their
+// buttons with the main window closed behind them.
+#include "app_folder.h"
+#include "application.h"
+#include "blank_form.h"
+#include "database.h"
+#include "db_maintenance.h"
+#include "db_management.h"
+#include "main_window.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace vimbel;
+
+namespace {
+
+const QString kNoBackup = QStringLiteral(
+    "        Backup database does not exist\r\nYou must first create a backup of Vimbel.mdb");
+const QString kAskRestore = QStringLiteral(
+    "Restore database with data from last performed backup? \r\n"
+    "             Current database data will be lost!");
+const QString kAskReplace = QStringLiteral(
+    "Replace current database with new blank database? \r\n"
+    "         Current database data will be lost!");
+
+void addSurvey(const QString& path, const QString& batch, int vehicles) {
+    Database db = Database::open(path);
+    Statement header(db, QStringLiteral("INSERT INTO Header (Batch_Number) VALUES (?1)"));
+    header.bind(1, batch).run();
+    Statement vehicle(db, QStringLiteral("INSERT INTO Veh_Data (Batch_Number, Offset, Speed) "
+                                         "VALUES (?1, ?2, 30)"));
+    for (int i = 0; i < vehicles; ++i) {
+        vehicle.bind(1, batch).bind(2, i).run();
+    }
+    if (vehicles > 0) {
+        Statement summary(db, QStringLiteral("INSERT INTO Summary (Batch_Number) VALUES (?1)"));
+        summary.bind(1, batch).run();
+    }
+}
+
+QStringList batchesIn(const QString& path) {
+    const Database db = Database::open(path);
+    return storedBatchNumbers(db);
+}
+
+qint64 rowsOf(const QString& path, const QString& batch) {
+    const Database db = Database::open(path);
+    Statement q(db, QStringLiteral("SELECT (SELECT count(*) FROM Veh_Data WHERE Batch_Number = ?1)"
+                                   " + (SELECT count(*) FROM Summary WHERE Batch_Number = ?1)"));
+    q.bind(1, batch);
+    return q.step() ? q.integer(0) : -1;
+}
+
+QStringList entriesOf(const QListWidget* list) {
+    QStringList entries;
+    for (int i = 0; i < list->count(); ++i) {
+        entries << list->item(i)->text();
+    }
+    return entries;
+}
+
+void press(QWidget* dialog, const char* button) {
+    auto* target = dialog->findChild<QPushButton*>(QString::fromLatin1(button));
+    QVERIFY2(target, button);
+    QTest::mouseClick(target, Qt::LeftButton);
+}
+
+// One run of the program: its folder, its messages and the application.
+struct Program {
+    testing::AppFolder folder;
+    RecordingMessenger messenger;
+    VimbelApplication app{folder.path(), messenger};
+
+    QDialog* openManagement() {
+        app.showMainWindow();
+        app.openDatabaseManagement();
+        return app.maintenance()->dialog();
+    }
+};
+
+}  // namespace
+
+class DbManagementTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void managementTakesThePlaceOfTheMainWindow() {
+        Program program;
+        MainWindow* main = program.app.showMainWindow();
+        main->tabs()->setCurrentIndex(3);
+        QPointer<TableCursor> source = main->dataSources().data2;
+        program.app.openDatabaseManagement();
+        QVERIFY(!program.app.mainWindow());
+        QVERIFY(!source || !source->isOpen());
+
+        QDialog* dialog = program.app.maintenance()->dialog();
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(dialog->objectName(), QStringLiteral("DBManagement"));
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Database Management"));
+        QCOMPARE(dialog->palette().color(QPalette::Window), QColor(224, 224, 224));
+        Blankform* backdrop = program.app.maintenance()->backdrop();
+        QVERIFY(backdrop->isVisible());
+        QCOMPARE(backdrop->palette().color(QPalette::Window), QColor(255, 224, 192));
+        QVERIFY(backdrop->windowFlags().testFlag(Qt::FramelessWindowHint));
+
+        // The operator lost the dialog behind the backdrop and clicks it.
+        dialog->hide();
+        QTest::mouseClick(backdrop, Qt::LeftButton);
+        QVERIFY(dialog->isVisible());
+
+        press(dialog, "cmdReturn");
+        QVERIFY(program.app.mainWindow());
+        QCOMPARE(program.app.mainWindow()->tabs()->currentIndex(), 0);
+        QVERIFY(program.app.mainWindow()->dataSources().data2->isOpen());
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(!backdrop->isVisible());
+        QVERIFY(program.messenger.messages().isEmpty());
+    }
+
+    void backupAndRestoreAskAndReport() {
+        Program program;
+        addSurvey(program.folder.databasePath(), QStringLiteral("010224-A"), 3);
+        QDialog* dialog = program.openManagement();
+
+        press(dialog, "cmdRestore");
+        QCOMPARE(program.messenger.texts(), QStringList{kNoBackup});
+
+        press(dialog, "cmdBackup");
+        QCOMPARE(program.messenger.lastText(),
+                 QStringLiteral("Backup and compacting are complete."));
+        addSurvey(program.folder.databasePath(), QStringLiteral("010324-B"), 2);
+
+        program.messenger.clear();
+        program.messenger.answerNext(MessageAnswer::Cancel);
+        press(dialog, "cmdRestore");
+        QCOMPARE(batchesIn(program.folder.databasePath()).size(), 2);
+        program.messenger.answerNext(MessageAnswer::Ok);
+        press(dialog, "cmdRestore");
+        QCOMPARE(batchesIn(program.folder.databasePath()), QStringList{"010224-A"});
+
+        // Two questions and no message after the restore.
+        QCOMPARE(program.messenger.messages().size(), 2);
+        const Message& question = program.messenger.messages().last();
+        QCOMPARE(question.text, kAskRestore);
+        QCOMPARE(question.title, QStringLiteral("Replace Database"));
+        QCOMPARE(question.icon, MessageIcon::Question);
+        QCOMPARE(question.buttons, MessageButtons::OkCancel);
+    }
+
+    void replaceEmptiesOnlyOnOk_data() {
+        QTest::addColumn<MessageAnswer>("answer");
+        QTest::addColumn<int>("surveysLeft");
+        QTest::newRow("OK") << MessageAnswer::Ok << 0;
+        QTest::newRow("Cancel") << MessageAnswer::Cancel << 1;
+    }
+    void replaceEmptiesOnlyOnOk() {
+        QFETCH(MessageAnswer, answer);
+        QFETCH(int, surveysLeft);
+        Program program;
+        addSurvey(program.folder.databasePath(), QStringLiteral("010224-A"), 3);
+        QDialog* dialog = program.openManagement();
+        program.messenger.answerNext(answer);
+        press(dialog, "cmdReplace");
+        QCOMPARE(program.messenger.messages().size(), 1);
+        const Message& question = program.messenger.messages().first();
+        QCOMPARE(question.text, kAskReplace);
+        QCOMPARE(question.title, QStringLiteral("Replace Database"));
+        QCOMPARE(question.icon, MessageIcon::Question);
+        QCOMPARE(batchesIn(program.folder.databasePath()).size(), surveysLeft);
+    }
+
+    void repairReportsWhatHappened_data() {
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("sound database") << false;
+        QTest::newRow("damaged database") << true;
+    }
+    void repairReportsWhatHappened() {
+        QFETCH(bool, damaged);
+        Program program;
+        QDialog* dialog = program.openManagement();
+        if (damaged) {
+            QFile file(program.folder.databasePath());
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(QByteArray(4096, '\x7f'));
+        }
+        press(dialog, "cmdRepair");
+        QCOMPARE(program.messenger.messages().size(), 1);
+        const Message& message = program.messenger.messages().first();
+        if (damaged) {
+            QVERIFY(message.text.contains(QStringLiteral("vimbel.mdb")));
+            QCOMPARE(message.icon, MessageIcon::Critical);
+        } else {
+            QCOMPARE(message.text, QStringLiteral("Repair of the database is complete."));
+        }
+        QVERIFY(dialog->isVisible());
+    }
+
+    void deletionByTypedAndClickedBatchNumbers() {
+        Program program;
+        const QString path = program.folder.databasePath();
+        addSurvey(path, QStringLiteral("010224-A"), 4);
+        addSurvey(path, QStringLiteral("010324-B"), 0);  // import stopped after its Header row
+        addSurvey(path, QStringLiteral("010424-C"), 2);
+        QDialog* management = program.openManagement();
+        program.app.shared().databasePath.clear();
+        press(management, "cmdDelete");
+        QDialog* dialog = program.app.maintenance()->dialog();
+        QVERIFY(dialog && dialog != management);
+        QVERIFY(!management->isVisible());
+        QVERIFY(program.app.maintenance()->backdrop()->isVisible());
+        QCOMPARE(dialog->objectName(), QStringLiteral("DeleteDB"));
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Delete Database"));
+        QCOMPARE(program.app.shared().databasePath, path);
+        auto* choice = dialog->findChild<QLineEdit*>(QStringLiteral("Choice"));
+        auto* list = dialog->findChild<QListWidget*>(QStringLiteral("Batch_List"));
+        QVERIFY(choice && list);
+        QCOMPARE(dialog->findChild<QPushButton*>(QStringLiteral("cmdDeleteSelected"))->text(),
+                 QStringLiteral("Delete Selected "));
+        QCOMPARE(entriesOf(list), (QStringList{"010224-A", "010324-B", "010424-C"}));
+
+        QTest::keyClicks(choice, QStringLiteral("010424-C"));
+        press(dialog, "cmdDeleteSelected");
+        QCOMPARE(entriesOf(list), (QStringList{"010224-A", "010324-B"}));
+        QVERIFY(choice->text().isEmpty());
+        QCOMPARE(rowsOf(path, QStringLiteral("010424-C")), 0);
+
+        QListWidgetItem* headerOnly = list->item(1);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(headerOnly).center());
+        QCOMPARE(choice->text(), QStringLiteral("010324-B"));
+        press(dialog, "cmdDeleteSelected");
+        QCOMPARE(entriesOf(list), QStringList{"010224-A"});
+
+        QTest::keyClicks(choice, QStringLiteral("010224-a"));
+        press(dialog, "cmdDeleteSelected");
+        QCOMPARE(entriesOf(list), QStringList{"010224-A"});
+        QCOMPARE(rowsOf(path, QStringLiteral("010224-A")), 5);
+        QVERIFY(program.messenger.messages().isEmpty());
+
+        press(dialog, "cmdReturn");
+        QVERIFY(program.app.mainWindow());
+        QCOMPARE(program.app.mainWindow()->tabs()->currentIndex(), 0);
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(!program.app.maintenance()->backdrop()->isVisible());
+        QCOMPARE(batchesIn(path), QStringList{"010224-A"});
+    }
+};
+
+QTEST_MAIN(DbManagementTest)
+#include "test_db_management.moc"
