@@ -70,7 +70,7 @@ AdminTab::AdminTab(WindowContext& context, const DataSources& data, QWidget* par
     connect(management, &QPushButton::clicked, this, &AdminTab::databaseManagementRequested);
 
     fieldSetup_ = new FieldSetupPanel(panel());
-    placeTwips(fieldSetup_, 5355, 120, 5280, 6180);
+    placeTwips(fieldSetup_, 5355, 120, 5160, 6180);
     connect(fieldSetup_, &FieldSetupPanel::printRequested, this, &AdminTab::printFieldSetup);
 
     addCloseButton(QStringLiteral("Command11"));

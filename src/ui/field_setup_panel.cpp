@@ -41,12 +41,11 @@ QLineEdit* centredSetting(const QString& name, const QString& caption, const QSt
 
 }  // namespace
 
-QLineEdit* FieldSetupPanel::addText(const QString& name, const QString& caption, QWidget* parent,
-                                    int top) {
-    addCaption(caption, parent, 120, top);
-    auto* edit = new QLineEdit(parent);
+QLineEdit* FieldSetupPanel::addText(const QString& name, const QString& caption, int top) {
+    addCaption(caption, this, 120, top);
+    auto* edit = new QLineEdit(this);
     edit->setObjectName(name);
-    placeTwips(edit, 2220, top, 2880, kRowHeight);
+    placeTwips(edit, 2220, top, 2820, kRowHeight);
     return edit;
 }
 
@@ -60,7 +59,7 @@ QComboBox* FieldSetupPanel::addList(const QString& name, const QString& caption,
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->addItems(items);
     combo->setCurrentIndex(-1);
-    placeTwips(combo, 2220, top, 2880, kRowHeight);
+    placeTwips(combo, 2220, top, 2820, kRowHeight);
     return combo;
 }
 
@@ -69,15 +68,14 @@ FieldSetupPanel::FieldSetupPanel(QWidget* parent) : QFrame(parent) {
     setFrameShape(QFrame::Box);
     auto row = [](int i) { return 120 + i * kRowStep; };
 
-    date_ = addText(QStringLiteral("SetDate"), QStringLiteral("Survey Start Date"), this, row(0));
-    time_ = addText(QStringLiteral("SetTime"), QStringLiteral("Survey Start Time"), this, row(1));
+    date_ = addText(QStringLiteral("SetDate"), QStringLiteral("Survey Start Date"), row(0));
+    time_ = addText(QStringLiteral("SetTime"), QStringLiteral("Survey Start Time"), row(1));
     trailerId_ =
         addList(QStringLiteral("SetID"), QStringLiteral("Trailer ID"), trailerLetters(), row(2));
     trailerId_->setCurrentIndex(0);
     placeTwips(trailerId_, 2220, row(2), 900, kRowHeight);
-    code_ = addText(QStringLiteral("SetCode"), QStringLiteral("Batch Number"), this, row(3));
-    location_ =
-        addText(QStringLiteral("SetLocation"), QStringLiteral("Survey Location"), this, row(4));
+    code_ = addText(QStringLiteral("SetCode"), QStringLiteral("Batch Number"), row(3));
+    location_ = addText(QStringLiteral("SetLocation"), QStringLiteral("Survey Location"), row(4));
     location_->setMaxLength(36);
     direction_ =
         addList(QStringLiteral("SetDirection"), QStringLiteral("Direction of Travel"),
@@ -95,7 +93,7 @@ FieldSetupPanel::FieldSetupPanel(QWidget* parent) : QFrame(parent) {
 
     auto* settings = new QGroupBox(QStringLiteral("Radar/Sign Settings"), this);
     settings->setObjectName(QStringLiteral("RadarSignSettings"));
-    placeTwips(settings, 120, row(7) + 60, 5040, 300 + 5 * kRowStep + 60);
+    placeTwips(settings, 120, row(7) + 60, 4920, 300 + 5 * kRowStep + 60);
     limit_ = centredSetting(QStringLiteral("SetLimit"), QStringLiteral("Posted Speed Limit"),
                             QString(), settings, 0);
     minimum_ = centredSetting(QStringLiteral("SetMin"), QStringLiteral("Minimum Radar Set"),
@@ -108,15 +106,14 @@ FieldSetupPanel::FieldSetupPanel(QWidget* parent) : QFrame(parent) {
                             QString(), settings, 4);
 
     const int nameTop = row(7) + 60 + 300 + 5 * kRowStep + 180;
-    name_ =
-        addText(QStringLiteral("SetName"), QStringLiteral("Survey Performed By:"), this, nameTop);
+    name_ = addText(QStringLiteral("SetName"), QStringLiteral("Survey Performed By:"), nameTop);
 
     auto* filled = new QPushButton(QStringLiteral("Print Filled In Form"), this);
     filled->setObjectName(QStringLiteral("Command19"));
-    placeTwips(filled, 120, nameTop + 480, 2400, 420);
+    placeTwips(filled, 120, nameTop + 480, 2340, 420);
     auto* blank = new QPushButton(QStringLiteral("Print Blank Form"), this);
     blank->setObjectName(QStringLiteral("Command20"));
-    placeTwips(blank, 2760, nameTop + 480, 2400, 420);
+    placeTwips(blank, 2700, nameTop + 480, 2340, 420);
     connect(filled, &QPushButton::clicked, this, [this] { emit printRequested(6); });
     connect(blank, &QPushButton::clicked, this, [this] { emit printRequested(7); });
 }

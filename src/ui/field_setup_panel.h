@@ -24,7 +24,7 @@ class FieldSetupPanel : public QFrame {
     void printRequested(int reportKind);
 
   private:
-    QLineEdit* addText(const QString& name, const QString& caption, QWidget* parent, int top);
+    QLineEdit* addText(const QString& name, const QString& caption, int top);
     QComboBox* addList(const QString& name, const QString& caption, const QStringList& items,
                        int top);
 
