@@ -117,6 +117,8 @@ void TableCursor::movePrevious() {
 }
 
 void TableCursor::moveLast() {
+    // A new row stored on the way out is the last row.
+    savePending();
     moveTo(int(rowIds_.size()) - 1);
 }
 

@@ -1,17 +1,93 @@
 #include "admin_tab.h"
 
+#include "field_setup_panel.h"
+#include "name_list_half.h"
+#include "name_lists.h"
+#include "twips.h"
+
+#include <QFrame>
 #include <QPushButton>
 
 namespace vimbel {
+
+namespace {
+
+NameListNames agencyNames() {
+    return {QStringLiteral("Label67"),
+            QStringLiteral("Agency (Report Headings)"),
+            QStringLiteral("InputAgency"),
+            QStringLiteral("Admin_Agency"),
+            QStringLiteral("Update"),
+            QStringLiteral("List1"),
+            QStringLiteral("Command17"),
+            QStringLiteral("Add Agency"),
+            QStringLiteral("Delete"),
+            QStringLiteral("Delete Agency"),
+            kAgencyPlaceholder,
+            true};
+}
+
+NameListNames officerNames() {
+    return {QStringLiteral("Label68"),
+            QStringLiteral("Officer (Preparing Reports)"),
+            QStringLiteral("InputOfficer"),
+            QStringLiteral("Admin_Officer"),
+            QStringLiteral("Update2"),
+            QStringLiteral("List2"),
+            QStringLiteral("Command18"),
+            QStringLiteral("Add Officer"),
+            QStringLiteral("Delete2"),
+            QStringLiteral("Delete Officer"),
+            kOfficerPlaceholder,
+            false};
+}
+
+}  // namespace
 
 AdminTab::AdminTab(WindowContext& context, const DataSources& data, QWidget* parent)
     : TabPage(QStringLiteral("Frame5"), QColor(220, 210, 190), parent),
       context_(context),
       data_(data) {
+    auto* names = new QFrame(panel());
+    names->setObjectName(QStringLiteral("Frame6"));
+    names->setFrameShape(QFrame::Box);
+    names->setAutoFillBackground(true);
+    QPalette palette = names->palette();
+    palette.setColor(QPalette::Window, QColor(220, 210, 190));
+    names->setPalette(palette);
+    placeTwips(names, 240, 120, 4875, 5160);
+
+    agencies_ = new NameListHalf(data_.data4, agencyNames(), context_.messenger, names);
+    placeTwips(agencies_, 240, 120, 4395, 2310);
+    officers_ = new NameListHalf(data_.data5, officerNames(), context_.messenger, names);
+    placeTwips(officers_, 240, 2700, 4395, 2310);
+    connect(agencies_, &NameListHalf::nameChosen, this, &AdminTab::agencyChosen);
+    connect(officers_, &NameListHalf::nameChosen, this, &AdminTab::officerChosen);
+
+    auto* management = new QPushButton(QStringLiteral("Database Management"), panel());
+    management->setObjectName(QStringLiteral("DatabaseManagement"));
+    placeTwips(management, 240, 5520, 2400, 420);
+    connect(management, &QPushButton::clicked, this, &AdminTab::databaseManagementRequested);
+
+    fieldSetup_ = new FieldSetupPanel(panel());
+    placeTwips(fieldSetup_, 5355, 120, 5160, 6180);
+    connect(fieldSetup_, &FieldSetupPanel::printRequested, this, &AdminTab::printFieldSetup);
+
     addCloseButton(QStringLiteral("Command11"));
     // A second "Close" on the tab itself, at nearly the same spot, in front
     // of the panel.
     addCloseButton(QStringLiteral("Command6"), this)->raise();
+}
+
+FieldSetupInputs AdminTab::fieldSetupInputs() const {
+    return fieldSetup_->inputs();
+}
+
+void AdminTab::printFieldSetup(int reportKind) {
+    // The preview's "Close" enables the main window again.
+    window()->setEnabled(false);
+    context_.shared.reportKind = reportKind;
+    emit previewRequested();
 }
 
 }  // namespace vimbel

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
 #include <QTabWidget>
@@ -21,6 +22,12 @@ namespace {
 
 constexpr int kTabsWidthTwips = 10695;
 constexpr int kTabsHeightTwips = 7950;
+
+void setBoxText(const QWidget* tab, const QString& box, const QString& text) {
+    if (auto* edit = tab->findChild<QLineEdit*>(box)) {
+        edit->setText(text);
+    }
+}
 
 }  // namespace
 
@@ -66,6 +73,13 @@ MainWindow::MainWindow(WindowContext& context, QWidget* parent)
                           static_cast<TabPage*>(graphsTab_), static_cast<TabPage*>(adminTab_)}) {
         connect(page, &TabPage::closeRequested, this, &MainWindow::closeRequested);
     }
+    // A name picked on tab 4 goes into the tab 2 box the reports read it from.
+    connect(adminTab_, &AdminTab::agencyChosen, this, [this](const QString& name) {
+        setBoxText(reportsTab_, QStringLiteral("Text2"), name);
+    });
+    connect(adminTab_, &AdminTab::officerChosen, this, [this](const QString& name) {
+        setBoxText(reportsTab_, QStringLiteral("Text3"), name);
+    });
 }
 
 MainWindow::~MainWindow() = default;

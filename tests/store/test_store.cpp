@@ -272,6 +272,10 @@ class StoreTest : public QObject {
         QCOMPARE(view.recordCount(), 4);
         view.moveLast();
         QVERIFY(view.firstField().isNull());
+        view.addNew();
+        view.setField(QStringLiteral("Admin_Agency"), QStringLiteral("Last"));
+        view.moveLast();  // the row stored on the way is the new last row
+        QCOMPARE(view.firstField().toString(), QStringLiteral("Last"));
     }
 
     void closeDropsAPendingEdit() {

@@ -1,0 +1,46 @@
+// The field setup panel of the administration tab: what the operator notes
+// about a sign set up at the road, for the filled-in or the blank site setup
+// sheet.
+#pragma once
+
+#include "field_setup_inputs.h"
+
+#include <QFrame>
+
+class QComboBox;
+class QLineEdit;
+
+namespace vimbel {
+
+class FieldSetupPanel : public QFrame {
+    Q_OBJECT
+  public:
+    explicit FieldSetupPanel(QWidget* parent = nullptr);
+
+    FieldSetupInputs inputs() const;
+
+  signals:
+    // "Print Filled In Form" asks for report kind 6, "Print Blank Form" for 7.
+    void printRequested(int reportKind);
+
+  private:
+    QLineEdit* addText(const QString& name, const QString& caption, int top);
+    QComboBox* addList(const QString& name, const QString& caption, const QStringList& items,
+                       int top);
+
+    QLineEdit* date_;
+    QLineEdit* time_;
+    QComboBox* trailerId_;
+    QLineEdit* code_;
+    QLineEdit* location_;
+    QComboBox* direction_;
+    QComboBox* zone_;
+    QLineEdit* limit_;
+    QLineEdit* minimum_;
+    QLineEdit* maximum_;
+    QLineEdit* cutOff_;
+    QLineEdit* alarm_;
+    QLineEdit* name_;
+};
+
+}  // namespace vimbel

@@ -1,0 +1,356 @@
+// The administration tab: the agency and officer lists on their tables, the
+// field setup panel and the way to database management.
+#include "admin_tab.h"
+#include "app_folder.h"
+#include "application.h"
+#include "database.h"
+#include "main_window.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <memory>
+
+using namespace vimbel;
+
+namespace {
+
+QString nameFieldOf(const QString& table) {
+    return table == QLatin1String("Agency") ? QStringLiteral("Admin_Agency")
+                                            : QStringLiteral("Admin_Officer");
+}
+
+void storeNames(const QString& path, const QString& table, const QStringList& names) {
+    Database db = Database::open(path);
+    Statement add(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (?1)")
+                          .arg(quoteIdentifier(table), quoteIdentifier(nameFieldOf(table))));
+    for (const QString& name : names) {
+        add.bind(1, name);
+        add.run();
+    }
+}
+
+// Each stored name in stored order, with its rowid: "1 Twin".
+QStringList storedRows(const QString& path, const QString& table) {
+    Database db = Database::open(path);
+    Statement q(db, QStringLiteral("SELECT rowid, %2 FROM %1 ORDER BY rowid")
+                        .arg(quoteIdentifier(table), quoteIdentifier(nameFieldOf(table))));
+    QStringList rows;
+    while (q.step()) {
+        rows << QStringLiteral("%1 %2").arg(q.integer(0)).arg(q.isNull(1) ? "<null>" : q.text(1));
+    }
+    return rows;
+}
+
+QStringList entries(const QListWidget* list) {
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i) {
+        texts << list->item(i)->text();
+    }
+    return texts;
+}
+
+void clickEntry(QListWidget* list, int row) {
+    QListWidgetItem* item = list->item(row);
+    list->scrollToItem(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+}
+
+// The controls of one half of the name lists.
+struct Half {
+    QString table;
+    QString refresh;
+    QString list;
+    QString input;
+    QString add;
+    QString remove;
+    QString placeholder;
+};
+
+const Half kAgency{QStringLiteral("Agency"),       QStringLiteral("Update"),
+                   QStringLiteral("List1"),        QStringLiteral("InputAgency"),
+                   QStringLiteral("Command17"),    QStringLiteral("Delete"),
+                   QStringLiteral("(Agency Name)")};
+const Half kOfficer{QStringLiteral("Officer"),       QStringLiteral("Update2"),
+                    QStringLiteral("List2"),         QStringLiteral("InputOfficer"),
+                    QStringLiteral("Command18"),     QStringLiteral("Delete2"),
+                    QStringLiteral("(Officer Name)")};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Half)
+
+class AdminTabTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<testing::AppFolder> folder_;
+    RecordingMessenger messenger_;
+    std::unique_ptr<VimbelApplication> app_;
+    MainWindow* main_ = nullptr;
+
+    bool start() {
+        app_ = std::make_unique<VimbelApplication>(folder_->path(), messenger_);
+        main_ = app_->showMainWindow();
+        main_->tabs()->setCurrentIndex(3);
+        main_->activateWindow();
+        return QTest::qWaitForWindowActive(main_);
+    }
+    template <typename T>
+    T* child(const QString& name) const {
+        return main_->findChild<T*>(name);
+    }
+    void click(const QString& button) const {
+        auto* b = child<QPushButton>(button);
+        QVERIFY2(b != nullptr, qPrintable(button));
+        QVERIFY2(b->isEnabled(), qPrintable(button));
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    QString db() const { return folder_->databasePath(); }
+    static void addHalves() {
+        QTest::addColumn<Half>("half");
+        QTest::newRow("agency") << kAgency;
+        QTest::newRow("officer") << kOfficer;
+    }
+
+  private slots:
+    void init() {
+        folder_ = std::make_unique<testing::AppFolder>();
+        messenger_.clear();
+    }
+    void cleanup() {
+        app_.reset();
+        main_ = nullptr;
+        folder_.reset();
+    }
+
+    void firstRefreshStoresThePlaceholder_data() { addHalves(); }
+    void firstRefreshStoresThePlaceholder() {
+        QFETCH(Half, half);
+        QVERIFY(start());
+        QVERIFY(entries(child<QListWidget>(half.list)).isEmpty());
+        click(half.refresh);
+        click(half.refresh);
+        QCOMPARE(entries(child<QListWidget>(half.list)), QStringList{half.placeholder});
+        QCOMPARE(storedRows(db(), half.table), QStringList{"1 " + half.placeholder});
+        QCOMPARE(child<QLineEdit>(half.input)->text(), half.placeholder);
+        QVERIFY(messenger_.messages().isEmpty());
+    }
+
+    void startsOnTheFirstRowsWithEmptyLists() {
+        storeNames(db(), kAgency.table, {QStringLiteral("County"), QStringLiteral("City")});
+        storeNames(db(), kOfficer.table, {QStringLiteral("Lee"), QStringLiteral("Kim")});
+        QVERIFY(start());
+        QCOMPARE(child<QLineEdit>(kAgency.input)->text(), QStringLiteral("County"));
+        QCOMPARE(child<QLineEdit>(kOfficer.input)->text(), QStringLiteral("Lee"));
+        for (const Half& half : {kAgency, kOfficer}) {
+            QVERIFY(entries(child<QListWidget>(half.list)).isEmpty());
+            QVERIFY(!child<QPushButton>(half.remove)->isEnabled());
+        }
+        // A choice is not remembered when the window is built anew.
+        click(kAgency.refresh);
+        clickEntry(child<QListWidget>(kAgency.list), 1);
+        QCOMPARE(main_->dataSources().data4->firstField().toString(), QStringLiteral("City"));
+        app_->unloadMainWindow();
+        main_ = app_->showMainWindow();
+        QCOMPARE(main_->dataSources().data4->firstField().toString(), QStringLiteral("County"));
+        QVERIFY(!child<QPushButton>(kAgency.remove)->isEnabled());
+    }
+
+    void clickMakesTheNameCurrent_data() { addHalves(); }
+    void clickMakesTheNameCurrent() {
+        QFETCH(Half, half);
+        const bool agency = half.table == kAgency.table;
+        storeNames(db(), half.table, {QStringLiteral("Smith"), QStringLiteral("O'Brien")});
+        QVERIFY(start());
+        QSignalSpy chosen(main_->adminTab(),
+                          agency ? &AdminTab::agencyChosen : &AdminTab::officerChosen);
+        click(half.refresh);
+        auto* list = child<QListWidget>(half.list);
+        clickEntry(list, 1);
+        auto* input = child<QLineEdit>(half.input);
+        QCOMPARE(input->text(), QStringLiteral("O'Brien"));
+        const TableCursor* view = agency ? main_->dataSources().data4 : main_->dataSources().data5;
+        QCOMPARE(view->firstField().toString(), QStringLiteral("O'Brien"));
+        QVERIFY(child<QPushButton>(half.remove)->isEnabled());
+        QCOMPARE(chosen.count(), 1);
+        QCOMPARE(chosen.at(0).at(0).toString(), QStringLiteral("O'Brien"));
+        // The agency name box takes the focus; the officer list keeps it.
+        QCOMPARE(QApplication::focusWidget(), agency ? static_cast<QWidget*>(input) : list);
+        QVERIFY(messenger_.messages().isEmpty());
+    }
+
+    void twinNamesChooseAndDeleteTheFirst() {
+        storeNames(db(), kAgency.table,
+                   {QStringLiteral("Twin"), QStringLiteral("Other"), QStringLiteral("Twin")});
+        QVERIFY(start());
+        click(kAgency.refresh);
+        clickEntry(child<QListWidget>(kAgency.list), 2);
+        click(kAgency.remove);
+        QCOMPARE(storedRows(db(), kAgency.table), (QStringList{"2 Other", "3 Twin"}));
+        QCOMPARE(entries(child<QListWidget>(kAgency.list)), (QStringList{"Other", "Twin"}));
+        QCOMPARE(child<QLineEdit>(kAgency.input)->text(), QStringLiteral("Other"));
+        QVERIFY(!child<QPushButton>(kAgency.remove)->isEnabled());
+    }
+
+    void deletingTheOnlyNameLeavesThePlaceholder_data() { addHalves(); }
+    void deletingTheOnlyNameLeavesThePlaceholder() {
+        QFETCH(Half, half);
+        storeNames(db(), half.table, {QStringLiteral("Only")});
+        QVERIFY(start());
+        click(half.refresh);
+        clickEntry(child<QListWidget>(half.list), 0);
+        click(half.remove);
+        QCOMPARE(entries(child<QListWidget>(half.list)), QStringList{half.placeholder});
+        QCOMPARE(storedRows(db(), half.table).size(), 1);
+        QCOMPARE(child<QLineEdit>(half.input)->text(), half.placeholder);
+        QVERIFY(!child<QPushButton>(half.remove)->isEnabled());
+    }
+
+    void addedNameIsStoredAndListedLast_data() {
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QStringList>("listed");
+        const QString name = QStringLiteral("Sgt. O'Neil");
+        QTest::newRow("after others")
+            << QStringList{"Adams", "Baker"} << QStringList{"Adams", "Baker", name};
+        // The typed name is stored before the refresh looks: no placeholder.
+        QTest::newRow("into an empty table") << QStringList{} << QStringList{name};
+    }
+    void addedNameIsStoredAndListedLast() {
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, listed);
+        storeNames(db(), kOfficer.table, stored);
+        QVERIFY(start());
+        click(kOfficer.add);
+        auto* input = child<QLineEdit>(kOfficer.input);
+        QCOMPARE(QApplication::focusWidget(), input);
+        QVERIFY(input->text().isEmpty());
+        QTest::keyClicks(input, listed.last());
+        click(kOfficer.refresh);
+        QCOMPARE(entries(child<QListWidget>(kOfficer.list)), listed);
+        QCOMPARE(storedRows(db(), kOfficer.table).size(), listed.size());
+        QCOMPARE(input->text(), listed.first());
+    }
+
+    void typedEditIsStoredWhenTheViewLeaves_data() {
+        QTest::addColumn<bool>("byListClick");
+        QTest::newRow("refresh") << false;
+        QTest::newRow("list click") << true;
+    }
+    void typedEditIsStoredWhenTheViewLeaves() {
+        QFETCH(bool, byListClick);
+        storeNames(db(), kAgency.table, {QStringLiteral("Old"), QStringLiteral("Other")});
+        QVERIFY(start());
+        click(kAgency.refresh);
+        QTest::keyClicks(child<QLineEdit>(kAgency.input), QStringLiteral("shire"));
+        QCOMPARE(storedRows(db(), kAgency.table), (QStringList{"1 Old", "2 Other"}));
+        if (byListClick) {
+            clickEntry(child<QListWidget>(kAgency.list), 1);
+        } else {
+            click(kAgency.refresh);
+            QCOMPARE(entries(child<QListWidget>(kAgency.list)), (QStringList{"Oldshire", "Other"}));
+        }
+        QCOMPARE(storedRows(db(), kAgency.table), (QStringList{"1 Oldshire", "2 Other"}));
+    }
+
+    void blankEntryChoosesTheRowWithoutAName() {
+        storeNames(db(), kAgency.table, {QStringLiteral("Alpha"), QStringLiteral("Beta")});
+        QVERIFY(start());
+        click(kAgency.add);  // and no typing
+        click(kAgency.refresh);
+        auto* list = child<QListWidget>(kAgency.list);
+        QCOMPARE(entries(list), (QStringList{"Alpha", "Beta", ""}));
+        clickEntry(list, 2);
+        click(kAgency.remove);
+        QCOMPARE(storedRows(db(), kAgency.table), (QStringList{"1 Alpha", "2 Beta"}));
+    }
+
+    void fieldSetupPrintAsksForThePreview_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("reportKind");
+        QTest::newRow("filled in") << "Command19"
+                                   << "Print Filled In Form" << 6;
+        QTest::newRow("blank") << "Command20"
+                               << "Print Blank Form" << 7;
+    }
+    void fieldSetupPrintAsksForThePreview() {
+        QFETCH(QString, button);
+        QFETCH(QString, caption);
+        QFETCH(int, reportKind);
+        QVERIFY(start());
+        QSignalSpy preview(main_->adminTab(), &AdminTab::previewRequested);
+        QCOMPARE(child<QPushButton>(button)->text(), caption);
+        click(button);
+        QCOMPARE(app_->shared().reportKind, reportKind);
+        QVERIFY(!main_->isEnabled());
+        QCOMPARE(preview.count(), 1);
+    }
+
+    void fieldSetupStartsWithItsInitialTexts_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("text");
+        for (const char* name : {"SetDate", "SetTime", "SetCode", "SetLocation", "SetDirection",
+                                 "SetZone", "SetLimit", "SetCutoff", "SetAlarm", "SetName"}) {
+            QTest::newRow(name) << name << "";
+        }
+        QTest::newRow("SetID") << "SetID"
+                               << "A";
+        QTest::newRow("SetMin") << "SetMin"
+                                << "5";
+        QTest::newRow("SetMax") << "SetMax"
+                                << "200";
+    }
+    void fieldSetupStartsWithItsInitialTexts() {
+        QFETCH(QString, input);
+        QFETCH(QString, text);
+        QVERIFY(start());
+        auto* widget = child<QWidget>(input);
+        QVERIFY(widget);
+        if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+            QVERIFY(combo->isEditable());
+            QCOMPARE(combo->currentText(), text);
+        } else {
+            QCOMPARE(qobject_cast<QLineEdit*>(widget)->text(), text);
+        }
+    }
+
+    void fieldSetupInputsCarryWhatWasTyped() {
+        QVERIFY(start());
+        QTest::keyClicks(child<QLineEdit>(QStringLiteral("SetLocation")),
+                         QStringLiteral("Main Street at the Old Mill Road Bridge"));
+        auto* zone = child<QComboBox>(QStringLiteral("SetZone"));
+        QCOMPARE(zone->count(), 11);
+        zone->setCurrentIndex(zone->findText(QStringLiteral("Parks & Rec")));
+        auto* direction = child<QComboBox>(QStringLiteral("SetDirection"));
+        QCOMPARE(direction->itemText(7), QStringLiteral("NW"));
+        QTest::keyClicks(direction, QStringLiteral("Northbound"));
+        QTest::keyClicks(child<QComboBox>(QStringLiteral("SetID")), QStringLiteral("Q"));
+        QTest::keyClicks(child<QLineEdit>(QStringLiteral("SetLimit")), QStringLiteral("35"));
+        const FieldSetupInputs inputs = main_->adminTab()->fieldSetupInputs();
+        QCOMPARE(inputs.location, QStringLiteral("Main Street at the Old Mill Road Bri"));
+        QCOMPARE(inputs.zone, QStringLiteral("Parks & Rec"));
+        QCOMPARE(inputs.direction, QStringLiteral("Northbound"));
+        QCOMPARE(inputs.postedLimit, QStringLiteral("35"));
+        QCOMPARE(inputs.minimumRadar, QStringLiteral("5"));
+        QCOMPARE(inputs.maximumRadar, QStringLiteral("200"));
+        QVERIFY(inputs.performedBy.isEmpty());
+    }
+
+    void databaseManagementButtonAsksForTheDialog() {
+        QVERIFY(start());
+        QSignalSpy asked(main_->adminTab(), &AdminTab::databaseManagementRequested);
+        QCOMPARE(child<QPushButton>(QStringLiteral("DatabaseManagement"))->text(),
+                 QStringLiteral("Database Management"));
+        click(QStringLiteral("DatabaseManagement"));
+        QCOMPARE(asked.count(), 1);
+        QVERIFY(main_->isEnabled());
+    }
+};
+
+QTEST_MAIN(AdminTabTest)
+#include "test_admin_tab.moc"
