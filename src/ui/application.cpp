@@ -16,6 +16,8 @@ VimbelApplication::~VimbelApplication() = default;
 MainWindow* VimbelApplication::showMainWindow() {
     main_ = std::make_unique<MainWindow>(context_);
     connect(main_.get(), &MainWindow::closeRequested, this, &VimbelApplication::endProgram);
+    connect(main_.get(), &MainWindow::databaseManagementRequested, this,
+            &VimbelApplication::openDatabaseManagement);
     main_->startUp();
     main_->showMaximized();
     return main_.get();

@@ -73,6 +73,8 @@ MainWindow::MainWindow(WindowContext& context, QWidget* parent)
                           static_cast<TabPage*>(graphsTab_), static_cast<TabPage*>(adminTab_)}) {
         connect(page, &TabPage::closeRequested, this, &MainWindow::closeRequested);
     }
+    connect(adminTab_, &AdminTab::databaseManagementRequested, this,
+            &MainWindow::databaseManagementRequested);
     // A name picked on tab 4 goes into the tab 2 box the reports read it from.
     connect(adminTab_, &AdminTab::agencyChosen, this, [this](const QString& name) {
         setBoxText(reportsTab_, QStringLiteral("Text2"), name);

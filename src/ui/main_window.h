@@ -43,6 +43,8 @@ class MainWindow : public QWidget {
   signals:
     // A "Close" button was pressed.
     void closeRequested();
+    // "Database Management" on tab 4: the window is to make way for it.
+    void databaseManagementRequested();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
