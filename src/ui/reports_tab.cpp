@@ -254,6 +254,7 @@ void ReportsTab::buildReportChoice() {
     printChoice_->setObjectName(QStringLiteral("Print_choice"));
     printChoice_->setEditable(true);
     printChoice_->setInsertPolicy(QComboBox::NoInsert);
+    printChoice_->setCompleter(nullptr);  // what is typed stays as typed
     printChoice_->addItems(reportChoices());
     printChoice_->setCurrentIndex(0);
     placeTwips(printChoice_, 120, 135, 2800, 330);
