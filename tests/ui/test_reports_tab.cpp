@@ -129,7 +129,7 @@ class ReportsTabTest : public QObject {
         QCOMPARE(w.label(QStringLiteral("Posted_Speed")), "035");
         QVERIFY(w.find<QListWidget>(QStringLiteral("Batch_List"))->isHidden());
         QVERIFY(w.find<QLabel>(QStringLiteral("SelectHint"))->isHidden());
-        for (const char* shown : {"SurveyFrame", "StatsFrame", "Print_choice", "PrintReport"}) {
+        for (const char* shown : {"SurveyFrame", "StatsFrame", "ReportChoice"}) {
             QVERIFY2(!w.find<QWidget>(QString::fromLatin1(shown))->isHidden(), shown);
         }
         const ShownSurvey survey = w.main->reportsTab()->shownSurvey();
