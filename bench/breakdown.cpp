@@ -1,5 +1,5 @@
-// Times the 15-minute traffic-flow table of a 30-day survey of 300,000
-// vehicles, the largest a sign's memory holds in practice.
+// Times the 15-minute traffic-flow table of a long survey: 30 days, 300,000
+// vehicles.
 #include "breakdown.h"
 #include "schema.h"
 #include "stored_forms.h"
