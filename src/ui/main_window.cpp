@@ -69,6 +69,10 @@ MainWindow::MainWindow(WindowContext& context, QWidget* parent)
     tabs_->addTab(graphsTab_, QStringLiteral("View Graphs"));
     tabs_->addTab(adminTab_, QStringLiteral("Administration / Setup"));
     tabs_->setCurrentIndex(0);
+    // The graphs tab works on the survey picked on the reports tab.
+    graphsTab_->setSurveySource([this] { return reportsTab_->shownSurvey(); });
+    graphsTab_->setResetButton(importTab_->findChild<QWidget*>(QStringLiteral("Command1")));
+    connect(reportsTab_, &ReportsTab::hideChartRequested, graphsTab_, &GraphsTab::hideChart);
     for (TabPage* page : {static_cast<TabPage*>(importTab_), static_cast<TabPage*>(reportsTab_),
                           static_cast<TabPage*>(graphsTab_), static_cast<TabPage*>(adminTab_)}) {
         connect(page, &TabPage::closeRequested, this, &MainWindow::closeRequested);

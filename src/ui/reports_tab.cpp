@@ -1,6 +1,63 @@
 #include "reports_tab.h"
 
+#include "binding.h"
+#include "flow_table.h"
+#include "info_windows.h"
+#include "table_cursor.h"
+#include "twips.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
 namespace vimbel {
+
+namespace {
+
+const QStringList kMphBands = {"1-5", "6-10", "11-15", "16-20", "21-25", "26+"};
+const QStringList kKphBands = {"1-10", "11-20", "21-30", "31-40", "41-50", "51+"};
+const QString kBatchField = QStringLiteral("Batch_Number");
+
+// Leaves the cursor on no row, so its bound labels show nothing rather than
+// another survey's values.
+void standOnNoRow(TableCursor* cursor) {
+    cursor->moveLast();
+    cursor->moveNext();
+}
+
+void findSurvey(TableCursor* cursor, const QString& batch) {
+    cursor->refresh();
+    if (!cursor->findFirst(kBatchField, batch)) {
+        standOnNoRow(cursor);
+    }
+}
+
+QStringList storedBatchNumbers(const QString& databasePath) {
+    Database db = Database::open(databasePath);
+    Statement q(db, QStringLiteral("SELECT DISTINCT Batch_Number FROM Header"));
+    QStringList batches;
+    while (q.step()) {
+        batches << q.text(0);
+    }
+    return batches;
+}
+
+QFont boldFont(int pointSize) {
+    QFont font(QStringLiteral("MS Sans Serif"), pointSize);
+    font.setBold(true);
+    return font;
+}
+
+}  // namespace
+
+QStringList ReportsTab::reportChoices() {
+    return {QStringLiteral("85th Percentile Report"), QStringLiteral("Traffic Flow Report"),
+            QStringLiteral("Traffic Summary Report"), QStringLiteral("15 Minute Traffic Flow"),
+            QStringLiteral("Hour Traffic Flow")};
+}
 
 ReportsTab::ReportsTab(WindowContext& context, const DataSources& data, QWidget* parent)
     : TabPage(QStringLiteral("Frame2"), QColor(220, 210, 190), parent),
@@ -9,6 +66,309 @@ ReportsTab::ReportsTab(WindowContext& context, const DataSources& data, QWidget*
     addTitle(QStringLiteral("Label21"), QStringLiteral("Vimbel Data Reporter"), 12,
              QColor(128, 64, 0));
     addCloseButton(QStringLiteral("Command4"));
+
+    selectButton_ = new QPushButton(QStringLiteral("Select Survey"), panel());
+    selectButton_->setObjectName(QStringLiteral("SelectSurvey"));
+    placeTwips(selectButton_, 240, 600, 1575, 375);
+    connect(selectButton_, &QPushButton::clicked, this, &ReportsTab::selectSurvey);
+
+    batchList_ = new QListWidget(panel());
+    batchList_->setObjectName(QStringLiteral("Batch_List"));
+    placeTwips(batchList_, 240, 1080, 1575, 4200);
+    batchList_->hide();
+    connect(batchList_, &QListWidget::itemClicked, this, &ReportsTab::chooseSurvey);
+
+    hint_ = new QLabel(QStringLiteral("You must first select a survey to begin reports."), panel());
+    hint_->setObjectName(QStringLiteral("SelectHint"));
+    hint_->setFont(boldFont(24));
+    hint_->setWordWrap(true);
+    hint_->setAlignment(Qt::AlignCenter);
+    placeTwips(hint_, 2160, 2400, 8160, 1800);
+
+    buildSurveyFrame();
+    buildStatisticsFrame();
+    buildReportChoice();
+    connect(data_.data2, &TableCursor::currentChanged, this, &ReportsTab::showRadarMode);
+}
+
+QLabel* ReportsTab::addCaption(QWidget* frame, const QString& text, int left, int top, int width) {
+    auto* label = new QLabel(text, frame);
+    placeTwips(label, left, top, width, 285);
+    return label;
+}
+
+QLabel* ReportsTab::addValue(QWidget* frame, const QString& name, TableCursor* source,
+                             const QString& field, int left, int top, int width) {
+    auto* label = new QLabel(frame);
+    label->setObjectName(name);
+    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    placeTwips(label, left, top, width, 285);
+    bindLabel(label, source, field);
+    return label;
+}
+
+void ReportsTab::buildSurveyFrame() {
+    surveyFrame_ = new QGroupBox(QStringLiteral("Survey "), panel());
+    surveyFrame_->setObjectName(QStringLiteral("SurveyFrame"));
+    placeTwips(surveyFrame_, 1995, 360, 8580, 2100);
+    surveyFrame_->hide();
+    QGroupBox* f = surveyFrame_;
+    TableCursor* header = data_.data2;
+    TableCursor* summary = data_.data3;
+
+    addCaption(f, QStringLiteral("Batch #"), 120, 240, 1035);
+    addCaption(f, QStringLiteral("Current"), 120, 450, 1035);
+    addValue(f, QStringLiteral("Batch_Number"), header, kBatchField, 1200, 300);
+    addCaption(f, QStringLiteral("Choice"), 2400, 300, 1035);
+    batchChoice_ = new QLineEdit(QStringLiteral("Choice"), f);
+    batchChoice_->setObjectName(QStringLiteral("BatchChoice"));
+    batchChoice_->setAlignment(Qt::AlignCenter);
+    batchChoice_->setEnabled(false);
+    placeTwips(batchChoice_, 3480, 300, 1095, 285);
+    addCaption(f, QStringLiteral("Zone"), 4680, 300, 1035);
+    addValue(f, QStringLiteral("Zone"), header, QStringLiteral("Zone"), 5760, 300, 2700);
+
+    addCaption(f, QStringLiteral("Date Start"), 120, 720, 1035);
+    addValue(f, QStringLiteral("Start_Date"), summary, QStringLiteral("Start_Date"), 1200, 720);
+    addCaption(f, QStringLiteral("Date End"), 2400, 720, 1035);
+    addValue(f, QStringLiteral("Stop_Date"), summary, QStringLiteral("Stop_Date"), 3480, 720);
+    addCaption(f, QStringLiteral("Location"), 4680, 720, 1035);
+    addValue(f, QStringLiteral("Location"), header, QStringLiteral("Location"), 5760, 720, 2700);
+
+    addCaption(f, QStringLiteral("Start Time"), 120, 1080, 1035);
+    addValue(f, QStringLiteral("Start_Time"), summary, QStringLiteral("Start_Time"), 1200, 1080);
+    addCaption(f, QStringLiteral("Stop Time"), 2400, 1080, 1035);
+    addValue(f, QStringLiteral("Stop_Time"), summary, QStringLiteral("Stop_Time"), 3480, 1080);
+    addCaption(f, QStringLiteral("Total Time"), 4680, 1080, 1035);
+    addValue(f, QStringLiteral("Total_Time"), summary, QStringLiteral("Total_Time"), 5760, 1080,
+             2700);
+
+    addCaption(f, QStringLiteral("Report Prepared For:"), 120, 1560, 1800);
+    agency_ = new QLineEdit(f);
+    agency_->setObjectName(QStringLiteral("Text2"));
+    placeTwips(agency_, 1920, 1530, 2520, 315);
+    bindLineEdit(agency_, data_.data4, QStringLiteral("Admin_Agency"));
+    addCaption(f, QStringLiteral("Report Prepared By:"), 4560, 1560, 1740);
+    officer_ = new QLineEdit(f);
+    officer_->setObjectName(QStringLiteral("Text3"));
+    placeTwips(officer_, 6300, 1530, 2160, 315);
+    bindLineEdit(officer_, data_.data5, QStringLiteral("Admin_Officer"));
+}
+
+void ReportsTab::buildStatisticsFrame() {
+    statsFrame_ = new QGroupBox(QStringLiteral("Speed Statistics"), panel());
+    statsFrame_->setObjectName(QStringLiteral("StatsFrame"));
+    placeTwips(statsFrame_, 1995, 2520, 8580, 4080);
+    statsFrame_->hide();
+    QGroupBox* f = statsFrame_;
+    TableCursor* header = data_.data2;
+    TableCursor* summary = data_.data3;
+
+    struct Line {
+        const char* caption;
+        const char* name;
+        bool fromHeader;
+        const char* field;
+    };
+    const Line left[] = {
+        {"Speed Limit", "Posted_Speed", true, "Violation_Alert"},
+        {"# at/under Limit", "Number_Under", false, "Number_Under"},
+        {"# Over Limit", "Number_Over", false, "Number_Over"},
+        {"Min Speed", "Min_Speed", false, "Min_Speed"},
+        {"Max Speed", "Max_Speed", false, "Max_Speed"},
+        {"Average Speed", "Average_Speed", false, "Average_Speed"},
+        {"Total Surveyed", "Total_Vehicles", false, "Total_Vehicles"},
+        {"Approaching", "Total_Approach", false, "Total_Approach"},
+        {"Receeding", "Total_Receeding", false, "Total_Receeding"},
+        {"Unknown", "Total_Unknown", false, "Total_Unknown"},
+    };
+    const Line right[] = {
+        {"Pace Low Speed", "Pace_Low", false, "Pace_Low"},
+        {"Pace High Speed", "Pace_High", false, "Pace_High"},
+        {"Pace Total Veh", "Pace_Total", false, "Pace_Total"},
+        {"% Veh in Pace", "Pace_Percent", false, "Pace_Percent"},
+        {"85th  Percentile", "Percent_85", false, "85th_Percentile"},
+        {"Direction of travel", "Direction", true, "Direction"},
+        {"High Speed Alarm", "Alarm_Speed", true, "Alarm_Speed"},
+        {"High Speed Cut Off", "Blank_Speed", true, "Blank_Speed"},
+    };
+    auto addLines = [&](const auto& lines, int captionLeft, int valueLeft) {
+        int top = 300;
+        for (const Line& line : lines) {
+            addCaption(f, QString::fromUtf8(line.caption), captionLeft, top, 1455);
+            addValue(f, QString::fromUtf8(line.name), line.fromHeader ? header : summary,
+                     QString::fromUtf8(line.field), valueLeft, top,
+                     line.fromHeader && captionLeft > 120 ? 1300 : 800);
+            top += 300;
+        }
+    };
+    addLines(left, 120, 1600);
+    addLines(right, 4200, 5680);
+    addCaption(f, QStringLiteral("Avg Speed"), 2480, 900, 900);
+    addValue(f, QStringLiteral("Averge_Over"), summary, QStringLiteral("Averge_Over"), 3400, 900,
+             700);
+
+    auto* settings = new QGroupBox(QStringLiteral("System Settings"), f);
+    placeTwips(settings, 4200, 2760, 2400, 960);
+    addCaption(settings, QStringLiteral("Minimum Radar Set"), 120, 300, 1500);
+    addCaption(settings, QStringLiteral("5"), 1680, 300, 600)->setObjectName("MinRadarSet");
+    addCaption(settings, QStringLiteral("Maximum Radar Set"), 120, 600, 1500);
+    addCaption(settings, QStringLiteral("200"), 1680, 600, 600)->setObjectName("MaxRadarSet");
+
+    bandHeading_ = addCaption(f, QStringLiteral("MPH Over Speed Limit "), 6700, 300, 1800);
+    bandHeading_->setObjectName(QStringLiteral("BandHeading"));
+    const QStringList bandFields = {"Over_5",  "Over_10", "Over_15",
+                                    "Over_20", "Over_25", "Over_26"};
+    for (int i = 0; i < bandFields.size(); ++i) {
+        const int top = 600 + 300 * i;
+        QLabel* caption = addCaption(f, kMphBands[i], 6700, top, 800);
+        caption->setObjectName(QStringLiteral("Band%1").arg(i + 1));
+        bandCaptions_ << caption;
+        addValue(f, bandFields[i], summary, bandFields[i], 7560, top, 800);
+    }
+
+    // Not shown: the radar mode drives the band captions; the setup field
+    // is kept bound so the survey view reads every Header field.
+    addValue(f, QStringLiteral("radar_mode"), header, QStringLiteral("Radar_Mode"), 0, 0)->hide();
+    addValue(f, QStringLiteral("Field_Setup"), header, QStringLiteral("Field_Setup"), 0, 0)->hide();
+
+    auto* pace = new QPushButton(QStringLiteral("Pace"), f);
+    pace->setObjectName(QStringLiteral("PaceButton"));
+    placeTwips(pace, 6700, 2760, 1700, 375);
+    connect(pace, &QPushButton::clicked, this, [this] { showWindow(paceWindow_, makePaceWindow); });
+    auto* percent = new QPushButton(QStringLiteral("85th Percentile"), f);
+    percent->setObjectName(QStringLiteral("PercentButton"));
+    placeTwips(percent, 6700, 3200, 1700, 375);
+    connect(percent, &QPushButton::clicked, this,
+            [this] { showWindow(percentWindow_, makePercentWindow); });
+}
+
+void ReportsTab::buildReportChoice() {
+    choiceBackdrop_ = new QFrame(panel());
+    choiceBackdrop_->setObjectName(QStringLiteral("ReportChoice"));
+    choiceBackdrop_->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    placeTwips(choiceBackdrop_, 1995, 6720, 5400, 600);
+    choiceBackdrop_->hide();
+
+    printChoice_ = new QComboBox(choiceBackdrop_);
+    printChoice_->setObjectName(QStringLiteral("Print_choice"));
+    printChoice_->setEditable(true);
+    printChoice_->setInsertPolicy(QComboBox::NoInsert);
+    printChoice_->setCompleter(nullptr);  // what is typed stays as typed
+    printChoice_->addItems(reportChoices());
+    printChoice_->setCurrentIndex(0);
+    placeTwips(printChoice_, 120, 135, 2800, 330);
+    // Typing the 85th percentile report's name draws its graph at once.
+    connect(printChoice_->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (text == reportChoices().first()) {
+            emit drawSpeedGraph();
+        }
+    });
+
+    printButton_ = new QPushButton(QStringLiteral("Print Selected Report"), choiceBackdrop_);
+    printButton_->setObjectName(QStringLiteral("PrintReport"));
+    placeTwips(printButton_, 3000, 90, 2280, 420);
+    connect(printButton_, &QPushButton::clicked, this, &ReportsTab::printSelectedReport);
+}
+
+void ReportsTab::selectSurvey() {
+    QStringList batches;
+    try {
+        batches = storedBatchNumbers(context_.shared.databasePath);
+    } catch (const StoreError& e) {
+        context_.messenger.inform(
+            QStringLiteral("The survey database could not be opened.\n%1").arg(e.message()));
+        return;
+    }
+    batchList_->show();
+    batchList_->clear();
+    batchList_->addItems(batches);
+}
+
+void ReportsTab::chooseSurvey(QListWidgetItem* item) {
+    const QString batch = item->text();
+    try {
+        findSurvey(data_.data2, batch);
+        findSurvey(data_.data3, batch);
+        data_.data6->refresh();
+    } catch (const StoreError& e) {
+        context_.messenger.inform(e.message());
+        return;
+    }
+    batchChoice_->setText(batch);
+    selected_ = true;
+    batchList_->hide();
+    hint_->hide();
+    surveyFrame_->show();
+    statsFrame_->show();
+    choiceBackdrop_->show();
+}
+
+void ReportsTab::showRadarMode() {
+    const QString mode = boundText(data_.data2, QStringLiteral("Radar_Mode"));
+    if (mode == shownMode_) {
+        return;
+    }
+    shownMode_ = mode;
+    const bool kph = mode == QLatin1String("KPH");
+    bandHeading_->setText(kph ? QStringLiteral("KPH Over Speed Limit")
+                              : QStringLiteral("MPH Over Speed Limit"));
+    const QStringList& captions = kph ? kKphBands : kMphBands;
+    for (int i = 0; i < bandCaptions_.size(); ++i) {
+        bandCaptions_[i]->setText(captions[i]);
+    }
+}
+
+void ReportsTab::printSelectedReport() {
+    const int kind = int(reportChoices().indexOf(printChoice_->currentText())) + 1;
+    if (kind == 0) {
+        return;
+    }
+    context_.shared.reportKind = kind;
+    switch (kind) {
+        case 1:
+            emit drawSpeedGraph();
+            break;
+        case 2:
+            emit drawVolumeGraph();
+            break;
+        case 4:
+        case 5:
+            emit hideChartRequested();
+            // A table that failed to build is not previewed as if it were there.
+            if (!rebuildFlowTable(context_, shownSurvey(),
+                                  kind == 4 ? FlowBins::QuarterHour : FlowBins::Hour,
+                                  data_.data6)) {
+                return;
+            }
+            break;
+        default:
+            break;
+    }
+    emit previewRequested(false);
+}
+
+void ReportsTab::showWindow(InfoWindow*& window, InfoWindow* (*make)(QWidget*)) {
+    if (window == nullptr) {
+        window = make(this);
+    }
+    window->show();
+    window->raise();
+}
+
+ShownSurvey ReportsTab::shownSurvey() const {
+    ShownSurvey survey;
+    survey.selected = selected_;
+    survey.batchChoice = batchChoice_->text();
+    for (const QString& field : data_.data2->fields()) {
+        survey.header.insert(field, boundText(data_.data2, field));
+    }
+    for (const QString& field : data_.data3->fields()) {
+        survey.summary.insert(field, boundText(data_.data3, field));
+    }
+    survey.agency = agency_->text();
+    survey.officer = officer_->text();
+    return survey;
 }
 
 }  // namespace vimbel

@@ -1,20 +1,82 @@
-// Tab 2, "View / Print Reports"
+// Tab 2, "View / Print Reports": picks the survey that every graph, grid and
+// report works on, shows its header and statistics, and routes the report
+// choice to its preparation and the print preview.
 #pragma once
 
 #include "data_sources.h"
+#include "shown_survey.h"
 #include "tab_page.h"
 #include "window_context.h"
 
+#include <QStringList>
+
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+
 namespace vimbel {
+
+class InfoWindow;
 
 class ReportsTab : public TabPage {
     Q_OBJECT
   public:
     ReportsTab(WindowContext& context, const DataSources& data, QWidget* parent = nullptr);
 
+    // The selected survey as this tab shows it.
+    ShownSurvey shownSurvey() const;
+
+    // The report choice's entries; an entry's position plus one is its kind.
+    static QStringList reportChoices();
+
+    void selectSurvey();
+    void printSelectedReport();
+
+  signals:
+    // The speed-distribution graph (85th percentile report) is to be drawn.
+    void drawSpeedGraph();
+    // The traffic-volume graph (traffic flow report) is to be drawn.
+    void drawVolumeGraph();
+    // The flow rows are rebuilt: the graphs tab hides its chart.
+    void hideChartRequested();
+    // The print preview is to be shown; this tab leaves the main window usable.
+    void previewRequested(bool disableMain);
+
   private:
+    void buildSurveyFrame();
+    void buildStatisticsFrame();
+    void buildReportChoice();
+    QLabel* addValue(QWidget* frame, const QString& name, TableCursor* source, const QString& field,
+                     int left, int top, int width = 1095);
+    QLabel* addCaption(QWidget* frame, const QString& text, int left, int top, int width = 1335);
+    void chooseSurvey(QListWidgetItem* item);
+    void showRadarMode();
+    void showWindow(InfoWindow*& window, InfoWindow* (*make)(QWidget*));
+
     WindowContext& context_;
     DataSources data_;
+    bool selected_ = false;
+    QString shownMode_;
+    QPushButton* selectButton_ = nullptr;
+    QListWidget* batchList_ = nullptr;
+    QLabel* hint_ = nullptr;
+    QGroupBox* surveyFrame_ = nullptr;
+    QGroupBox* statsFrame_ = nullptr;
+    QLineEdit* batchChoice_ = nullptr;
+    QLineEdit* agency_ = nullptr;
+    QLineEdit* officer_ = nullptr;
+    QLabel* bandHeading_ = nullptr;
+    QList<QLabel*> bandCaptions_;
+    QFrame* choiceBackdrop_ = nullptr;
+    QComboBox* printChoice_ = nullptr;
+    QPushButton* printButton_ = nullptr;
+    InfoWindow* paceWindow_ = nullptr;
+    InfoWindow* percentWindow_ = nullptr;
 };
 
 }  // namespace vimbel

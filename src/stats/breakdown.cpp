@@ -1,0 +1,246 @@
+#include "breakdown.h"
+
+#include "stored_forms.h"
+
+#include <QRegularExpression>
+#include <QTime>
+#include <optional>
+
+namespace vimbel {
+
+namespace {
+
+constexpr int kMinutesPerDay = 24 * 60;
+const QString kSeparator = QStringLiteral("--------------------");
+const QString kDashes = QStringLiteral("----");
+
+// "mm/dd/yy" as the summary writes it; a sign's two-digit year is this
+// century. A four-digit year is taken as it stands.
+std::optional<QDate> readShownDate(const QString& text) {
+    static const QRegularExpression form(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{2}|\\d{4})$"));
+    const QRegularExpressionMatch m = form.match(text.trimmed());
+    if (!m.hasMatch()) {
+        return std::nullopt;
+    }
+    int year = m.captured(3).toInt();
+    if (m.captured(3).size() == 2) {
+        year += 2000;
+    }
+    const QDate date(year, m.captured(1).toInt(), m.captured(2).toInt());
+    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+}
+
+// Minutes after midnight of a clock text "hh:mm AM" / "hh:mm PM", or "hh:mm".
+std::optional<int> readShownTime(const QString& text) {
+    static const QRegularExpression form(QStringLiteral("^(\\d{1,2}):(\\d{2})(?:\\s*([AP])M)?$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = form.match(text.trimmed());
+    if (!m.hasMatch()) {
+        return std::nullopt;
+    }
+    int hour = m.captured(1).toInt();
+    const int minute = m.captured(2).toInt();
+    const QString half = m.captured(3).toUpper();
+    if (!half.isEmpty()) {
+        if (hour < 1 || hour > 12) {
+            return std::nullopt;
+        }
+        hour = hour % 12 + (half == QLatin1String("P") ? 12 : 0);
+    }
+    if (hour > 23 || minute > 59) {
+        return std::nullopt;
+    }
+    return hour * 60 + minute;
+}
+
+QString clockText(int minuteOfDay) {
+    const int m = minuteOfDay % kMinutesPerDay;
+    return QStringLiteral("%1:%2")
+        .arg(m / 60, 2, 10, QLatin1Char('0'))
+        .arg(m % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString shownDate(const QDate& date) {
+    return date.toString(QStringLiteral("MM/dd/yy"));
+}
+
+// A point in time to the minute, so that spans across midnight compare.
+qint64 instant(const QDate& date, int minuteOfDay) {
+    return date.toJulianDay() * kMinutesPerDay + minuteOfDay;
+}
+
+struct Span {
+    QString batch;
+    QDate startDate;
+    int startMinute = 0;
+    qint64 stop = 0;
+};
+
+Span readSpan(const FlowSpan& span) {
+    const auto startDate = readShownDate(span.startDate);
+    const auto stopDate = readShownDate(span.stopDate);
+    const auto startTime = readShownTime(span.startTime);
+    const auto stopTime = readShownTime(span.stopTime);
+    if (!startDate || !stopDate || !startTime || !stopTime) {
+        throw StoreError(
+            QStringLiteral("The survey's start or stop cannot be read (%1 %2 to %3 %4).")
+                .arg(span.startDate, span.startTime, span.stopDate, span.stopTime));
+    }
+    return {span.batchNumber, *startDate, *startTime, instant(*stopDate, *stopTime)};
+}
+
+// Writes one table: counts each bin with the one prepared statement and
+// appends the rows in order.
+class TableWriter {
+  public:
+    TableWriter(Database& db, const QString& batch)
+        : batch_(batch),
+          count_(db, QStringLiteral("SELECT count(*) AS TBlock FROM Veh_Data "
+                                    "WHERE Batch_Number = ?1 AND Date = ?2 "
+                                    "AND Time >= ?3 AND Time <= ?4")),
+          insert_(db, QStringLiteral("INSERT INTO Breakdown (cDate, cTime, cCount, cHourTotal) "
+                                     "VALUES (?1, ?2, ?3, ?4)")) {}
+
+    // Counts the vehicles of the bin from its first to its last minute, both
+    // included, and appends the bin row.
+    qint64 addBin(const QDate& date, int first, int last, bool withDate) {
+        count_.bind(1, batch_).bind(2, storedDate(date));
+        count_.bind(3, clockText(first)).bind(4, clockText(last));
+        count_.step();
+        const qint64 vehicles = count_.integer(0);
+        count_.reset();
+        add({withDate ? shownDate(date) : QString(),
+             clockText(first) + QStringLiteral(" - ") + clockText(last + 1),
+             QString::number(vehicles), QString()});
+        return vehicles;
+    }
+    void addSubtotal(qint64 sum) { add({QString(), kSeparator, kDashes, QString::number(sum)}); }
+    void addGrandTotal(qint64 sum) { add({QString(), QString(), QString(), QString::number(sum)}); }
+
+    std::vector<BreakdownRow> rows() const { return rows_; }
+
+  private:
+    void add(const BreakdownRow& row) {
+        insert_.bind(1, row.cDate).bind(2, row.cTime).bind(3, row.cCount).bind(4, row.cHourTotal);
+        insert_.run();
+        rows_.push_back(row);
+    }
+    QString batch_;
+    Statement count_;
+    Statement insert_;
+    std::vector<BreakdownRow> rows_;
+};
+
+// 15-minute bins from the quarter holding the start; a subtotal closes each
+// hour. The table ends with the bin holding the stop, or the empty bin after
+// it when the stop falls on a bin's last minute.
+std::vector<BreakdownRow> writeQuarterHours(Database& db, const Span& span) {
+    TableWriter writer(db, span.batch);
+    QDate day = span.startDate;
+    int start = span.startMinute - span.startMinute % 15;
+    bool firstOfDay = true;
+    qint64 hourSum = 0;
+    qint64 grandTotal = 0;
+    while (true) {
+        hourSum += writer.addBin(day, start, start + 14, firstOfDay);
+        firstOfDay = false;
+        if ((start + 14) % 60 == 59) {
+            writer.addSubtotal(hourSum);
+            grandTotal += hourSum;
+            hourSum = 0;
+        }
+        start = (start + 15) % kMinutesPerDay;
+        if (start == 0) {
+            day = day.addDays(1);
+            firstOfDay = true;
+        }
+        if (instant(day, start) > span.stop + 1) {
+            break;
+        }
+    }
+    writer.addSubtotal(hourSum);
+    writer.addGrandTotal(grandTotal + hourSum);
+    return writer.rows();
+}
+
+// Hour bins from the hour holding the start; a subtotal closes each day. The
+// table ends with the hour holding the stop.
+std::vector<BreakdownRow> writeHours(Database& db, const Span& span) {
+    TableWriter writer(db, span.batch);
+    QDate day = span.startDate;
+    int start = span.startMinute - span.startMinute % 60;
+    bool firstOfDay = true;
+    qint64 daySum = 0;
+    qint64 grandTotal = 0;
+    while (true) {
+        daySum += writer.addBin(day, start, start + 59, firstOfDay);
+        firstOfDay = false;
+        start = (start + 60) % kMinutesPerDay;
+        if (start == 0) {
+            writer.addSubtotal(daySum);
+            grandTotal += daySum;
+            daySum = 0;
+            day = day.addDays(1);
+            firstOfDay = true;
+        }
+        if (instant(day, start) > span.stop) {
+            break;
+        }
+    }
+    writer.addSubtotal(daySum);
+    writer.addGrandTotal(grandTotal + daySum);
+    return writer.rows();
+}
+
+void emptyBreakdown(Database& db) {
+    db.exec(QStringLiteral("DELETE FROM Breakdown"));
+}
+
+template <typename Write>
+std::vector<BreakdownRow> rebuild(Database& db, const FlowSpan& shown, Write write) {
+    const Span span = readSpan(shown);
+    try {
+        Transaction transaction(db);
+        emptyBreakdown(db);
+        std::vector<BreakdownRow> rows = write(db, span);
+        transaction.commit();
+        return rows;
+    } catch (const StoreError&) {
+        // The rollback brought back the previous table, which belongs to
+        // another build: whoever shows Breakdown next must find it empty.
+        try {
+            emptyBreakdown(db);
+        } catch (const StoreError&) {
+        }
+        throw;
+    }
+}
+
+}  // namespace
+
+FlowSpan flowSpanOf(const ShownSurvey& survey) {
+    return {survey.batchChoice, survey.summaryText(QStringLiteral("Start_Date")),
+            survey.summaryText(QStringLiteral("Start_Time")),
+            survey.summaryText(QStringLiteral("Stop_Date")),
+            survey.summaryText(QStringLiteral("Stop_Time"))};
+}
+
+std::vector<BreakdownRow> buildQuarterHourTable(Database& db, const FlowSpan& span) {
+    return rebuild(db, span, writeQuarterHours);
+}
+
+std::vector<BreakdownRow> buildHourTable(Database& db, const FlowSpan& span) {
+    return rebuild(db, span, writeHours);
+}
+
+std::vector<BreakdownRow> readBreakdown(const Database& db) {
+    Statement q(db, QStringLiteral("SELECT cDate, cTime, cCount, cHourTotal FROM Breakdown "
+                                   "ORDER BY ID"));
+    std::vector<BreakdownRow> rows;
+    while (q.step()) {
+        rows.push_back({q.text(0), q.text(1), q.text(2), q.text(3)});
+    }
+    return rows;
+}
+
+}  // namespace vimbel

@@ -1,0 +1,82 @@
+#include "breakdown_model.h"
+
+#include "table_cursor.h"
+
+namespace vimbel {
+
+BreakdownModel::BreakdownModel(TableCursor* breakdown, QObject* parent)
+    : QAbstractTableModel(parent),
+      breakdown_(breakdown),
+      headers_{QStringLiteral("cDate"), QStringLiteral("cTime"), QStringLiteral("cCount"),
+               QStringLiteral("cHourTotal")} {
+    if (breakdown_ != nullptr) {
+        connect(breakdown_, &TableCursor::currentChanged, this, &BreakdownModel::reload);
+    }
+}
+
+void BreakdownModel::reload() {
+    // A grid that cannot read its rows shows none; the cursor's owner has
+    // already reported why.
+    std::vector<BreakdownRow> rows;
+    if (breakdown_ != nullptr && breakdown_->isOpen()) {
+        try {
+            rows = readBreakdown(Database::open(breakdown_->databasePath()));
+        } catch (const StoreError&) {
+        }
+    }
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+}
+
+int BreakdownModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+int BreakdownModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : 4;
+}
+
+QVariant BreakdownModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= int(rows_.size())) {
+        return QVariant();
+    }
+    const BreakdownRow& row = rows_[index.row()];
+    const QString cells[] = {row.cDate, row.cTime, row.cCount, row.cHourTotal};
+    const QString& cell = cells[index.column()];
+    if (role == Qt::DisplayRole) {
+        return cell;
+    }
+    if (role == Qt::TextAlignmentRole) {
+        if (alignments_[index.column()]) {
+            return QVariant::fromValue(*alignments_[index.column()]);
+        }
+        // Numbers to the right, words to the left, as a plain grid shows them.
+        bool number = false;
+        cell.toLongLong(&number);
+        return QVariant::fromValue(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
+    }
+    return QVariant();
+}
+
+QVariant BreakdownModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+        section < headers_.size()) {
+        return headers_[section];
+    }
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+void BreakdownModel::setHeaderTexts(const QStringList& texts) {
+    headers_ = texts;
+    emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
+void BreakdownModel::setColumnAlignment(int column, Qt::Alignment alignment) {
+    alignments_[column] = alignment;
+    if (!rows_.empty()) {
+        emit dataChanged(index(0, column), index(rowCount() - 1, column), {Qt::TextAlignmentRole});
+    }
+}
+
+}  // namespace vimbel

@@ -1,0 +1,54 @@
+#include "flow_table.h"
+
+#include "breakdown.h"
+#include "busy_pointer.h"
+#include "table_cursor.h"
+
+namespace vimbel {
+
+namespace {
+
+void reread(WindowContext& context, TableCursor* breakdown) {
+    if (breakdown == nullptr) {
+        return;
+    }
+    try {
+        breakdown->refresh();
+    } catch (const StoreError& e) {
+        context.messenger.inform(e.message());
+    }
+}
+
+}  // namespace
+
+QString noSurveyMessage() {
+    return QStringLiteral(
+        "The Database is empty OR you have to select a SURVEY on the second tab.");
+}
+
+bool rebuildFlowTable(WindowContext& context, const ShownSurvey& survey, FlowBins bins,
+                      TableCursor* breakdown) {
+    if (!survey.selected) {
+        context.messenger.inform(noSurveyMessage());
+        return false;
+    }
+    BusyPointer busy;
+    try {
+        Database db = Database::open(context.shared.databasePath);
+        if (bins == FlowBins::QuarterHour) {
+            buildQuarterHourTable(db, flowSpanOf(survey));
+        } else {
+            buildHourTable(db, flowSpanOf(survey));
+        }
+    } catch (const StoreError& e) {
+        reread(context, breakdown);
+        busy.restore();
+        context.messenger.inform(
+            QStringLiteral("The traffic flow table could not be built.\n%1").arg(e.message()));
+        return false;
+    }
+    reread(context, breakdown);
+    return true;
+}
+
+}  // namespace vimbel

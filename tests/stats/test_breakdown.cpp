@@ -1,0 +1,269 @@
+// The 15-minute and hour traffic-flow tables on a real survey database.
+#include "breakdown.h"
+#include "schema.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <optional>
+
+using namespace vimbel;
+
+namespace {
+
+const QString kBatch = QStringLiteral("031403-A");
+
+// A row as "cDate|cTime|cCount|cHourTotal", so tables read like the grid.
+QStringList lines(const std::vector<BreakdownRow>& rows) {
+    QStringList out;
+    for (const BreakdownRow& r : rows) {
+        out << QStringList{r.cDate, r.cTime, r.cCount, r.cHourTotal}.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+void addVehicle(Database& db, const QString& isoDate, const QString& time,
+                const QString& batch = kBatch) {
+    Statement q(db, QStringLiteral("INSERT INTO Veh_Data (Batch_Number, Offset, Veh_Direction, "
+                                   "Speed, Time, Date) VALUES (?1, 0, '+', 30, ?2, ?3)"));
+    q.bind(1, batch).bind(2, time).bind(3, isoDate);
+    q.run();
+}
+
+std::vector<BreakdownRow> build(Database& db, const QString& bins, const FlowSpan& span) {
+    return bins == QLatin1String("15") ? buildQuarterHourTable(db, span) : buildHourTable(db, span);
+}
+
+}  // namespace
+
+class BreakdownTest : public QObject {
+    Q_OBJECT
+
+  private:
+    QTemporaryDir dir_;
+    std::optional<Database> db_;
+
+    Database& db() { return *db_; }
+
+  private slots:
+    void init() {
+        const QString path =
+            dir_.filePath(QStringLiteral("%1.mdb").arg(QTest::currentTestFunction()));
+        QFile::remove(path);
+        createEmptyDatabase(path);
+        db_.emplace(Database::open(path));
+    }
+    void cleanup() { db_.reset(); }
+
+    void lateEveningSurveyRowForRow_data() {
+        QTest::addColumn<QString>("bins");
+        QTest::addColumn<QStringList>("table");
+        const QString sub = QStringLiteral("|--------------------|----|");
+        QTest::newRow("15 minutes") << QStringLiteral("15")
+                                    << QStringList{"03/14/03|22:15 - 22:30|2|",
+                                                   "|22:30 - 22:45|0|",
+                                                   "|22:45 - 23:00|1|",
+                                                   sub + "3",
+                                                   "|23:00 - 23:15|1|",
+                                                   "|23:15 - 23:30|0|",
+                                                   "|23:30 - 23:45|0|",
+                                                   "|23:45 - 00:00|1|",
+                                                   sub + "2",
+                                                   "03/15/03|00:00 - 00:15|1|",
+                                                   "|00:15 - 00:30|0|",
+                                                   "|00:30 - 00:45|1|",
+                                                   sub + "2",
+                                                   "|||7"};
+        QTest::newRow("hours") << QStringLiteral("60")
+                               << QStringList{
+                                      "03/14/03|22:00 - 23:00|3|", "|23:00 - 00:00|2|", sub + "5",
+                                      "03/15/03|00:00 - 01:00|2|", sub + "2",           "|||7"};
+    }
+    void lateEveningSurveyRowForRow() {
+        QFETCH(QString, bins);
+        QFETCH(QStringList, table);
+        for (const char* t : {"22:21", "22:21", "22:50", "23:05", "23:59"}) {
+            addVehicle(db(), QStringLiteral("2003-03-14"), QString::fromLatin1(t));
+        }
+        addVehicle(db(), QStringLiteral("2003-03-15"), QStringLiteral("00:10"));
+        addVehicle(db(), QStringLiteral("2003-03-15"), QStringLiteral("00:38"));
+        const FlowSpan span{kBatch, "03/14/03", "10:20 PM", "03/15/03", "12:40 AM"};
+        QCOMPARE(lines(build(db(), bins, span)), table);
+        QCOMPARE(lines(readBreakdown(db())), table);
+    }
+
+    // The end of each table: the bin holding the stop (or the empty bin after
+    // a stop on a bin's last minute), then the subtotals and the grand total.
+    void tableEnds_data() {
+        QTest::addColumn<QString>("bins");
+        QTest::addColumn<QString>("stopDate");
+        QTest::addColumn<QString>("stopTime");
+        QTest::addColumn<QStringList>("tail");
+        const QString sub = QStringLiteral("|--------------------|----|");
+        QTest::newRow("15, stop inside a bin")
+            << "15"
+            << "06/21/03"
+            << "04:20 PM" << QStringList{"|16:15 - 16:30|1|", sub + "1", "|||3"};
+        QTest::newRow("15, stop on a bin's last minute")
+            << "15"
+            << "06/21/03"
+            << "04:29 PM"
+            << QStringList{"|16:15 - 16:30|1|", "|16:30 - 16:45|0|", sub + "1", "|||3"};
+        QTest::newRow("15, last bin closes the hour")
+            << "15"
+            << "06/21/03"
+            << "04:50 PM" << QStringList{"|16:45 - 17:00|0|", sub + "1", sub + "0", "|||3"};
+        QTest::newRow("15, stop a day later")
+            << "15"
+            << "06/22/03"
+            << "12:05 AM" << QStringList{"06/22/03|00:00 - 00:15|0|", sub + "0", "|||3"};
+        QTest::newRow("hour, stop inside an hour")
+            << "60"
+            << "06/21/03"
+            << "04:59 PM" << QStringList{"|16:00 - 17:00|1|", sub + "3", "|||3"};
+        QTest::newRow("hour, last bin closes the day")
+            << "60"
+            << "06/21/03"
+            << "11:30 PM" << QStringList{"|23:00 - 00:00|0|", sub + "3", sub + "0", "|||3"};
+        QTest::newRow("hour, stop a day later")
+            << "60"
+            << "06/22/03"
+            << "01:00 AM"
+            << QStringList{sub + "3", "06/22/03|00:00 - 01:00|0|", "|01:00 - 02:00|0|", sub + "0",
+                           "|||3"};
+    }
+    void tableEnds() {
+        QFETCH(QString, bins);
+        QFETCH(QString, stopDate);
+        QFETCH(QString, stopTime);
+        QFETCH(QStringList, tail);
+        for (const char* t : {"14:40", "15:10", "16:20"}) {
+            addVehicle(db(), QStringLiteral("2003-06-21"), QString::fromLatin1(t));
+        }
+        const QStringList table =
+            lines(build(db(), bins, {kBatch, "06/21/03", "02:37 PM", stopDate, stopTime}));
+        QCOMPARE(table.mid(table.size() - tail.size()), tail);
+    }
+
+    void firstBinHoldsTheStart_data() {
+        QTest::addColumn<QString>("bins");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("15") << "15"
+                            << "06/21/03|14:30 - 14:45|0|";
+        QTest::newRow("hour") << "60"
+                              << "06/21/03|14:00 - 15:00|0|";
+    }
+    void firstBinHoldsTheStart() {
+        QFETCH(QString, bins);
+        QFETCH(QString, first);
+        const FlowSpan span{kBatch, "06/21/03", "02:37 PM", "06/21/03", "02:50 PM"};
+        QCOMPARE(lines(build(db(), bins, span)).first(), first);
+    }
+
+    void vehicleOnABinsEdgeCountsInThatBinOnly() {
+        addVehicle(db(), QStringLiteral("2003-06-21"), QStringLiteral("14:30"));
+        addVehicle(db(), QStringLiteral("2003-06-21"), QStringLiteral("14:44"));
+        addVehicle(db(), QStringLiteral("2003-06-21"), QStringLiteral("14:45"));
+        const FlowSpan span{kBatch, "06/21/03", "02:30 PM", "06/21/03", "02:50 PM"};
+        const QStringList table = lines(buildQuarterHourTable(db(), span));
+        QCOMPARE(table.mid(0, 2), (QStringList{"06/21/03|14:30 - 14:45|2|", "|14:45 - 15:00|1|"}));
+    }
+
+    void severalDaysGetTheirDatesAndDaySums() {
+        addVehicle(db(), QStringLiteral("2003-03-14"), QStringLiteral("23:10"));
+        addVehicle(db(), QStringLiteral("2003-03-15"), QStringLiteral("12:00"));
+        addVehicle(db(), QStringLiteral("2003-03-15"), QStringLiteral("12:59"));
+        addVehicle(db(), QStringLiteral("2003-03-16"), QStringLiteral("00:30"));
+        const FlowSpan span{kBatch, "03/14/03", "11:05 PM", "03/16/03", "00:45"};
+        const QStringList table = lines(buildHourTable(db(), span));
+        QCOMPARE(table.size(), 1 + 1 + 24 + 1 + 1 + 1 + 1);
+        QCOMPARE(table.filter(QRegularExpression("^\\d")),
+                 (QStringList{"03/14/03|23:00 - 00:00|1|", "03/15/03|00:00 - 01:00|0|",
+                              "03/16/03|00:00 - 01:00|1|"}));
+        QCOMPARE(table.filter(QStringLiteral("----|")),
+                 (QStringList{"|--------------------|----|1", "|--------------------|----|2",
+                              "|--------------------|----|1"}));
+        QVERIFY(table.contains(QStringLiteral("|12:00 - 13:00|2|")));
+        QCOMPARE(table.last(), QStringLiteral("|||4"));
+    }
+
+    void surveyWithoutVehiclesGivesZeros_data() {
+        QTest::addColumn<QString>("bins");
+        QTest::newRow("15") << "15";
+        QTest::newRow("hour") << "60";
+    }
+    void surveyWithoutVehiclesGivesZeros() {
+        QFETCH(QString, bins);
+        addVehicle(db(), QStringLiteral("2003-06-21"), QStringLiteral("14:40"), "062103-B");
+        const FlowSpan span{kBatch, "06/21/03", "02:37 PM", "06/21/03", "06:00 PM"};
+        for (const BreakdownRow& row : build(db(), bins, span)) {
+            QVERIFY(row.cCount == QLatin1String("0") || row.cCount == QLatin1String("----") ||
+                    row.cCount.isEmpty());
+            QVERIFY(row.cHourTotal.isEmpty() || row.cHourTotal == QLatin1String("0"));
+        }
+    }
+
+    void grandTotalIsTheVehiclesInsideTheSpan_data() {
+        QTest::addColumn<QString>("bins");
+        QTest::addColumn<QString>("total");
+        // Inside: 14:30 to 16:44 (15) or 14:00 to 16:59 (hour).
+        QTest::newRow("15") << "15"
+                            << "4";
+        QTest::newRow("hour") << "60"
+                              << "6";
+    }
+    void grandTotalIsTheVehiclesInsideTheSpan() {
+        QFETCH(QString, bins);
+        QFETCH(QString, total);
+        for (const char* t : {"14:05", "14:30", "15:00", "15:59", "16:44", "16:50", "17:00"}) {
+            addVehicle(db(), QStringLiteral("2003-06-21"), QString::fromLatin1(t));
+        }
+        addVehicle(db(), QStringLiteral("2003-06-20"), QStringLiteral("15:00"));
+        addVehicle(db(), QStringLiteral("2003-06-21"), QStringLiteral("15:00"), "062103-B");
+        const FlowSpan span{kBatch, "06/21/03", "02:37 PM", "06/21/03", "04:30 PM"};
+        QCOMPARE(lines(build(db(), bins, span)).last(), "|||" + total);
+    }
+
+    void failurePartWayLeavesBreakdownEmpty_data() {
+        QTest::addColumn<QString>("bins");
+        QTest::newRow("15") << "15";
+        QTest::newRow("hour") << "60";
+    }
+    void failurePartWayLeavesBreakdownEmpty() {
+        QFETCH(QString, bins);
+        const FlowSpan span{kBatch, "03/14/03", "10:20 PM", "03/15/03", "12:40 AM"};
+        buildQuarterHourTable(db(), span);  // the table a failed build must not leave behind
+        db().exec(
+            QStringLiteral("CREATE TRIGGER fail_when_full BEFORE INSERT ON Breakdown "
+                           "WHEN (SELECT count(*) FROM Breakdown) >= 3 "
+                           "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
+        try {
+            build(db(), bins, span);
+            QFAIL("the build reported success");
+        } catch (const StoreError& e) {
+            QVERIFY(e.message().contains(QStringLiteral("disk is full")));
+        }
+        QVERIFY(readBreakdown(db()).empty());
+    }
+
+    void unreadableSpanBuildsNothing_data() {
+        QTest::addColumn<QString>("startDate");
+        QTest::addColumn<QString>("stopTime");
+        QTest::newRow("no summary row") << ""
+                                        << "";
+        QTest::newRow("13 o'clock") << "06/21/03"
+                                    << "13:10 PM";
+    }
+    void unreadableSpanBuildsNothing() {
+        QFETCH(QString, startDate);
+        QFETCH(QString, stopTime);
+        buildHourTable(db(), {kBatch, "06/21/03", "02:37 PM", "06/21/03", "02:50 PM"});
+        QVERIFY_THROWS_EXCEPTION(
+            StoreError,
+            buildQuarterHourTable(db(), {kBatch, startDate, "02:37 PM", "06/21/03", stopTime}));
+        QCOMPARE(lines(readBreakdown(db())).first(), QStringLiteral("06/21/03|14:00 - 15:00|0|"));
+    }
+};
+
+QTEST_MAIN(BreakdownTest)
+#include "test_breakdown.moc"

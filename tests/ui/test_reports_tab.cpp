@@ -1,0 +1,344 @@
+// The reports tab and the traffic-flow grid, driven through the real main
+// window on a survey database in a temporary application folder.
+#include "app_folder.h"
+#include "application.h"
+#include "breakdown.h"
+#include "graphs_tab.h"
+#include "main_window.h"
+#include "reports_tab.h"
+#include "twips.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+using namespace vimbel;
+
+namespace {
+
+struct Window {
+    testing::AppFolder folder;
+    RecordingMessenger messenger;
+    VimbelApplication app{folder.path(), messenger};
+    MainWindow* main = app.showMainWindow();
+
+    template <typename T>
+    T* find(const QString& name) const {
+        T* child = main->findChild<T*>(name);
+        if (child == nullptr) {
+            qFatal("no control %s", qPrintable(name));
+        }
+        return child;
+    }
+    QString label(const QString& name) const { return find<QLabel>(name)->text(); }
+    Database db() const { return Database::open(folder.databasePath()); }
+
+    void addHeader(const QString& batch, const QString& mode, const QString& location) const {
+        Database d = db();
+        Statement q(d, QStringLiteral("INSERT INTO Header (Batch_Number, Location, Radar_Mode, "
+                                      "Violation_Alert) VALUES (?1, ?2, ?3, '035')"));
+        q.bind(1, batch).bind(2, location).bind(3, mode);
+        q.run();
+    }
+    // The late-evening survey: 22:20 to 00:40 the next day, seven vehicles.
+    void addLateEveningSurvey(const QString& batch) const {
+        addHeader(batch, QStringLiteral("MPH"), QStringLiteral("Main St"));
+        Database d = db();
+        Statement s(d, QStringLiteral("INSERT INTO Summary (Batch_Number, Number_Under, "
+                                      "Start_Date, Start_Time, Stop_Date, Stop_Time) "
+                                      "VALUES (?1, '7', '03/14/03', '10:20 PM', '03/15/03', "
+                                      "'12:40 AM')"));
+        s.bind(1, batch);
+        s.run();
+        Statement v(d, QStringLiteral("INSERT INTO Veh_Data (Batch_Number, Offset, Veh_Direction, "
+                                      "Speed, Time, Date) VALUES (?1, 0, '+', 30, ?2, ?3)"));
+        for (const char* when :
+             {"2003-03-14 22:21", "2003-03-14 22:21", "2003-03-14 22:50", "2003-03-14 23:05",
+              "2003-03-14 23:59", "2003-03-15 00:10", "2003-03-15 00:38"}) {
+            const QStringList parts = QString::fromLatin1(when).split(QLatin1Char(' '));
+            v.bind(1, batch).bind(2, parts[1]).bind(3, parts[0]);
+            v.run();
+        }
+    }
+
+    QStringList listed() const {
+        QStringList items;
+        auto* list = find<QListWidget>(QStringLiteral("Batch_List"));
+        for (int i = 0; i < list->count(); ++i) {
+            items << list->item(i)->text();
+        }
+        return items;
+    }
+    void select(const QString& batch) const {
+        main->tabs()->setCurrentIndex(1);
+        find<QPushButton>(QStringLiteral("SelectSurvey"))->click();
+        auto* list = find<QListWidget>(QStringLiteral("Batch_List"));
+        const QList<QListWidgetItem*> items = list->findItems(batch, Qt::MatchExactly);
+        QVERIFY2(!items.isEmpty(), qPrintable(batch));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(items.first()).center());
+    }
+    QString gridCell(int row, int column) const {
+        QTableView* grid = find<QTableView>(QStringLiteral("flex1"));
+        return grid->model()->index(row, column).data().toString();
+    }
+};
+
+QStringList bandCaptions(const Window& w) {
+    QStringList captions{w.label(QStringLiteral("BandHeading"))};
+    for (int i = 1; i <= 6; ++i) {
+        captions << w.label(QStringLiteral("Band%1").arg(i));
+    }
+    return captions;
+}
+
+}  // namespace
+
+class ReportsTabTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void batchPresentTwiceIsListedOnce() {
+        Window w;
+        w.db().exec(QStringLiteral("DROP INDEX Header_Batch"));  // as an older file may hold
+        w.addHeader(QStringLiteral("031403-A"), QStringLiteral("MPH"), QStringLiteral("One"));
+        w.addHeader(QStringLiteral("031403-A"), QStringLiteral("MPH"), QStringLiteral("Two"));
+        w.addHeader(QStringLiteral("031503-B"), QStringLiteral("MPH"), QStringLiteral("Three"));
+        w.find<QPushButton>(QStringLiteral("SelectSurvey"))->click();
+        QStringList listed = w.listed();
+        listed.sort();
+        QCOMPARE(listed, (QStringList{"031403-A", "031503-B"}));
+        QVERIFY(!w.find<QListWidget>(QStringLiteral("Batch_List"))->isHidden());
+    }
+
+    void selectionShowsTheSurvey() {
+        Window w;
+        QVERIFY(w.find<QWidget>(QStringLiteral("SurveyFrame"))->isHidden());
+        QCOMPARE(w.find<QLineEdit>(QStringLiteral("BatchChoice"))->text(), "Choice");
+        w.addLateEveningSurvey(QStringLiteral("031403-A"));
+        w.select(QStringLiteral("031403-A"));
+        QCOMPARE(w.find<QLineEdit>(QStringLiteral("BatchChoice"))->text(), "031403-A");
+        QCOMPARE(w.label(QStringLiteral("Location")), "Main St");
+        QCOMPARE(w.label(QStringLiteral("Stop_Time")), "12:40 AM");
+        QCOMPARE(w.label(QStringLiteral("Posted_Speed")), "035");
+        QVERIFY(w.find<QListWidget>(QStringLiteral("Batch_List"))->isHidden());
+        QVERIFY(w.find<QLabel>(QStringLiteral("SelectHint"))->isHidden());
+        for (const char* shown : {"SurveyFrame", "StatsFrame", "ReportChoice"}) {
+            QVERIFY2(!w.find<QWidget>(QString::fromLatin1(shown))->isHidden(), shown);
+        }
+        const ShownSurvey survey = w.main->reportsTab()->shownSurvey();
+        QVERIFY(survey.selected);
+        QCOMPARE(survey.summaryText(QStringLiteral("Start_Date")), "03/14/03");
+        QCOMPARE(survey.radarMode(), "MPH");
+    }
+
+    void bandCaptionsFollowTheRadarMode() {
+        Window w;
+        QCOMPARE(w.label(QStringLiteral("BandHeading")), "MPH Over Speed Limit ");
+        w.addHeader(QStringLiteral("031403-K"), QStringLiteral("KPH"), QStringLiteral("Ring"));
+        w.addHeader(QStringLiteral("031403-M"), QStringLiteral("MPH"), QStringLiteral("Lane"));
+        w.select(QStringLiteral("031403-K"));
+        QCOMPARE(bandCaptions(w), (QStringList{"KPH Over Speed Limit", "1-10", "11-20", "21-30",
+                                               "31-40", "41-50", "51+"}));
+        w.select(QStringLiteral("031403-M"));
+        QCOMPARE(bandCaptions(w), (QStringList{"MPH Over Speed Limit", "1-5", "6-10", "11-15",
+                                               "16-20", "21-25", "26+"}));
+    }
+
+    void headerWithoutSummaryShowsEmptyStatistics() {
+        Window w;
+        w.addLateEveningSurvey(QStringLiteral("031403-A"));
+        w.addHeader(QStringLiteral("031503-B"), QStringLiteral("MPH"), QStringLiteral("Elm"));
+        w.select(QStringLiteral("031503-B"));
+        QCOMPARE(w.label(QStringLiteral("Location")), "Elm");
+        QCOMPARE(w.label(QStringLiteral("Number_Under")), QString());
+        QCOMPARE(w.label(QStringLiteral("Start_Date")), QString());
+    }
+
+    void unopenableDatabaseChangesNothing() {
+        Window w;
+        w.addHeader(QStringLiteral("031403-A"), QStringLiteral("MPH"), QStringLiteral("One"));
+        w.find<QPushButton>(QStringLiteral("SelectSurvey"))->click();
+        QVERIFY(QFile::remove(w.folder.databasePath()));
+        w.find<QPushButton>(QStringLiteral("SelectSurvey"))->click();
+        QCOMPARE(w.messenger.messages().size(), 1);
+        QVERIFY(w.messenger.lastText().contains(QStringLiteral("vimbel.mdb")));
+        QCOMPARE(w.listed(), QStringList{"031403-A"});
+        QVERIFY(!QFile::exists(w.folder.databasePath()));
+    }
+
+    void typingIntoTheChoice_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("graphs");
+        QTest::newRow("85th percentile report") << "85th Percentile Report" << 1;
+        QTest::newRow("only the start of it") << "85th Percentile" << 0;
+        QTest::newRow("another report") << "Traffic Flow Report" << 0;
+    }
+    void typingIntoTheChoice() {
+        QFETCH(QString, typed);
+        QFETCH(int, graphs);
+        Window w;
+        w.addLateEveningSurvey(QStringLiteral("031403-A"));
+        w.select(QStringLiteral("031403-A"));
+        ReportsTab* tab = w.main->reportsTab();
+        QSignalSpy drawn(tab, &ReportsTab::drawSpeedGraph);
+        QSignalSpy preview(tab, &ReportsTab::previewRequested);
+        QLineEdit* edit = w.find<QComboBox>(QStringLiteral("Print_choice"))->lineEdit();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(edit->text(), typed);
+        QCOMPARE(drawn.count(), graphs);
+        QCOMPARE(preview.count(), 0);
+        QCOMPARE(w.app.shared().reportKind, 0);
+    }
+
+    // Each choice sets its kind and prepares its report; the grid showed the
+    // 15-minute table before.
+    void printSelectedReport_data() {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("speedGraphs");
+        QTest::addColumn<int>("volumeGraphs");
+        QTest::addColumn<int>("previews");
+        QTest::addColumn<QString>("firstBin");
+        const QString quarter = QStringLiteral("22:15 - 22:30");
+        QTest::newRow("85th percentile") << "85th Percentile Report" << 1 << 1 << 0 << 1 << quarter;
+        QTest::newRow("traffic flow") << "Traffic Flow Report" << 2 << 0 << 1 << 1 << quarter;
+        QTest::newRow("summary") << "Traffic Summary Report" << 3 << 0 << 0 << 1 << quarter;
+        QTest::newRow("15 minutes") << "15 Minute Traffic Flow" << 4 << 0 << 0 << 1 << quarter;
+        QTest::newRow("hours") << "Hour Traffic Flow" << 5 << 0 << 0 << 1 << "22:00 - 23:00";
+        QTest::newRow("no such entry") << "Hour traffic flow" << 4 << 0 << 0 << 0 << quarter;
+    }
+    void printSelectedReport() {
+        QFETCH(QString, choice);
+        QFETCH(int, kind);
+        QFETCH(int, speedGraphs);
+        QFETCH(int, volumeGraphs);
+        QFETCH(int, previews);
+        QFETCH(QString, firstBin);
+        Window w;
+        w.addLateEveningSurvey(QStringLiteral("031403-A"));
+        w.select(QStringLiteral("031403-A"));
+        w.find<QPushButton>(QStringLiteral("cmd_15min_grid"))->click();
+        ReportsTab* tab = w.main->reportsTab();
+        QSignalSpy speed(tab, &ReportsTab::drawSpeedGraph);
+        QSignalSpy volume(tab, &ReportsTab::drawVolumeGraph);
+        QSignalSpy preview(tab, &ReportsTab::previewRequested);
+        w.find<QComboBox>(QStringLiteral("Print_choice"))->setEditText(choice);
+        w.find<QPushButton>(QStringLiteral("PrintReport"))->click();
+        QCOMPARE(w.app.shared().reportKind, kind);
+        QCOMPARE(speed.count(), speedGraphs);
+        QCOMPARE(volume.count(), volumeGraphs);
+        QCOMPARE(preview.count(), previews);
+        if (previews > 0) {
+            QCOMPARE(preview.first().first().toBool(), false);  // the main window stays usable
+        }
+        QCOMPARE(readBreakdown(w.db()).front().cTime, firstBin);
+        QCOMPARE(w.gridCell(0, 1), firstBin);
+        QVERIFY(w.messenger.messages().isEmpty());
+    }
+
+    void gridButtonsShowTheirTables_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("15 minutes") << "cmd_15min_grid" << 4 << 14;
+        QTest::newRow("hours") << "cmd_hour_grid" << 5 << 6;
+    }
+    void gridButtonsShowTheirTables() {
+        QFETCH(QString, button);
+        QFETCH(int, kind);
+        QFETCH(int, rows);
+        Window w;
+        QPushButton reset(QStringLiteral("R E S E T"));
+        w.main->graphsTab()->setResetButton(&reset);
+        QList<bool> resetDuringBuild;
+        QObject::connect(w.main->dataSources().data6, &TableCursor::currentChanged, &reset,
+                         [&] { resetDuringBuild << reset.isEnabled(); });
+        w.addLateEveningSurvey(QStringLiteral("031403-A"));
+        w.select(QStringLiteral("031403-A"));
+        resetDuringBuild.clear();
+
+        w.find<QPushButton>(button)->click();
+        QCOMPARE(w.app.shared().reportKind, kind);
+        QVERIFY(!w.find<QWidget>(QStringLiteral("chartframe"))->isHidden());
+        QVERIFY(w.find<QWidget>(QStringLiteral("graphframe"))->isHidden());
+        QTableView* grid = w.find<QTableView>(QStringLiteral("flex1"));
+        QCOMPARE(grid->model()->rowCount(), rows);
+        QCOMPARE(w.gridCell(rows - 1, 3), "7");
+        QStringList headers;
+        for (int c = 0; c < 4; ++c) {
+            headers << grid->model()->headerData(c, Qt::Horizontal).toString();
+        }
+        QCOMPARE(headers, (QStringList{"Date", "Time Span", "Veh Count", "Hour Total"}));
+        QCOMPARE(grid->columnWidth(1), twipsToPixels(1200));
+        QCOMPARE(resetDuringBuild, QList<bool>{false});
+        QVERIFY(reset.isEnabled());
+        QVERIFY(w.messenger.messages().isEmpty());
+    }
+
+    void gridWithoutASurveyBuildsNothing() {
+        Window w;
+        w.addLateEveningSurvey(QStringLiteral("031403-A"));
+        Database(w.db()).exec(QStringLiteral("INSERT INTO Breakdown (cTime) VALUES ('kept')"));
+        QPushButton reset(QStringLiteral("R E S E T"));
+        w.main->graphsTab()->setResetButton(&reset);
+        w.find<QPushButton>(QStringLiteral("cmd_hour_grid"))->click();
+        QCOMPARE(
+            w.messenger.texts(),
+            QStringList{"The Database is empty OR you have to select a SURVEY on the second tab."});
+        QCOMPARE(readBreakdown(w.db()).size(), size_t(1));
+        QVERIFY(reset.isEnabled());
+    }
+
+    void informationWindows_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("hideText");
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("pace") << "PaceButton"
+                              << "pace_description"
+                              << "Pace"
+                              << "Close"
+                              << "legalizes the vast majority of motorists.";
+        QTest::newRow("85th percentile")
+            << "PercentButton"
+            << "percent"
+            << "85th Percentile"
+            << "Hide"
+            << "motorists.  About 70% of motorists travel in a 10-mph grouping (called the "
+               "\"pace\"), which generally covers all but the fastest 15% and the slowest 15%. ";
+    }
+    void informationWindows() {
+        QFETCH(QString, button);
+        QFETCH(QString, window);
+        QFETCH(QString, caption);
+        QFETCH(QString, hideText);
+        QFETCH(QString, ending);
+        Window w;
+        w.find<QPushButton>(button)->click();
+        auto* shown = w.main->findChild<QWidget*>(window);
+        QVERIFY(shown && shown->isVisible());
+        QCOMPARE(shown->windowTitle(), caption);
+        QVERIFY(shown->findChild<QLabel*>(QStringLiteral("Text"))->text().endsWith(ending));
+        QVERIFY(w.main->isEnabled());
+        auto* hide = shown->findChild<QPushButton*>(QStringLiteral("HideButton"));
+        QCOMPARE(hide->text(), hideText);
+        hide->click();
+        QVERIFY(!shown->isVisible());
+        w.find<QPushButton>(button)->click();
+        QCOMPARE(w.main->findChild<QWidget*>(window), shown);
+        QVERIFY(shown->isVisible());
+    }
+};
+
+QTEST_MAIN(ReportsTabTest)
+#include "test_reports_tab.moc"
