@@ -13,6 +13,24 @@ QString filePath(const QString& folder, const QString& name) {
     return QDir(folder).filePath(name);
 }
 
+// Qt's own text for a failed replace is often only "Unknown error".
+QString reasonFor(const QFileDevice& file) {
+    const QString said = file.errorString();
+    if (!said.isEmpty() && said != QStringLiteral("Unknown error")) {
+        return said;
+    }
+    switch (file.error()) {
+        case QFileDevice::RenameError:
+            return QStringLiteral("the new file could not take the place of the old one");
+        case QFileDevice::WriteError:
+            return QStringLiteral("it could not be written completely");
+        case QFileDevice::OpenError:
+            return QStringLiteral("it could not be created");
+        default:
+            return QStringLiteral("the file system refused it");
+    }
+}
+
 QString shown(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
@@ -104,7 +122,7 @@ RawFileProblem saveRawFile(const QString& folder, const QString& name, const QBy
     const bool written = file.open(QIODevice::WriteOnly) && file.write(text) == text.size() &&
                          file.write("\r\n", 2) == 2 && file.commit();
     if (!written) {
-        const QString reason = file.errorString();
+        const QString reason = reasonFor(file);
         file.cancelWriting();
         return QStringLiteral("The file %1 could not be saved: %2").arg(shown(path), reason);
     }
