@@ -1,0 +1,49 @@
+// Raw sign downloads kept as ".svy" files in the application's folder, so a
+// survey can be imported again or on another day. Names are plain file names:
+// nothing outside the folder is ever read, written or deleted.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace vimbel {
+
+inline const QString kRawFileExtension = QStringLiteral(".svy");
+
+// Nothing when an operation worked, else a message naming the file and the
+// reason, fit to show the operator.
+using RawFileProblem = std::optional<QString>;
+
+// The ".svy" files of the folder (the extension in any letter case), by name.
+QStringList listRawFiles(const QString& folder);
+
+// The name a download is saved under: ".svy" is added unless the name already
+// ends with it exactly, letter case included ("JUNE3.SVY" -> "JUNE3.SVY.svy").
+QString rawFileSaveName(const QString& typed);
+
+// Why a name cannot be used, if it cannot: a folder, a drive, "." or "..",
+// or a link leading out of the folder.
+RawFileProblem refusedRawFileName(const QString& folder, const QString& name);
+
+// True when a file of that name stands in the folder.
+bool rawFileExists(const QString& folder, const QString& name);
+
+struct RawFileLoad {
+    enum class Status { Loaded, Missing, Failed };
+    Status status = Status::Failed;
+    QByteArray text;  // the whole file, when loaded
+    QString problem;  // why it failed
+};
+
+// The whole file, final CR LF included.
+RawFileLoad loadRawFile(const QString& folder, const QString& name);
+
+// Writes the text and CR LF. An existing file is replaced only once the new
+// one is completely written; a failed save leaves the old one as it was.
+RawFileProblem saveRawFile(const QString& folder, const QString& name, const QByteArray& text);
+
+RawFileProblem deleteRawFile(const QString& folder, const QString& name);
+
+}  // namespace vimbel

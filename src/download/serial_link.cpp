@@ -1,0 +1,78 @@
+#include "serial_link.h"
+
+#include <QSerialPort>
+
+namespace vimbel {
+
+PortMap PortMap::platformDefault() {
+    PortMap map;
+#ifdef Q_OS_WIN
+    map.setDevice(1, QStringLiteral("COM1"));
+    map.setDevice(2, QStringLiteral("COM2"));
+#else
+    map.setDevice(1, QStringLiteral("/dev/ttyS0"));
+    map.setDevice(2, QStringLiteral("/dev/ttyS1"));
+#endif
+    return map;
+}
+
+SerialPortLink::SerialPortLink(PortMap ports, QObject* parent)
+    : SerialLink(parent), ports_(std::move(ports)), port_(new QSerialPort(this)) {
+    connect(port_, &QSerialPort::readyRead, this, &SerialLink::dataArrived);
+    // A cable pulled out (or an adapter unplugged) would otherwise keep
+    // reporting the same failure; the operator processes or resets anyway.
+    connect(port_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
+        if (error == QSerialPort::ResourceError && port_->isOpen()) {
+            port_->close();
+        }
+    });
+}
+
+SerialPortLink::~SerialPortLink() = default;
+
+PortOpen SerialPortLink::open(int portNumber) {
+    portNumber_ = portNumber;
+    close();
+    const QString device = ports_.device(portNumber);
+    if (device.isEmpty()) {
+        return {false, QStringLiteral("There is no serial port #%1.").arg(portNumber)};
+    }
+    port_->setPortName(device);
+    port_->setBaudRate(QSerialPort::Baud9600);
+    port_->setParity(QSerialPort::NoParity);
+    port_->setDataBits(QSerialPort::Data8);
+    port_->setStopBits(QSerialPort::OneStop);
+    port_->setFlowControl(QSerialPort::NoFlowControl);
+    if (!port_->open(QIODevice::ReadOnly)) {
+        return {false, device + QStringLiteral(": ") + port_->errorString()};
+    }
+    // The line may hold characters from before the operator was ready.
+    port_->clear(QSerialPort::Input);
+    return {true, QString()};
+}
+
+void SerialPortLink::close() {
+    if (port_->isOpen()) {
+        port_->close();
+    }
+}
+
+bool SerialPortLink::isOpen() const {
+    return port_->isOpen();
+}
+
+qint64 SerialPortLink::bytesWaiting() const {
+    return port_->isOpen() ? port_->bytesAvailable() : 0;
+}
+
+QByteArray SerialPortLink::readAll() {
+    return port_->isOpen() ? port_->readAll() : QByteArray();
+}
+
+void SerialPortLink::discardInput() {
+    if (port_->isOpen()) {
+        port_->clear(QSerialPort::Input);
+    }
+}
+
+}  // namespace vimbel

@@ -1,0 +1,294 @@
+// The raw-file dialog driven by its controls: captions by mode, loading,
+// saving with its extension and replace rules, deleting with its question.
+#include "load_data_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vimbel;
+
+namespace {
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void write(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// A dialog over an application folder, with a stand-in main window.
+struct Bench {
+    QTemporaryDir folder;
+    SharedValues shared;
+    RecordingMessenger messenger;
+    QWidget mainWindow;
+    LoadDataFile dialog{shared, messenger, folder.path(), &mainWindow};
+
+    template <typename T>
+    T* control(const char* name) {
+        return dialog.findChild<T*>(QString::fromLatin1(name));
+    }
+    QLineEdit* fileName() { return control<QLineEdit>("FileName"); }
+    QPushButton* file() { return control<QPushButton>("File"); }
+    QPushButton* deleteFile() { return control<QPushButton>("DeleteFile"); }
+    QListWidget* list() { return control<QListWidget>("File1"); }
+    QString path(const QString& name) const { return folder.filePath(name); }
+
+    void clickEntry(const QString& name) {
+        const QList<QListWidgetItem*> found = list()->findItems(name, Qt::MatchExactly);
+        QCOMPARE(found.size(), 1);
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {},
+                          list()->visualItemRect(found.first()).center());
+    }
+    void saveAs(const QString& typed) {
+        dialog.openFor(LoadDataFile::Mode::Save);
+        fileName()->setText(typed);
+        QTest::mouseClick(file(), Qt::LeftButton);
+    }
+};
+
+}  // namespace
+
+class LoadDataFileTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void captionsFollowTheMode_data() {
+        QTest::addColumn<LoadDataFile::Mode>("mode");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("prompt");
+        QTest::addColumn<bool>("listEnabled");
+        QTest::newRow("load") << LoadDataFile::Mode::Load << "Load Radar Data File"
+                              << "Load File"
+                              << "Click on desired file to load" << true;
+        QTest::newRow("save") << LoadDataFile::Mode::Save << "Save Radar Data File"
+                              << "Save File"
+                              << "Type <filename> to save file" << false;
+    }
+    void captionsFollowTheMode() {
+        QFETCH(LoadDataFile::Mode, mode);
+        QFETCH(QString, title);
+        QFETCH(QString, caption);
+        QFETCH(QString, prompt);
+        QFETCH(bool, listEnabled);
+        Bench b;
+        write(b.path("june3.svy"), "x");
+        b.dialog.openFor(mode);
+
+        QVERIFY(b.dialog.isVisible());
+        QVERIFY(!b.mainWindow.isEnabled());
+        QCOMPARE(b.dialog.windowTitle(), title);
+        QCOMPARE(b.file()->text(), caption);
+        QCOMPARE(b.control<QLabel>("Prompt")->text(), prompt);
+        QCOMPARE(b.list()->isEnabled(), listEnabled);
+        QCOMPARE(b.list()->count(), 1);
+        QCOMPARE(b.control<QLabel>("Label1")->text(), QStringLiteral("Path:"));
+        QCOMPARE(b.control<QLabel>("Label6")->text(), QStringLiteral("File Type: *.svy"));
+        QVERIFY(b.control<QLabel>("Label3")->text().isEmpty());
+        QCOMPARE(b.control<QPushButton>("Cancel")->text(), QStringLiteral("Cancel"));
+        QCOMPARE(b.deleteFile()->text(), QStringLiteral("Delete File"));
+        QVERIFY(!b.deleteFile()->isEnabled());
+        QVERIFY(b.fileName()->text().isEmpty());
+        QCOMPARE(b.dialog.palette().color(QPalette::Window), QColor(191, 183, 160));
+        QCOMPARE(b.dialog.minimumSize(), b.dialog.maximumSize());
+        QVERIFY(!(b.dialog.windowFlags() & Qt::WindowCloseButtonHint));
+
+        // Cancel and Escape both close it and give the main window back.
+        QTest::mouseClick(b.control<QPushButton>("Cancel"), Qt::LeftButton);
+        QVERIFY(!b.dialog.isVisible());
+        QVERIFY(b.mainWindow.isEnabled());
+        b.dialog.openFor(mode);
+        QTest::keyClick(&b.dialog, Qt::Key_Escape);
+        QVERIFY(!b.dialog.isVisible());
+        QVERIFY(b.mainWindow.isEnabled());
+    }
+
+    void clickingAnEntryNamesItAndAllowsDeleting() {
+        Bench b;
+        write(b.path("june3.svy"), "x");
+        b.dialog.openFor(LoadDataFile::Mode::Load);
+        b.clickEntry("june3.svy");
+        QCOMPARE(b.fileName()->text(), QStringLiteral("june3.svy"));
+        QCOMPARE(b.control<QLabel>("Label3")->text(),
+                 QDir::toNativeSeparators(b.folder.path()) + QDir::separator());
+        QVERIFY(b.deleteFile()->isEnabled());
+    }
+
+    void loadFillsTheDownloadAndHandsOverTheHeader() {
+        Bench b;
+        const QByteArray raw = contents(VIMBEL_FIXTURES "/survey_small.svy");
+        write(b.path("june3.svy"), raw);
+        QSignalSpy loaded(&b.dialog, &LoadDataFile::downloadLoaded);
+        b.dialog.openFor(LoadDataFile::Mode::Load);
+        b.clickEntry("june3.svy");
+        QTest::mouseClick(b.file(), Qt::LeftButton);
+
+        QCOMPARE(loaded.size(), 1);
+        const auto header = loaded.first().first().value<SignHeader>();
+        QCOMPARE(header.batchDate(), QStringLiteral("062103"));
+        QCOMPARE(header.startTime(), QStringLiteral("14:05"));
+        QCOMPARE(b.shared.downloadText.size(), raw.size());
+        // The header mark stands in the last 200 characters: two directions
+        // more become "*".
+        QCOMPARE(b.shared.downloadText.count('*'), raw.count('*') + 2);
+        QVERIFY(!b.dialog.isVisible());
+        QVERIFY(b.mainWindow.isEnabled());
+        QVERIFY(b.messenger.messages().isEmpty());
+    }
+
+    void loadThatCannotGoOnChangesNothing_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("no name") << ""
+                                 << "You must first select a file to load."
+                                 << "Error";
+        QTest::newRow("no such file") << "july4.svy"
+                                      << "Radar text file does not exist, you must create one first"
+                                      << "";
+    }
+    void loadThatCannotGoOnChangesNothing() {
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        QFETCH(QString, title);
+        Bench b;
+        b.shared.downloadText = "a download not yet saved";
+        QSignalSpy loaded(&b.dialog, &LoadDataFile::downloadLoaded);
+        b.dialog.openFor(LoadDataFile::Mode::Load);
+        b.fileName()->setText(typed);
+        QTest::mouseClick(b.file(), Qt::LeftButton);
+
+        QCOMPARE(b.messenger.texts(), QStringList{message});
+        QCOMPARE(b.messenger.messages().first().title, title);
+        QCOMPARE(loaded.size(), 0);
+        QCOMPARE(b.shared.downloadText, QByteArray("a download not yet saved"));
+        QVERIFY(b.dialog.isVisible());
+        QVERIFY(!b.mainWindow.isEnabled());
+    }
+
+    void saveAddsTheExtensionAndAsksBeforeReplacing_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<bool>("existing");
+        QTest::addColumn<MessageAnswer>("answer");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray written = "5,+,030,*\r\n";
+        QTest::newRow("plain name") << "june3"
+                                    << "june3.svy" << false << MessageAnswer::Yes << written;
+        QTest::newRow("upper case extension")
+            << "JUNE3.SVY"
+            << "JUNE3.SVY.svy" << false << MessageAnswer::Yes << written;
+        QTest::newRow("empty name") << ""
+                                    << ".svy" << false << MessageAnswer::Yes << written;
+        QTest::newRow("replace: yes") << "june3.svy"
+                                      << "june3.svy" << true << MessageAnswer::Yes << written;
+        QTest::newRow("replace: no")
+            << "june3.svy"
+            << "june3.svy" << true << MessageAnswer::No << QByteArray("old");
+    }
+    void saveAddsTheExtensionAndAsksBeforeReplacing() {
+        QFETCH(QString, typed);
+        QFETCH(QString, saved);
+        QFETCH(bool, existing);
+        QFETCH(MessageAnswer, answer);
+        QFETCH(QByteArray, expected);
+        Bench b;
+        if (existing) {
+            write(b.path(saved), "old");
+        }
+        b.shared.downloadText = "5,+,030,*";
+        b.messenger.answerNext(answer);
+        b.saveAs(typed);
+
+        QCOMPARE(contents(b.path(saved)), expected);
+        QCOMPARE(QDir(b.folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{saved});
+        QCOMPARE(b.fileName()->text(), saved);
+        if (existing) {
+            QCOMPARE(b.messenger.messages().size(), 1);
+            const Message& asked = b.messenger.messages().first();
+            QCOMPARE(asked.text,
+                     QStringLiteral("This file already exists!\r\nDo you want to replace it?"));
+            QCOMPARE(asked.title, QStringLiteral("File Error"));
+            QCOMPARE(asked.icon, MessageIcon::Warning);
+            QCOMPARE(asked.buttons, MessageButtons::YesNo);
+        } else {
+            QVERIFY(b.messenger.messages().isEmpty());
+        }
+        const bool done = answer == MessageAnswer::Yes;
+        QCOMPARE(b.dialog.isVisible(), !done);
+        QCOMPARE(b.mainWindow.isEnabled(), done);
+    }
+
+    void saveUnderAForeignPathIsRefused() {
+        Bench b;
+        b.shared.downloadText = "5,+,030,*";
+        b.saveAs("../june3");
+        QCOMPARE(b.messenger.messages().size(), 1);
+        QVERIFY(b.messenger.lastText().contains(QStringLiteral("../june3.svy")));
+        QVERIFY(!QFile::exists(b.path("../june3.svy")));
+        QVERIFY(b.dialog.isVisible());
+    }
+
+    // Each load marks the end again: two more directions become "*".
+    void loadingASavedFileAgainMarksTwoMore() {
+        Bench b;
+        write(b.path("june3.svy"), contents(VIMBEL_FIXTURES "/survey_small.svy"));
+        b.dialog.openFor(LoadDataFile::Mode::Load);
+        b.fileName()->setText("june3.svy");
+        QTest::mouseClick(b.file(), Qt::LeftButton);
+        const QByteArray first = b.shared.downloadText;
+        b.saveAs("june4");
+        b.dialog.openFor(LoadDataFile::Mode::Load);
+        b.fileName()->setText("june4.svy");
+        QTest::mouseClick(b.file(), Qt::LeftButton);
+
+        QCOMPARE(b.shared.downloadText.size(), first.size() + 2);
+        QVERIFY(b.shared.downloadText.endsWith("\r\n"));
+        QCOMPARE(b.shared.downloadText.count('*'), first.count('*') + 2);
+    }
+
+    void deleteAsksFirst_data() {
+        QTest::addColumn<MessageAnswer>("answer");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("OK") << MessageAnswer::Ok << true;
+        QTest::newRow("Cancel") << MessageAnswer::Cancel << false;
+    }
+    void deleteAsksFirst() {
+        QFETCH(MessageAnswer, answer);
+        QFETCH(bool, deleted);
+        Bench b;
+        write(b.path("june3.svy"), "x");
+        write(b.path("july4.svy"), "x");
+        b.dialog.openFor(LoadDataFile::Mode::Load);
+        b.clickEntry("june3.svy");
+        b.messenger.answerNext(answer);
+        QTest::mouseClick(b.deleteFile(), Qt::LeftButton);
+
+        QCOMPARE(b.messenger.messages().size(), 1);
+        const Message& asked = b.messenger.messages().first();
+        QCOMPARE(asked.text, QStringLiteral("Are you sure you want to delete -\r\njune3.svy"));
+        QCOMPARE(asked.title, QStringLiteral("delete file"));
+        QCOMPARE(asked.icon, MessageIcon::Question);
+        QCOMPARE(asked.buttons, MessageButtons::OkCancel);
+        QCOMPARE(QFile::exists(b.path("june3.svy")), !deleted);
+        QCOMPARE(b.list()->count(), deleted ? 1 : 2);
+        QCOMPARE(b.fileName()->text().isEmpty(), deleted);
+        QCOMPARE(b.mainWindow.isEnabled(), deleted);
+        QVERIFY(b.dialog.isVisible());
+    }
+};
+
+QTEST_MAIN(LoadDataFileTest)
+#include "test_load_data_file.moc"
