@@ -161,6 +161,12 @@ Statement& Statement::bind(int position, const QString& text) {
     return *this;
 }
 
+Statement& Statement::bind(int position, QByteArrayView utf8) {
+    check(sqlite3_bind_text(stmt_, position, utf8.data() != nullptr ? utf8.data() : "",
+                            int(utf8.size()), SQLITE_TRANSIENT));
+    return *this;
+}
+
 Statement& Statement::bind(int position, qint64 number) {
     check(sqlite3_bind_int64(stmt_, position, number));
     return *this;

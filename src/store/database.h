@@ -6,6 +6,7 @@
 #include "store_error.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -68,6 +69,9 @@ class Statement {
     Statement& bind(int position, const char* text) {
         return bind(position, QString::fromUtf8(text));
     }
+    // Binds UTF-8 bytes as text, copied by the engine: no conversion on
+    // our side, for loops that store many rows.
+    Statement& bind(int position, QByteArrayView utf8);
     Statement& bind(int position, qint64 number);
     Statement& bind(int position, int number) { return bind(position, qint64(number)); }
     Statement& bind(int position, double number);

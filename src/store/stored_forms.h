@@ -13,4 +13,8 @@ QString storedTime(const QTime& time);        // "14:05"
 QDate dateFromStored(const QString& stored);  // invalid QDate when malformed
 QTime timeFromStored(const QString& stored);  // invalid QTime when malformed
 
+// A date as the finish panel shows it, month/day/year ("06/21/2003"; a
+// two-digit year lies in 2000 to 2099). Invalid when it is no calendar date.
+QDate dateFromShown(QStringView shown);
+
 }  // namespace vimbel

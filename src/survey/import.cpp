@@ -1,0 +1,287 @@
+#include "import.h"
+
+#include "download_format.h"
+#include "stored_forms.h"
+
+#include <QDate>
+#include <array>
+#include <optional>
+
+namespace vimbel {
+
+namespace {
+
+// Offsets grow by at most this much from one vehicle to the next.
+constexpr qint64 kLargestOffsetStep = 100000;
+// Digits beyond this are of no use to an offset rule; they only overflow.
+constexpr qint64 kOffsetCeiling = qint64(1) << 50;
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The number formed by the piece's leading digits, blanks ignored; nothing
+// when the piece has no leading digit at all.
+std::optional<qint64> leadingDigits(QByteArrayView piece) {
+    std::optional<qint64> value;
+    for (const char c : piece) {
+        if (isBlank(c)) {
+            continue;
+        }
+        if (!isDigit(c)) {
+            break;
+        }
+        value = std::min(value.value_or(0) * 10 + (c - '0'), kOffsetCeiling);
+    }
+    return value;
+}
+
+// A speed is digits, with blanks around or between them and nothing else.
+std::optional<int> speedValue(QByteArrayView piece) {
+    std::optional<int> value;
+    for (const char c : piece) {
+        if (isBlank(c)) {
+            continue;
+        }
+        if (!isDigit(c) || value.value_or(0) > 100000) {
+            return std::nullopt;
+        }
+        value = value.value_or(0) * 10 + (c - '0');
+    }
+    return value;
+}
+
+class ImportFailure : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Hour and minute of the "hh:mm" start time: characters 1-2 and 4-5.
+QTime startClock(const QString& startTime) {
+    bool okHour = false;
+    bool okMinute = false;
+    const int hour = startTime.mid(0, 2).trimmed().toInt(&okHour);
+    const int minute = startTime.mid(3, 2).trimmed().toInt(&okMinute);
+    const QTime time(hour, minute);
+    if (!okHour || !okMinute || !time.isValid()) {
+        throw ImportFailure("the start time is not a time of day");
+    }
+    return time;
+}
+
+bool batchIsStored(Database& db, const QString& batch) {
+    Statement q(db, QStringLiteral("SELECT 1 FROM Header WHERE Batch_Number = ?1 LIMIT 1"));
+    q.bind(1, batch);
+    return q.step();
+}
+
+void addHeader(Database& db, const ImportInputs& in) {
+    Statement q(db, QStringLiteral(
+                        "INSERT INTO Header (Batch_Number, Location_Code, Location, Date, Time, "
+                        "Violation_Alert, Blank_Speed, Alarm_Speed, Radar_Mode, Direction, Zone) "
+                        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)"));
+    const std::array<const QString*, 11> values = {
+        &in.batchNumber, &in.locationCode, &in.location, &in.batchDate,
+        &in.startTime,   &in.postedSpeed,  &in.cutoff,   &in.alarm,
+        &in.radarMode,   &in.direction,    &in.zone};
+    for (int i = 0; i < int(values.size()); ++i) {
+        q.bind(i + 1, *values[i]);
+    }
+    q.run();
+}
+
+// The radar mode last imported is offered next time; the table must hold
+// its one row.
+void rememberRadarMode(Database& db, const QString& radarMode) {
+    Statement q(db, QStringLiteral("UPDATE Radar SET Radar_Mode = ?1 "
+                                   "WHERE rowid = (SELECT min(rowid) FROM Radar)"));
+    q.bind(1, radarMode);
+    q.run();
+    if (db.changes() == 0) {
+        throw ImportFailure("the Radar table has no row");
+    }
+}
+
+// Writes the vehicle rows; returns how many. The clock time and date of each
+// vehicle are the start plus its offset, to the minute.
+qint64 addVehicles(Database& db, const ImportInputs& in, QByteArrayView download) {
+    RecordReader reader(download);
+    Statement insert(db, QStringLiteral("INSERT INTO Veh_Data (Batch_Number, Offset, "
+                                        "Veh_Direction, Speed, Time, Date) "
+                                        "VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
+    const QByteArray batch = in.batchNumber.toUtf8();
+
+    qint64 previous = 0;
+    // An offset that jumps back, or further ahead than a survey can, is
+    // taken as a misread and replaced by the previous one.
+    const RecordReader::OffsetRule offsetRule = [&previous](QByteArrayView piece) {
+        const qint64 value = leadingDigits(piece).value_or(0);
+        return value > previous + kLargestOffsetStep || value < previous;
+    };
+
+    QTime start;
+    QDate startDate;
+    qint64 datedDay = -1;
+    QByteArray dayText;
+    std::array<char, 5> clock = {'0', '0', ':', '0', '0'};
+    qint64 count = 0;
+    while (const std::optional<RawRecord> record = reader.next(offsetRule)) {
+        if (count == 0) {
+            start = startClock(in.startTime);
+            startDate = dateFromShown(in.batchDate);
+            if (!startDate.isValid()) {
+                return -1;
+            }
+        }
+        qint64 offset = previous;
+        if (!record->offsetReplaced) {
+            const std::optional<qint64> digits = leadingDigits(record->offset);
+            if (!digits) {
+                throw ImportFailure("an offset is not a number");
+            }
+            offset = *digits;
+        }
+        const std::optional<int> speed = speedValue(record->speed);
+        if (!speed) {
+            throw ImportFailure("a speed is not a number");
+        }
+
+        qint64 day = (offset / 3600) / 24;
+        qint64 hour = start.hour() + (offset / 3600) % 24;
+        qint64 minute = start.minute() + (offset / 60) % 60;
+        if (minute > 59) {
+            minute -= 60;
+            ++hour;
+        }
+        if (hour >= 24) {
+            hour -= 24;
+            ++day;
+        }
+        clock[0] = char('0' + hour / 10);
+        clock[1] = char('0' + hour % 10);
+        clock[3] = char('0' + minute / 10);
+        clock[4] = char('0' + minute % 10);
+        if (day != datedDay) {
+            dayText = storedDate(startDate.addDays(day)).toUtf8();
+            datedDay = day;
+        }
+
+        insert.bind(1, QByteArrayView(batch));
+        insert.bind(2, offset);
+        bool ascii = true;
+        for (const char c : record->direction) {
+            ascii = ascii && uchar(c) < 0x80;
+        }
+        if (ascii) {
+            insert.bind(3, record->direction);
+        } else {
+            insert.bind(3, QString::fromLatin1(record->direction));
+        }
+        insert.bind(4, *speed);
+        insert.bind(5, QByteArrayView(clock.data(), qsizetype(clock.size())));
+        insert.bind(6, QByteArrayView(dayText));
+        insert.run();
+        previous = offset;
+        ++count;
+    }
+    return count;
+}
+
+ImportResult finished(ImportOutcome outcome, qint64 vehicles = 0, const QString& reason = {}) {
+    ImportResult result;
+    result.outcome = outcome;
+    result.vehicles = vehicles;
+    result.reason = reason;
+    return result;
+}
+
+}  // namespace
+
+ImportOutcome checkOperatorFields(const ImportInputs& in) {
+    if (in.location.isEmpty()) {
+        return ImportOutcome::NoLocation;
+    }
+    if (in.direction.isEmpty()) {
+        return ImportOutcome::NoDirection;
+    }
+    if (in.zone.isEmpty()) {
+        return ImportOutcome::NoZone;
+    }
+    if (in.postedSpeed.isEmpty()) {
+        return ImportOutcome::NoPostedSpeed;
+    }
+    return ImportOutcome::Added;
+}
+
+ImportResult importSurvey(Database& db, const ImportInputs& in, QByteArrayView download,
+                          const AfterVehicles& afterVehicles) {
+    if (const ImportOutcome check = checkOperatorFields(in); check != ImportOutcome::Added) {
+        return finished(check);
+    }
+    try {
+        // Nothing of the survey is kept unless all of it is: the transaction
+        // rolls back on every way out but the commit.
+        Transaction transaction(db);
+        if (batchIsStored(db, in.batchNumber)) {
+            return finished(ImportOutcome::DuplicateBatch);
+        }
+        addHeader(db, in);
+        rememberRadarMode(db, in.radarMode);
+        const qint64 vehicles = addVehicles(db, in, download);
+        if (vehicles < 0) {
+            return finished(ImportOutcome::NonDate);
+        }
+        if (afterVehicles) {
+            afterVehicles(db);
+        }
+        transaction.commit();
+        return finished(ImportOutcome::Added, vehicles);
+    } catch (const std::exception& e) {
+        return finished(ImportOutcome::Failed, 0, QString::fromUtf8(e.what()));
+    }
+}
+
+ImportResult importSurvey(const QString& databasePath, const ImportInputs& in,
+                          QByteArrayView download, const AfterVehicles& afterVehicles) {
+    if (const ImportOutcome check = checkOperatorFields(in); check != ImportOutcome::Added) {
+        return finished(check);
+    }
+    try {
+        Database db = Database::open(databasePath);
+        return importSurvey(db, in, download, afterVehicles);
+    } catch (const StoreError& e) {
+        return finished(ImportOutcome::Failed, 0, e.message());
+    }
+}
+
+QString importMessage(const ImportResult& result) {
+    switch (result.outcome) {
+        case ImportOutcome::Added:
+            return QString::number(result.vehicles) + QStringLiteral(" records added");
+        case ImportOutcome::NoLocation:
+            return QStringLiteral("You must input a valid location!");
+        case ImportOutcome::NoDirection:
+            return QStringLiteral("You must select the direction of traffic in the survey!");
+        case ImportOutcome::NoZone:
+            return QStringLiteral("You must select the survey zone!");
+        case ImportOutcome::NoPostedSpeed:
+            return QStringLiteral("You must input the posted speed limit of the survey!");
+        case ImportOutcome::DuplicateBatch:
+            return QStringLiteral(
+                "Duplicate Batch Number found. Select a higher letter for the Batch Number and "
+                "try again.");
+        case ImportOutcome::NonDate:
+            return QStringLiteral("The survey data has a NON-date element");
+        case ImportOutcome::Failed:
+            break;
+    }
+    return QStringLiteral(
+        "This data file has errors and cannot be processed - download another data file to "
+        "process");
+}
+
+}  // namespace vimbel

@@ -1,0 +1,67 @@
+// The import of one sign download into the survey database: the operator's
+// fields are checked, the batch number must be new, then Header, Radar and
+// one Veh_Data row per vehicle are stored in one transaction.
+#pragma once
+
+#include "database.h"
+
+#include <QByteArrayView>
+#include <QString>
+#include <functional>
+
+namespace vimbel {
+
+// The finish panel's values, as shown there.
+struct ImportInputs {
+    QString batchNumber;   // "mmddyy-A"
+    QString locationCode;  // five characters of the header
+    QString location;      // typed by the operator
+    QString batchDate;     // start date "mm/dd/yyyy"
+    QString startTime;     // "hh:mm", 24-hour
+    QString postedSpeed;   // such as "035"
+    QString cutoff;
+    QString alarm;
+    QString radarMode;  // "MPH" or "KPH"
+    QString direction;
+    QString zone;
+};
+
+enum class ImportOutcome {
+    Added,
+    NoLocation,
+    NoDirection,
+    NoZone,
+    NoPostedSpeed,
+    DuplicateBatch,
+    NonDate,
+    Failed,
+};
+
+struct ImportResult {
+    ImportOutcome outcome = ImportOutcome::Failed;
+    qint64 vehicles = 0;  // rows stored, when Added
+    QString reason;       // what failed, when Failed (not shown to the operator)
+};
+
+// Runs inside the import's transaction after the vehicles are stored (the
+// statistics); a throw undoes the whole survey.
+using AfterVehicles = std::function<void(Database&)>;
+
+// The first of the operator's fields that is empty, or Added when all are
+// filled. A text of blanks counts as filled.
+ImportOutcome checkOperatorFields(const ImportInputs& inputs);
+
+// Imports the download. Anything but Added leaves the database as it was:
+// no row of the batch in any table and the Radar row unchanged.
+ImportResult importSurvey(Database& db, const ImportInputs& inputs, QByteArrayView download,
+                          const AfterVehicles& afterVehicles = {});
+// The same on the database file at the path; a file that cannot be opened is
+// a failure like any other.
+ImportResult importSurvey(const QString& databasePath, const ImportInputs& inputs,
+                          QByteArrayView download, const AfterVehicles& afterVehicles = {});
+
+// What the operator is told: the message for each outcome, and for Added
+// the count followed by " records added".
+QString importMessage(const ImportResult& result);
+
+}  // namespace vimbel

@@ -1,0 +1,103 @@
+#include "modify_frame.h"
+
+#include "twips.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace vimbel {
+
+namespace {
+
+const QColor kRed(255, 0, 0);
+const QColor kLightYellow(255, 255, 192);
+
+QLabel* text(QWidget* parent, const QString& words, const QColor& colour, int left, int top,
+             int width, int height) {
+    auto* label = new QLabel(words, parent);
+    label->setWordWrap(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    placeTwips(label, left, top, width, height);
+    return label;
+}
+
+}  // namespace
+
+ModifyFrame::ModifyFrame(QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("ModifyFrame"));
+    setFrameStyle(QFrame::Box | QFrame::Raised);
+    setAutoFillBackground(true);
+
+    QLabel* banner = text(this, QStringLiteral("Caution! Proceed only after reading instructions"),
+                          kLightYellow, 60, 60, 4860, 360);
+    banner->setAlignment(Qt::AlignCenter);
+    banner->setAutoFillBackground(true);
+    QPalette palette = banner->palette();
+    palette.setColor(QPalette::Window, kRed);
+    banner->setPalette(palette);
+    QFont bold = banner->font();
+    bold.setBold(true);
+    banner->setFont(bold);
+
+    text(this,
+         QStringLiteral("Header information is used for all database calculations and must be "
+                        "accurate. Format is as follows.         NOTE: change only those fields "
+                        "needed.              Blank entries will leave header fields as they "
+                        "were."),
+         kRed, 120, 480, 4740, 900);
+
+    const std::array<QString, 7> labels = {
+        QStringLiteral("Start Date format is \"mm/dd/yyyy\""),
+        QStringLiteral("Start Start time format is \"hh:mm\""),
+        QStringLiteral("Batch Number is \"mmddyy-A\"             A can be any letter from A to Z"),
+        QStringLiteral("Location code is any 5 digits"),
+        QStringLiteral("Posted Speed is \"035\""),
+        QStringLiteral("High Speed Cutoff is \"040\""),
+        QStringLiteral("High Speed Alarm is \"045\""),
+    };
+    int top = 1440;
+    for (int i = 0; i < int(labels.size()); ++i) {
+        auto* label = new QLabel(labels[i], this);
+        label->setWordWrap(true);
+        placeTwips(label, 120, top, 3000, 480);
+        boxes_[i] = new QLineEdit(this);
+        boxes_[i]->setObjectName(QStringLiteral("Text4_%1").arg(i));
+        placeTwips(boxes_[i], 3240, top + 60, 1620, 300);
+        top += 540;
+    }
+    text(this, QStringLiteral("Do not use quotes in the input boxes."), kRed, 120, top, 4740, 300);
+    top += 360;
+    auto* apply = new QPushButton(QStringLiteral("Apply Changes and Close"), this);
+    apply->setObjectName(QStringLiteral("ApplyChanges"));
+    placeTwips(apply, 1260, top, 2520, 420);
+    resize(twipsSize(4980, top + 540));
+    hide();
+
+    connect(apply, &QPushButton::clicked, this, &ModifyFrame::apply);
+}
+
+void ModifyFrame::begin() {
+    for (QLineEdit* box : boxes_) {
+        box->clear();
+    }
+    show();
+    raise();
+}
+
+QStringList ModifyFrame::boxes() const {
+    QStringList texts;
+    for (const QLineEdit* box : boxes_) {
+        texts << box->text();
+    }
+    return texts;
+}
+
+void ModifyFrame::apply() {
+    emit changesApplied(boxes());
+    hide();
+}
+
+}  // namespace vimbel
