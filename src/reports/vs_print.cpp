@@ -93,7 +93,10 @@ VSPrint::VSPrint(SharedValues& shared, Messenger& messenger, const QString& appF
     buildLayout();
 }
 
-VSPrint::~VSPrint() = default;
+VSPrint::~VSPrint() {
+    // The preview paints on previewPrinter_, which goes before the children do.
+    delete preview_;
+}
 
 void VSPrint::buildLayout() {
     preview_ = new QPrintPreviewWidget(previewPrinter_.get(), this);
