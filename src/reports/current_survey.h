@@ -1,0 +1,47 @@
+// What the reports read of the main window: the selected survey's values as
+// tab 2 shows them, the agency and officer names, the printer mode, the
+// field setup panel's inputs and the chart picture. The main window
+// implements it; the reports only read.
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+namespace vimbel {
+
+enum class PrinterMode { Colour, BlackAndWhite };
+
+class CurrentSurvey {
+  public:
+    virtual ~CurrentSurvey() = default;
+
+    // The "Report Prepared For:" box: Admin_Agency of the current agency.
+    virtual QString agencyText() const = 0;
+    // The "Report Prepared By:" box: Admin_Officer of the current officer.
+    virtual QString officerText() const = 0;
+    // A field of the selected survey's Header row, as tab 2 shows it
+    // (empty when no survey is selected).
+    virtual QString headerText(const QString& field) const = 0;
+    // A field of the selected survey's Summary row, as tab 2 shows it.
+    virtual QString summaryText(const QString& field) const = 0;
+    // The "Printer Mode" choice of the graphs tab.
+    virtual PrinterMode printerMode() const = 0;
+    // An input of the field setup panel by its control name ("SetDate" ...).
+    virtual QString fieldSetupText(const QString& input) const = 0;
+    // The chart the graph reports place: the picture on the clipboard,
+    // where the graph left it.
+    virtual QImage chartPicture() const;
+};
+
+// No survey selected and no names chosen: every text is empty.
+class NoSurvey : public CurrentSurvey {
+  public:
+    QString agencyText() const override { return {}; }
+    QString officerText() const override { return {}; }
+    QString headerText(const QString&) const override { return {}; }
+    QString summaryText(const QString&) const override { return {}; }
+    PrinterMode printerMode() const override { return PrinterMode::Colour; }
+    QString fieldSetupText(const QString&) const override { return {}; }
+};
+
+}  // namespace vimbel

@@ -1,0 +1,140 @@
+#include "page_renderer.h"
+
+#include <QFile>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+
+namespace vimbel {
+
+namespace {
+
+QPen pagePen(const QColor& colour, double width) {
+    QPen pen(colour, width);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    return pen;
+}
+
+void paintText(QPainter& painter, const QString& text, const QRectF& box, const TextStyle& style) {
+    const QFont font = pageFont(style);
+    painter.setFont(font);
+    painter.setPen(style.colour);
+    const QFontMetricsF metrics(font);
+    painter.drawText(QPointF(box.left(), box.top() + metrics.ascent()), text);
+}
+
+struct ItemPainter {
+    QPainter& painter;
+
+    void operator()(const TextRun& run) const { paintText(painter, run.text, run.box, run.style); }
+    void operator()(const Segment& segment) const {
+        painter.setPen(pagePen(segment.colour, segment.width));
+        painter.drawLine(segment.line);
+    }
+    void operator()(const Box& box) const {
+        painter.setPen(box.lineWidth > 0 ? pagePen(box.lineColour, box.lineWidth)
+                                         : QPen(Qt::NoPen));
+        painter.setBrush(box.filled ? QBrush(box.fillColour) : QBrush(Qt::NoBrush));
+        painter.drawRect(box.rect);
+        painter.setBrush(Qt::NoBrush);
+    }
+    void operator()(const Picture& picture) const {
+        painter.drawImage(picture.placed, picture.image);
+    }
+    void operator()(const TableCell& cell) const {
+        if (cell.background.isValid()) {
+            painter.fillRect(cell.box, cell.background);
+        }
+        if (!cell.text.isEmpty()) {
+            paintText(painter, cell.text, cell.textBox, cell.style);
+        }
+        if (cell.lineColour.isValid() && cell.lineWidth > 0) {
+            painter.setPen(pagePen(cell.lineColour, cell.lineWidth));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(cell.box);
+        }
+    }
+};
+
+}  // namespace
+
+void PageRenderer::paintPage(QPainter& painter, const Document& document, int page, double dpiX,
+                             double dpiY) {
+    if (page < 1 || page > document.pageCount()) {
+        return;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.scale(dpiX / 1440.0, dpiY / 1440.0);
+    const ItemPainter paint{painter};
+    for (const PageItem& item : document.pages[size_t(page - 1)].items) {
+        std::visit(paint, item);
+    }
+    painter.restore();
+}
+
+bool PageRenderer::print(const Document& document, QPrinter& printer,
+                         const std::function<bool(int page)>& beforePage) {
+    printer.setFullPage(true);
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        return false;
+    }
+    for (int page = 1; page <= document.pageCount(); ++page) {
+        if (beforePage && !beforePage(page)) {
+            printer.abort();
+            painter.end();
+            return false;
+        }
+        if (page > 1) {
+            printer.newPage();
+        }
+        paintPage(painter, document, page, printer.logicalDpiX(), printer.logicalDpiY());
+    }
+    return painter.end();
+}
+
+QImage PageRenderer::renderPage(const Document& document, int page, double dpi) {
+    const QSize size(qRound(document.pageSize.width() * dpi / 1440.0),
+                     qRound(document.pageSize.height() * dpi / 1440.0));
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.setDotsPerMeterX(qRound(dpi / 0.0254));
+    image.setDotsPerMeterY(qRound(dpi / 0.0254));
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    paintPage(painter, document, page, dpi, dpi);
+    return image;
+}
+
+bool renderToPdf(const Document& document, const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    QPdfWriter writer(&file);
+    writer.setTitle(document.title);
+    writer.setCreator(QStringLiteral("Vimbel Traffic Analysis System"));
+    writer.setResolution(1200);
+    writer.setPageSize(QPageSize(document.pageSize / 1440.0, QPageSize::Inch));
+    writer.setPageOrientation(QPageLayout::Portrait);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter painter;
+    if (!painter.begin(&writer)) {
+        return false;
+    }
+    for (int page = 1; page <= document.pageCount(); ++page) {
+        if (page > 1) {
+            writer.newPage();
+        }
+        PageRenderer::paintPage(painter, document, page, writer.resolution(), writer.resolution());
+    }
+    painter.end();
+    file.close();
+    return file.error() == QFileDevice::NoError;
+}
+
+}  // namespace vimbel

@@ -1,0 +1,34 @@
+// Paints a laid-out Document with QPainter onto any device: the preview, a
+// printer, a PDF file or an image. Text is drawn as text, so a PDF keeps it.
+#pragma once
+
+#include "document.h"
+
+#include <functional>
+
+class QPainter;
+class QPaintDevice;
+class QPrinter;
+
+namespace vimbel {
+
+class PageRenderer {
+  public:
+    // Paints one page (1-based) with a painter whose device has the given
+    // resolution; twips are scaled to it from the device's top-left corner.
+    static void paintPage(QPainter& painter, const Document& document, int page, double dpiX,
+                          double dpiY);
+    // Paints every page of the document onto a printer (or the preview's
+    // printer), one sheet each. beforePage is asked before each page
+    // (1-based) and may stop the run by returning false; then the printer
+    // is told to abort and false is returned.
+    static bool print(const Document& document, QPrinter& printer,
+                      const std::function<bool(int page)>& beforePage = {});
+    // One page as a picture at the given resolution, on white.
+    static QImage renderPage(const Document& document, int page, double dpi);
+};
+
+// Writes the document as a PDF file; false when the file cannot be written.
+bool renderToPdf(const Document& document, const QString& path);
+
+}  // namespace vimbel

@@ -1,0 +1,61 @@
+// The frame every report page shares: the begun document, the 0.7-inch
+// margins and black rules, the centred title block, the body style, the
+// running line with the issue date and the ended document. Also the preview's
+// default style, applied before each report.
+#pragma once
+
+#include "busy_pointer.h"
+#include "report_registry.h"
+
+#include <QLineF>
+#include <QList>
+#include <QRectF>
+#include <QStringList>
+#include <optional>
+
+namespace vimbel {
+
+class PageBuilder;
+
+// Resets the settings a report may rely on; top margin, text size,
+// underline, line spacing and the running line stay as the last report left
+// them.
+void setDefaultStyle(PageBuilder& vp);
+
+// The issue date as the reports print it: "Mar 07 , 2003".
+QString reportDate(const QDate& date);
+// The running line of the survey reports: the date left, the page right.
+QString surveyRunningLine(const QDate& date);
+// The running line of the field setup sheets: the date, no page number.
+QString setupRunningLine(const QDate& date);
+
+class ReportFrame {
+  public:
+    enum class RunningLine { Survey, FieldSetup };
+
+    explicit ReportFrame(ReportContext& context) : context_(context) {}
+
+    // Begins the document. When none can be begun it beeps and returns false
+    // before touching the pointer or any setting; otherwise the hourglass
+    // shows, the cursor stands at the page's corner, the margins are 0.7 inch
+    // and lines are black and 25 twips wide.
+    bool begin();
+    // The report's rules and outline boxes, at page positions; the boxes are
+    // outlines only.
+    void drawRules(const QList<QLineF>& rules);
+    void drawOutlineBoxes(const QList<QRectF>& boxes);
+    // The title lines, centred in bold 14-point Arial from the top margin,
+    // at the line spacing in force.
+    void writeTitleBlock(const QStringList& lines);
+    // Bold off, 1-inch side margins, 12-point text: ready for the body.
+    void startBody();
+    // The running line in 10-point Arial, the ended document and the normal
+    // pointer.
+    void finish(RunningLine kind);
+
+  private:
+    ReportContext& context_;
+    std::optional<BusyPointer> busy_;
+};
+
+}  // namespace vimbel

@@ -1,0 +1,114 @@
+// Painting a document: a two-page report with columns, a table and a chart
+// written as PDF keeps its texts as text, in reading order.
+#include "page_builder.h"
+#include "page_renderer.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vimbel;
+
+namespace {
+
+Document twoPageReport() {
+    PageBuilder vp;
+    vp.setTextFont(QStringLiteral("Arial"));
+    vp.setTextSize(12);
+    vp.setTopMargin(1008);
+    vp.beginDocument();
+    vp.setLineWidth(25);
+    vp.drawSegment(1008, 2160, 11088, 2160);
+    vp.setAlignment(TextAlign::Centre);
+    vp.setBold(true);
+    vp.writeLine(QStringLiteral("County Sheriff Office"));
+    vp.writeLine(QStringLiteral("Single Survey Summary"));
+    vp.setBold(false);
+    vp.setAlignment(TextAlign::Left);
+    vp.setColumnCount(2);
+    vp.setCursorY(2448);
+    vp.writeLine(QStringLiteral("Batch Number: 070103-A"));
+    vp.moveToNextColumn();
+    vp.setCursorY(2448);
+    vp.writeLine(QStringLiteral("Survey Start Time: 09:15 AM"));
+    vp.setColumnCount(1);
+    vp.setPictureBox(1440, 3600, 10368, 9072);
+    QImage chart(400, 245, QImage::Format_RGB32);
+    chart.fill(QColor(0, 0, 255));
+    vp.placePicture(chart);
+    vp.newPage();
+    vp.setTableLines(9);
+    vp.beginTable();
+    vp.addTableRows(QStringLiteral("1500|2000|1000"), QStringLiteral("Date|Time|Count"),
+                    {{QStringLiteral("07/01/03"), QStringLiteral("09:00 AM"), QStringLiteral("17")},
+                     {QString(), QStringLiteral("09:15 AM"), QStringLiteral("23")}});
+    vp.setCellBackground(0, 1, QColor(255, 255, 0));
+    vp.finishTable();
+    vp.setRunningLine(QStringLiteral("Issued:  Mar 07 , 2003|| page%d"));
+    vp.endDocument();
+    return vp.document();
+}
+
+QString pdfText(const QString& path) {
+    QProcess pdftotext;
+    // Layout mode reads line by line down the page, columns side by side.
+    pdftotext.start(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0) {
+        return QString();
+    }
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
+}  // namespace
+
+class PageRendererTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void pdfKeepsTheTextsInOrderOnTheirPages() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("report.pdf"));
+        QVERIFY(renderToPdf(twoPageReport(), path));
+        const QString text = pdfText(path);
+        const QStringList pages = text.split(u'\f');
+        QVERIFY2(pages.size() >= 2, qPrintable(text));
+        const QStringList first{
+            QStringLiteral("County Sheriff Office"),  QStringLiteral("Single Survey Summary"),
+            QStringLiteral("Batch Number: 070103-A"), QStringLiteral("Survey Start Time: 09:15 AM"),
+            QStringLiteral("Issued: Mar 07 , 2003"),  QStringLiteral("page1")};
+        const QStringList second{QStringLiteral("Date"),     QStringLiteral("Count"),
+                                 QStringLiteral("07/01/03"), QStringLiteral("09:15 AM"),
+                                 QStringLiteral("23"),       QStringLiteral("page2")};
+        for (const auto& [page, expected] : {std::pair{0, first}, std::pair{1, second}}) {
+            const QString simplified = pages[page].simplified();
+            qsizetype from = 0;
+            for (const QString& piece : expected) {
+                const qsizetype at = simplified.indexOf(piece, from);
+                QVERIFY2(at >= 0, qPrintable(piece + QStringLiteral(" in: ") + simplified));
+                from = at + piece.size();
+            }
+        }
+    }
+
+    void pictureAndShadingArePaintedWhereTheyStand() {
+        const Document document = twoPageReport();
+        const double dpi = 72;
+        const auto pixel = [dpi](double twipsX, double twipsY) {
+            return QPoint(int(twipsX * dpi / 1440), int(twipsY * dpi / 1440));
+        };
+        const QImage first = PageRenderer::renderPage(document, 1, dpi);
+        QCOMPARE(first.size(), QSize(612, 792));
+        QCOMPARE(first.pixelColor(pixel(5904, 6336)), QColor(0, 0, 255));
+        QCOMPARE(first.pixelColor(pixel(1200, 6336)), QColor(Qt::white));
+        const QImage second = PageRenderer::renderPage(document, 2, dpi);
+        QCOMPARE(second.pixelColor(pixel(1440 + 1400, 1008 + 174)), QColor(255, 255, 0));
+    }
+
+    void unwritablePathIsReported() {
+        QVERIFY(!renderToPdf(twoPageReport(), QStringLiteral("/nonexistent-folder/report.pdf")));
+    }
+};
+
+QTEST_MAIN(PageRendererTest)
+#include "test_page_renderer.moc"

@@ -1,0 +1,275 @@
+// The print preview: its window, activation and report kinds, the report
+// frame every page shares, closing, zooming and saving as PDF.
+#include "../ui/app_folder.h"
+#include "page_builder.h"
+#include "report_frame.h"
+#include "store_error.h"
+#include "table_cursor.h"
+#include "vs_print.h"
+
+#include <QGraphicsView>
+#include <QLabel>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <numeric>
+
+using namespace vimbel;
+
+namespace {
+
+class SampleSurvey : public NoSurvey {
+  public:
+    QString agencyText() const override { return QStringLiteral("County Sheriff Office"); }
+};
+
+// A survey report of two pages on the shared frame.
+void twoPageReport(ReportContext& context) {
+    ReportFrame frame(context);
+    if (!frame.begin()) {
+        return;
+    }
+    frame.drawRules({QLineF(1008, 2160, 11088, 2160), QLineF(1008, 14400, 11088, 14400)});
+    frame.drawOutlineBoxes({QRectF(QPointF(1008, 2448), QPointF(4608, 2736))});
+    frame.writeTitleBlock({context.survey.agencyText(), QStringLiteral("Single Survey Summary")});
+    frame.startBody();
+    context.vp.setAlignment(TextAlign::Left);
+    context.vp.writeLine(QStringLiteral("first page"));
+    context.vp.newPage();
+    context.vp.writeLine(QStringLiteral("second page"));
+    frame.finish(ReportFrame::RunningLine::Survey);
+}
+
+struct Preview {
+    testing::AppFolder folder;
+    SharedValues shared;
+    RecordingMessenger messenger;
+    SampleSurvey survey;
+    QWidget main;
+    VSPrint print{shared, messenger, folder.path()};
+    std::array<int, 8> runs{};
+    int beeps = 0;
+
+    Preview() {
+        print.setMainWindow(&main);
+        print.setCurrentSurvey(&survey);
+        print.setToday(QDate(2003, 3, 7));
+        print.setBeep([this] { ++beeps; });
+        for (int kind = 1; kind <= 7; ++kind) {
+            print.reports().set(kind, [this, kind](ReportContext& context) {
+                ++runs[size_t(kind)];
+                twoPageReport(context);
+            });
+        }
+    }
+    template <typename T>
+    T* child(const char* name) {
+        return print.findChild<T*>(QString::fromLatin1(name));
+    }
+};
+
+}  // namespace
+
+class PrintPreviewTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void opensOnTheChosenReportAt40Percent() {
+        Preview p;
+        p.shared.reportKind = 3;
+        p.print.show();
+        QVERIFY(QTest::qWaitForWindowActive(&p.print));  // showing it activates it
+        QCOMPARE(p.print.windowTitle(), QStringLiteral("Vimbel Printer"));
+        QCOMPARE(p.shared.databasePath, p.folder.databasePath());
+        QCOMPARE(p.print.breakdownSource()->databasePath(), p.folder.databasePath());
+        QVERIFY(p.runs[3] >= 1);
+        auto* vp = p.child<QPrintPreviewWidget>("vp");
+        QVERIFY(vp);
+        QCOMPARE(vp->pageCount(), 2);
+        QCOMPARE(vp->zoomFactor(), 0.4);
+        QCOMPARE(p.child<QPushButton>("Command2")->text(), QStringLiteral("Close"));
+        QCOMPARE(p.child<QLabel>("Label1")->text(),
+                 QStringLiteral("  Double click to zoom, click and drag to pan / double right "
+                                "click zoom out"));
+        for (const char* zoom :
+             {"ZoomWholePage", "ZoomPageWidth", "ZoomTwoPages", "ZoomThumbnail"}) {
+            QVERIFY2(p.child<QPushButton>(zoom), zoom);
+        }
+        QCOMPARE(p.child<QPushButton>("ZoomThumbnail")->text(), QStringLiteral("Thumb&nail"));
+    }
+
+    void frameSetsTitleBlockAndRunningLine() {
+        Preview p;
+        p.shared.reportKind = 3;
+        p.print.activate();
+        const Document& document = p.print.document();
+        const auto agency = findText(document, QStringLiteral("County Sheriff Office"));
+        const auto title = findText(document, QStringLiteral("Single Survey Summary"));
+        QVERIFY(agency && title);
+        QCOMPARE(agency->box.top(), 1008.0);
+        QVERIFY(agency->style.bold);
+        QCOMPARE(agency->style.family, QStringLiteral("Arial"));
+        QCOMPARE(agency->style.pointSize, 14.0);
+        QVERIFY(qAbs(title->box.center().x() - 6120) < 0.5);
+        const auto body = findText(document, QStringLiteral("first page"));
+        QCOMPARE(body->box.left(), 1440.0);
+        QCOMPARE(body->style.pointSize, 12.0);
+        for (int page = 1; page <= 2; ++page) {
+            const auto texts = placedTexts(document, page);
+            QCOMPARE(texts[texts.size() - 2].text, QStringLiteral("Issued:  Mar 07 , 2003"));
+            QCOMPARE(texts.back().text, QStringLiteral(" page%1").arg(page));
+            QCOMPARE(texts.back().style.pointSize, 10.0);
+        }
+        QCOMPARE(p.beeps, 0);
+    }
+
+    void runningLineTexts_data() {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("survey");
+        QTest::addColumn<QString>("setup");
+        QTest::newRow("march") << QDate(2003, 3, 7)
+                               << QStringLiteral("Issued:  Mar 07 , 2003|| page%d")
+                               << QStringLiteral("Printed:  Mar 07 , 2003|| ");
+        QTest::newRow("december") << QDate(2024, 12, 25)
+                                  << QStringLiteral("Issued:  Dec 25 , 2024|| page%d")
+                                  << QStringLiteral("Printed:  Dec 25 , 2024|| ");
+    }
+    void runningLineTexts() {
+        QFETCH(QDate, date);
+        QFETCH(QString, survey);
+        QFETCH(QString, setup);
+        QCOMPARE(surveyRunningLine(date), survey);
+        QCOMPARE(setupRunningLine(date), setup);
+    }
+
+    void documentThatCannotBeginOnlyBeeps() {
+        Preview p;
+        PageBuilder& vp = p.print.pageBuilder();
+        vp.setPageSize(QSizeF());
+        vp.setTopMargin(500);
+        p.shared.reportKind = 6;
+        p.print.activate();
+        QCOMPARE(p.beeps, 1);
+        QCOMPARE(vp.topMargin(), 500.0);  // the frame stopped before its settings
+        QCOMPARE(vp.lineWidth(), 6.0);
+        QCOMPARE(vp.pageCount(), 0);
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void kindOutsideTheSevenBuildsNothing_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("none chosen yet") << 0;
+        QTest::newRow("past the last") << 8;
+        QTest::newRow("negative") << -1;
+    }
+    void kindOutsideTheSevenBuildsNothing() {
+        QFETCH(int, kind);
+        Preview p;
+        p.print.pageBuilder().setLeftMargin(3000);
+        p.shared.reportKind = kind;
+        p.print.activate();
+        QCOMPARE(std::accumulate(p.runs.begin(), p.runs.end(), 0), 0);
+        QCOMPARE(p.print.document().pageCount(), 0);
+        QCOMPARE(p.print.pageBuilder().leftMargin(), 720.0);  // the default style still applies
+        QCOMPARE(p.print.pageBuilder().previewZoom(), 40);
+    }
+
+    void closeGivesTheMainWindowBackAndKeepsThePreview_data() {
+        QTest::addColumn<bool>("openerDisabledMain");
+        QTest::newRow("from the graphs tab") << true;
+        QTest::newRow("from Print Selected Report") << false;
+    }
+    void closeGivesTheMainWindowBackAndKeepsThePreview() {
+        QFETCH(bool, openerDisabledMain);
+        Preview p;
+        p.main.setEnabled(!openerDisabledMain);
+        p.shared.reportKind = 7;
+        p.print.show();
+        QSignalSpy closed(&p.print, &VSPrint::closed);
+        p.child<QPushButton>("Command2")->click();
+        QVERIFY(p.main.isEnabled());
+        QVERIFY(!p.print.isVisible());
+        QCOMPARE(closed.count(), 1);
+        p.print.pageBuilder().setLineSpacingPercent(150);
+        p.print.show();
+        p.print.activate();
+        QCOMPARE(p.print.pageBuilder().lineSpacingPercent(), 150);  // settings kept
+    }
+
+    void comingBackToThePreviewRebuildsTheReport() {
+        Preview p;
+        p.shared.reportKind = 4;
+        p.print.show();
+        const int before = p.runs[4];
+        QEvent activation(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(&p.print, &activation);
+        QCOMPARE(p.runs[4], before + 1);
+    }
+
+    void doubleClicksZoomInAndOut() {
+        Preview p;
+        p.shared.reportKind = 3;
+        p.print.show();
+        p.print.activate();
+        auto* view = p.child<QPrintPreviewWidget>("vp")->findChild<QGraphicsView*>();
+        QVERIFY(view);
+        const qreal start = p.print.preview()->zoomFactor();
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton);
+        QVERIFY(p.print.preview()->zoomFactor() > start);
+        QTest::mouseDClick(view->viewport(), Qt::RightButton);
+        QTest::mouseDClick(view->viewport(), Qt::RightButton);
+        QVERIFY(p.print.preview()->zoomFactor() < start);
+        QCOMPARE(view->dragMode(), QGraphicsView::ScrollHandDrag);
+    }
+
+    void savesTheReportAsPdf() {
+        Preview p;
+        p.shared.reportKind = 3;
+        p.print.activate();
+        const QString path = p.folder.filePath(QStringLiteral("summary.pdf"));
+        p.print.setNextPdfPath(path);
+        p.child<QPushButton>("SavePdf")->click();
+        QFile pdf(path);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(pdf.read(5) == "%PDF-");
+        QVERIFY(p.messenger.messages().isEmpty());
+
+        p.print.setNextPdfPath(p.folder.filePath(QStringLiteral("no-such-folder/summary.pdf")));
+        p.child<QPushButton>("SavePdf")->click();
+        QCOMPARE(p.messenger.messages().size(), 1);
+        QVERIFY(p.messenger.lastText().contains(QStringLiteral("summary.pdf")));
+    }
+
+    void unreadableDatabaseIsToldAndThePreviewStays() {
+        Preview p;
+        p.print.reports().set(report_kind::Report15min, [](ReportContext& context) {
+            context.vp.beginDocument();
+            throw StoreError(QStringLiteral("no such table: Breakdown"));
+        });
+        p.shared.reportKind = report_kind::Report15min;
+        p.print.activate();
+        QCOMPARE(p.messenger.messages().size(), 1);
+        QVERIFY(p.messenger.lastText().contains(QStringLiteral("no such table: Breakdown")));
+        QVERIFY(!p.print.pageBuilder().isDocumentOpen());
+    }
+
+    void printingRunsOverEveryPage() {
+        Preview p;
+        p.shared.reportKind = 3;
+        p.print.activate();
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(p.folder.filePath(QStringLiteral("printed.pdf")));
+        QVERIFY(p.print.printTo(printer));
+        QVERIFY(QFileInfo(printer.outputFileName()).size() > 0);
+        QCOMPARE(printingText(2, QStringLiteral("Traffic Summary Report"),
+                              QStringLiteral("LaserJet"), QStringLiteral("LPT1:")),
+                 QStringLiteral("Now printing Page 2 of\nTraffic Summary Report\non the "
+                                "LaserJet on LPT1:"));
+    }
+};
+
+QTEST_MAIN(PrintPreviewTest)
+#include "test_print_preview.moc"
