@@ -103,6 +103,10 @@ void MainWindow::centreTabs() {
     // below the middle of the maximised window; negative on a small screen.
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QSize screenSize = screen != nullptr ? screen->size() : QSize(1024, 768);
+    // Fill the screen even where no window manager maximises the window.
+    if (screen != nullptr) {
+        setGeometry(screen->availableGeometry());
+    }
     const int top = (pixelsToTwips(screenSize.height()) - kTabsHeightTwips) / 2;
     const int left = (pixelsToTwips(screenSize.width()) - kTabsWidthTwips) / 2;
     tabs_->move(twipsToPixels(left), twipsToPixels(top));
