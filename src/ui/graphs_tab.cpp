@@ -1,10 +1,17 @@
 #include "graphs_tab.h"
 
 #include "breakdown_model.h"
+#include "busy_pointer.h"
+#include "chart_widget.h"
+#include "speed_graph.h"
 #include "twips.h"
+#include "volume_graph.h"
 
+#include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -32,6 +39,9 @@ GraphsTab::GraphsTab(WindowContext& context, const DataSources& data, QWidget* p
     graphFrame_->setObjectName(QStringLiteral("graphframe"));
     placeTwips(graphFrame_, 2280, 360, 8295, 5910);
     graphFrame_->hide();
+    chart_ = new ChartWidget(graphFrame_);
+    chart_->setObjectName(QStringLiteral("Graph1"));
+    placeTwips(chart_, 472, 262, 7350, 5385);
 
     chartFrame_ = new QFrame(panel());
     chartFrame_->setObjectName(QStringLiteral("chartframe"));
@@ -53,6 +63,122 @@ GraphsTab::GraphsTab(WindowContext& context, const DataSources& data, QWidget* p
                                   QStringLiteral("HourTraffic Flow"), 3240);
     connect(quarter, &QPushButton::clicked, this, [this] { showFlowGrid(FlowBins::QuarterHour); });
     connect(hour, &QPushButton::clicked, this, [this] { showFlowGrid(FlowBins::Hour); });
+    buildGraphControls();
+}
+
+void GraphsTab::buildGraphControls() {
+    QPushButton* speed = addButton(panel(), QStringLiteral("cmd_speed_graph"),
+                                   QStringLiteral("85th Percentile"), 600);
+    QPushButton* volume = addButton(panel(), QStringLiteral("cmd_traffic_volume"),
+                                    QStringLiteral("Traffic Volume"), 1080);
+    connect(speed, &QPushButton::clicked, this, [this] { showGraph(1); });
+    connect(volume, &QPushButton::clicked, this, [this] { showGraph(2); });
+
+    auto* mode = new QGroupBox(QStringLiteral("Printer Mode"), panel());
+    mode->setObjectName(QStringLiteral("Frame9"));
+    placeTwips(mode, 240, 1560, 1935, 1080);
+    // "&&" shows as one "&" rather than marking W as the shortcut key.
+    printerBW_ = new QRadioButton(QStringLiteral("Laser (B&&W)"), mode);
+    printerBW_->setObjectName(QStringLiteral("PrinterBW"));
+    placeTwips(printerBW_, 120, 300, 1695, 300);
+    printerColor_ = new QRadioButton(QStringLiteral("Color Printer"), mode);
+    printerColor_->setObjectName(QStringLiteral("PrinterColor"));
+    placeTwips(printerColor_, 120, 660, 1695, 300);
+    printerColor_->setChecked(true);
+    connect(printerBW_, &QRadioButton::clicked, this, &GraphsTab::redrawForPrinterMode);
+    connect(printerColor_, &QRadioButton::clicked, this, &GraphsTab::redrawForPrinterMode);
+
+    auto* hint =
+        new QLabel(QStringLiteral(" Click to choose      type of graph            wanted.  "
+                                  "       Data taken from  \"Process Data\" Tab"),
+                   panel());
+    hint->setObjectName(QStringLiteral("Label37"));
+    hint->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setWordWrap(true);
+    placeTwips(hint, 240, 3840, 1935, 1380);
+
+    QPushButton* print =
+        addButton(panel(), QStringLiteral("Command12"), QStringLiteral("Print Graph /Chart"), 5400);
+    connect(print, &QPushButton::clicked, this, &GraphsTab::printGraph);
+}
+
+PrinterMode GraphsTab::printerMode() const {
+    return printerBW_->isChecked() ? PrinterMode::BlackAndWhite : PrinterMode::Colour;
+}
+
+void GraphsTab::showGraph(int reportKind) {
+    if (reset_) {
+        reset_->setEnabled(true);
+    }
+    context_.shared.reportKind = reportKind;
+    chartFrame_->hide();
+    graphFrame_->show();
+    if (reportKind == 1) {
+        percent85();
+    } else {
+        trafficFlowGraph();
+    }
+}
+
+void GraphsTab::redrawForPrinterMode() {
+    // The picture on the clipboard follows the mode, so the report printed
+    // next gets the colours just chosen; the panels stay as they are.
+    if (context_.shared.reportKind == 1) {
+        percent85();
+    } else {
+        trafficFlowGraph();
+    }
+}
+
+void GraphsTab::printGraph() {
+    // Whatever was chosen last decides the report; nothing is drawn here,
+    // the graph reports take the picture left on the clipboard.
+    window()->setEnabled(false);
+    emit previewRequested(true);
+}
+
+bool GraphsTab::percent85() {
+    const ShownSurvey shown = survey();
+    const SpeedGraphInputs inputs{shown.batchChoice,
+                                  shown.radarMode(),
+                                  shown.summaryText(QStringLiteral("Pace_Low")),
+                                  shown.summaryText(QStringLiteral("Pace_High")),
+                                  shown.summaryText(QStringLiteral("85th_Percentile")),
+                                  printerMode()};
+    return drawGraph([&inputs](const Database& db) { return buildSpeedGraph(db, inputs); },
+                     speedGraphPictureSize());
+}
+
+bool GraphsTab::trafficFlowGraph() {
+    const ShownSurvey shown = survey();
+    const VolumeGraphInputs inputs{
+        shown.batchChoice, shown.headerText(QStringLiteral("Violation_Alert")), printerMode()};
+    return drawGraph([&inputs](const Database& db) { return buildVolumeGraph(db, inputs); },
+                     volumeGraphPictureSize());
+}
+
+bool GraphsTab::drawGraph(const GraphBuilder& build, QSize pictureSize) {
+    BusyPointer busy;
+    std::optional<ChartModel> model;
+    try {
+        const Database db = Database::open(context_.shared.databasePath);
+        model = build(db);
+    } catch (const StoreError& e) {
+        busy.restore();
+        context_.messenger.inform(
+            QStringLiteral("The graph could not be drawn.\n%1").arg(e.message()));
+        return false;
+    }
+    if (!model) {
+        busy.restore();
+        context_.messenger.inform(emptyHistogramMessage());
+        return false;
+    }
+    chart_->setModel(*model);
+    copyChartPicture(*model, pictureSize);
+    chart_->show();
+    return true;
 }
 
 void GraphsTab::hideChart() {

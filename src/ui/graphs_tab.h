@@ -1,7 +1,8 @@
-// Tab 3, "View Graphs": the graph panel and the traffic-flow grid of the
-// survey selected on the reports tab.
+// Tab 3, "View Graphs": the two survey graphs with their printer mode, the
+// traffic-flow grid, and the button that prints the last choice.
 #pragma once
 
+#include "chart_model.h"
 #include "data_sources.h"
 #include "flow_table.h"
 #include "shown_survey.h"
@@ -9,14 +10,19 @@
 #include "window_context.h"
 
 #include <QPointer>
+#include <QSize>
 #include <functional>
+#include <optional>
 
 class QFrame;
+class QRadioButton;
 class QTableView;
 
 namespace vimbel {
 
 class BreakdownModel;
+class ChartWidget;
+class Database;
 
 class GraphsTab : public TabPage {
     Q_OBJECT
@@ -31,14 +37,39 @@ class GraphsTab : public TabPage {
     QFrame* graphFrame() const { return graphFrame_; }
     QFrame* chartFrame() const { return chartFrame_; }
     QTableView* grid() const { return grid_; }
+    ChartWidget* chart() const { return chart_; }
+
+    // The colours both graphs and the 85th percentile report are drawn in,
+    // read afresh from the option buttons each time.
+    PrinterMode printerMode() const;
 
     // The grid buttons' work: show the grid, build the table, lay out the grid.
     void showFlowGrid(FlowBins bins);
     // The report choice rebuilds the rows behind a hidden chart.
     void hideChart();
 
+    // The speed distribution graph of the selected survey into Graph1 and
+    // onto the clipboard for the 85th percentile report. False when nothing
+    // was drawn (no vehicles, no survey, or a database that failed); the
+    // chart then keeps what it showed.
+    bool percent85();
+    // The traffic volume graph, likewise, for the speed comparison report.
+    bool trafficFlowGraph();
+
+  signals:
+    // "Print Graph /Chart": the preview is to build the report of the last
+    // choice; the main window is already disabled.
+    void previewRequested(bool disableMain);
+
   private:
+    using GraphBuilder = std::function<std::optional<ChartModel>(const Database&)>;
+
     ShownSurvey survey() const { return survey_ ? survey_() : ShownSurvey(); }
+    void buildGraphControls();
+    void showGraph(int reportKind);
+    void redrawForPrinterMode();
+    void printGraph();
+    bool drawGraph(const GraphBuilder& build, QSize pictureSize);
 
     WindowContext& context_;
     DataSources data_;
@@ -46,8 +77,11 @@ class GraphsTab : public TabPage {
     QPointer<QWidget> reset_;
     QFrame* graphFrame_ = nullptr;
     QFrame* chartFrame_ = nullptr;
+    ChartWidget* chart_ = nullptr;
     QTableView* grid_ = nullptr;
     BreakdownModel* model_ = nullptr;
+    QRadioButton* printerBW_ = nullptr;
+    QRadioButton* printerColor_ = nullptr;
 };
 
 }  // namespace vimbel

@@ -73,6 +73,9 @@ MainWindow::MainWindow(WindowContext& context, QWidget* parent)
     graphsTab_->setSurveySource([this] { return reportsTab_->shownSurvey(); });
     graphsTab_->setResetButton(importTab_->findChild<QWidget*>(QStringLiteral("Command1")));
     connect(reportsTab_, &ReportsTab::hideChartRequested, graphsTab_, &GraphsTab::hideChart);
+    // The graph reports of tab 2 take their picture from the clipboard.
+    connect(reportsTab_, &ReportsTab::drawSpeedGraph, graphsTab_, &GraphsTab::percent85);
+    connect(reportsTab_, &ReportsTab::drawVolumeGraph, graphsTab_, &GraphsTab::trafficFlowGraph);
     for (TabPage* page : {static_cast<TabPage*>(importTab_), static_cast<TabPage*>(reportsTab_),
                           static_cast<TabPage*>(graphsTab_), static_cast<TabPage*>(adminTab_)}) {
         connect(page, &TabPage::closeRequested, this, &MainWindow::closeRequested);
