@@ -5,6 +5,7 @@
 
 #include <QLineF>
 #include <QRectF>
+#include <utility>
 
 namespace vimbel {
 
