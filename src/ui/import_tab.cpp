@@ -155,11 +155,11 @@ void ImportTab::buildPortPanel() {
 void ImportTab::buildOpenFilePanel() {
     // In the left column, below the port panel: a load leaves it shown beside
     // the finish panel, where it must stay reachable.
-    openFile_ = frame(panel(), QStringLiteral("OpenFile"), 2880, 1080);
+    openFile_ = frame(panel(), QStringLiteral("OpenFile"), 2880, 1200);
     text(openFile_, QStringLiteral("Open Saved Radar Download File and Re-Process To Database"),
-         120, 120, 4800, 300);
+         120, 120, 4800, 480);
     auto* load = button<QPushButton>(openFile_, QStringLiteral("LoadLog"),
-                                     QStringLiteral("Load Radar Log File"), 1320, 540, 2400, 420);
+                                     QStringLiteral("Load Radar Log File"), 1320, 660, 2400, 420);
     connect(load, &QPushButton::clicked, this, [this] { openRawFiles(LoadDataFile::Mode::Load); });
 }
 
