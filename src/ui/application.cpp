@@ -7,14 +7,14 @@
 
 namespace vimbel {
 
-VimbelApplication::VimbelApplication(const QString& appFolder, Messenger& messenger,
+VimbelApplication::VimbelApplication(const QString& appFolder, Messenger& messenger, PortMap ports,
                                      QObject* parent)
-    : QObject(parent), context_{shared_, messenger, appFolder} {}
+    : QObject(parent), ports_(std::move(ports)), context_{shared_, messenger, appFolder} {}
 
 VimbelApplication::~VimbelApplication() = default;
 
 MainWindow* VimbelApplication::showMainWindow() {
-    main_ = std::make_unique<MainWindow>(context_);
+    main_ = std::make_unique<MainWindow>(context_, ports_);
     connect(main_.get(), &MainWindow::closeRequested, this, &VimbelApplication::endProgram);
     connect(main_.get(), &MainWindow::databaseManagementRequested, this,
             &VimbelApplication::openDatabaseManagement);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "messenger.h"
+#include "serial_link.h"
 #include "shared_values.h"
 #include "window_context.h"
 
@@ -18,8 +19,10 @@ class MaintenanceSession;
 class VimbelApplication : public QObject {
     Q_OBJECT
   public:
-    // appFolder holds vimbel.mdb; messenger shows every message box.
-    VimbelApplication(const QString& appFolder, Messenger& messenger, QObject* parent = nullptr);
+    // appFolder holds vimbel.mdb; messenger shows every message box; ports
+    // are the devices behind the import tab's port 1 and port 2.
+    VimbelApplication(const QString& appFolder, Messenger& messenger,
+                      PortMap ports = PortMap::platformDefault(), QObject* parent = nullptr);
     ~VimbelApplication() override;
 
     // Builds the main window, runs its start-up and shows it maximised.
@@ -45,6 +48,7 @@ class VimbelApplication : public QObject {
 
   private:
     SharedValues shared_;
+    PortMap ports_;
     WindowContext context_;
     std::unique_ptr<MainWindow> main_;
     std::unique_ptr<MaintenanceSession> maintenance_;

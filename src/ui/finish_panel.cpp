@@ -219,6 +219,14 @@ void FinishPanel::applyCorrections(const QStringList& boxes) {
     }
 }
 
+void FinishPanel::clearDownloadFields() {
+    for (QLabel* label : {batchDate_, startTime_, batchNumber_, locationCode_, cutoff_, alarm_}) {
+        label->clear();
+    }
+    location_->clear();
+    postedSpeed_->clear();
+}
+
 void FinishPanel::chooseTrailer() {
     // The letter always goes onto the header's batch date, replacing a
     // batch number typed in the header correction.

@@ -39,6 +39,10 @@ class FinishPanel : public QFrame {
     // start date, start time, batch number, location code, posted speed,
     // cut-off, alarm.
     void applyCorrections(const QStringList& boxes);
+    // Starting over: empties the header values, the location and the posted
+    // speed. Direction, zone, radar mode and trailer letter keep their
+    // values, since the next survey is often taken at the same kind of site.
+    void clearDownloadFields();
 
     // The panel's values as the import reads them.
     ImportInputs inputs() const;

@@ -1,29 +1,76 @@
 // Tab 1, "Import Remote Sign Data": the serial download, the saved raw files,
-// the import form and the header correction.
+// the import form and the header correction, and the order they are shown in.
 #pragma once
 
 #include "data_sources.h"
+#include "download_format.h"
+#include "load_data_file.h"
+#include "serial_link.h"
 #include "tab_page.h"
 #include "window_context.h"
 
+#include <memory>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+
 namespace vimbel {
 
+class DownloadReceiver;
 class FinishPanel;
 class ModifyFrame;
 
 class ImportTab : public TabPage {
     Q_OBJECT
   public:
-    ImportTab(WindowContext& context, const DataSources& data, QWidget* parent = nullptr);
+    // ports says which devices the operator's port 1 and port 2 are.
+    ImportTab(WindowContext& context, const DataSources& data,
+              PortMap ports = PortMap::platformDefault(), QWidget* parent = nullptr);
+    ~ImportTab() override;
 
     // The import form (right column), hidden until a download is shown.
     FinishPanel* finishPanel() const { return finish_; }
     // The header correction (over the left column), hidden until asked for.
     ModifyFrame* modifyFrame() const { return modify_; }
+    // The line to the sign; open while a download may come in.
+    const SerialLink& serialLink() const { return *link_; }
+    // The raw-file dialog, once "Load Radar Log File" or "Save this raw data
+    // file as..." has opened it; nothing before.
+    LoadDataFile* rawFileDialog() const { return rawFiles_.get(); }
 
   private:
+    void buildPortPanel();
+    void buildOpenFilePanel();
+    void buildProcessPanel();
+    void buildBlockPanel();
+
+    void openPort();
+    void showReceived(int blockCount);
+    void processDownload();
+    void startOver(bool fullReset);
+    void openRawFiles(LoadDataFile::Mode mode);
+    void showLoaded(const SignHeader& header);
+    void showDownload(const SignHeader& header);
+    void setBlockCount(int count);
+
     WindowContext& context_;
     DataSources data_;
+    SerialLink* link_;
+    DownloadReceiver* receiver_;
+    // Not a child: a disabled main window would disable it too.
+    std::unique_ptr<LoadDataFile> rawFiles_;
+
+    QWidget* commPanel_ = nullptr;
+    QRadioButton* port1_ = nullptr;
+    QWidget* openFile_ = nullptr;
+    QWidget* processPanel_ = nullptr;
+    QLabel* portLine_ = nullptr;
+    QWidget* blockPanel_ = nullptr;
+    QLabel* blockText_ = nullptr;
+    QPlainTextEdit* term_ = nullptr;
+    QPushButton* saveLog_ = nullptr;
     FinishPanel* finish_;
     ModifyFrame* modify_;
 };

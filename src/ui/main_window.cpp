@@ -31,7 +31,7 @@ void setBoxText(const QWidget* tab, const QString& box, const QString& text) {
 
 }  // namespace
 
-MainWindow::MainWindow(WindowContext& context, QWidget* parent)
+MainWindow::MainWindow(WindowContext& context, PortMap ports, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       context_(context),
       texture_(backgroundTexture()) {
@@ -60,7 +60,7 @@ MainWindow::MainWindow(WindowContext& context, QWidget* parent)
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("SSTab1"));
     tabs_->resize(twipsSize(kTabsWidthTwips, kTabsHeightTwips));
-    importTab_ = new ImportTab(context_, data_);
+    importTab_ = new ImportTab(context_, data_, std::move(ports));
     reportsTab_ = new ReportsTab(context_, data_);
     graphsTab_ = new GraphsTab(context_, data_);
     adminTab_ = new AdminTab(context_, data_);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "data_sources.h"
+#include "serial_link.h"
 #include "window_context.h"
 
 #include <QImage>
@@ -21,7 +22,9 @@ class AdminTab;
 class MainWindow : public QWidget {
     Q_OBJECT
   public:
-    explicit MainWindow(WindowContext& context, QWidget* parent = nullptr);
+    // ports: the devices behind the import tab's port 1 and port 2.
+    explicit MainWindow(WindowContext& context, PortMap ports = PortMap::platformDefault(),
+                        QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Start-up: centre the tab control, set DatabasePath and open the eight

@@ -1,0 +1,441 @@
+// The import tab driven as the operator drives it, with a real serial port:
+// port 1 is one end of a pseudo-terminal pair, the test plays the sign on the
+// other end. Which panels each step leaves shown, what the sign's bursts do
+// to the text and the counter, and a download carried through the raw-file
+// dialog into the database.
+#include "app_folder.h"
+#include "application.h"
+#include "database.h"
+#include "download_receiver.h"
+#include "import_tab.h"
+#include "main_window.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace vimbel;
+
+namespace {
+
+// Two linked pseudo-terminals: the program's port and the sign's end.
+class PtyPair {
+  public:
+    PtyPair() {
+        socat_.start(QStringLiteral("socat"),
+                     {QStringLiteral("-d"), QStringLiteral("-d"), end(portEnd()), end(signEnd())});
+    }
+    ~PtyPair() {
+        socat_.terminate();
+        socat_.waitForFinished(5000);
+    }
+    bool ready() {
+        if (!socat_.waitForStarted(5000)) {
+            return false;
+        }
+        QDeadlineTimer deadline(10000);
+        while (!(QFile::exists(portEnd()) && QFile::exists(signEnd()))) {
+            if (deadline.hasExpired() || socat_.state() == QProcess::NotRunning) {
+                return false;
+            }
+            QTest::qWait(20);
+        }
+        return true;
+    }
+    QString portEnd() const { return dir_.filePath(QStringLiteral("port")); }
+    QString signEnd() const { return dir_.filePath(QStringLiteral("sign")); }
+
+  private:
+    static QString end(const QString& link) {
+        return QStringLiteral("pty,raw,echo=0,link=") + link;
+    }
+    QTemporaryDir dir_;
+    QProcess socat_;
+};
+
+QByteArray fixture(const char* name) {
+    QFile f(QStringLiteral(VIMBEL_FIXTURES "/") + QString::fromLatin1(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The panels whose showing the import tab decides.
+const QStringList kPanels = {"CommPanel",   "OpenFile", "ProcessPanel", "BlockPanel", "txtTerm",
+                             "FinishPanel", "Modify",   "SaveLog2",     "ModifyFrame"};
+
+const QStringList kReview = {"txtTerm", "FinishPanel", "Modify", "SaveLog2"};
+
+}  // namespace
+
+class ImportTabDownloadTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init() {
+        folder_ = std::make_unique<testing::AppFolder>();
+        QFile::copy(QStringLiteral(VIMBEL_FIXTURES "/survey_example.svy"),
+                    folder_->filePath(QStringLiteral("saved.svy")));
+        pty_ = std::make_unique<PtyPair>();
+        QVERIFY(pty_->ready());
+        PortMap ports;
+        ports.setDevice(1, pty_->portEnd());
+        ports.setDevice(2, QStringLiteral("/dev/no-such-serial-port"));
+        messenger_ = std::make_unique<RecordingMessenger>();
+        app_ = std::make_unique<VimbelApplication>(folder_->path(), *messenger_, ports);
+        main_ = app_->showMainWindow();
+        tab_ = main_->importTab();
+        sign_ = std::make_unique<QFile>(pty_->signEnd());
+        QVERIFY(sign_->open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    }
+    void cleanup() {
+        sign_.reset();
+        app_.reset();
+        messenger_.reset();
+        pty_.reset();
+        folder_.reset();
+    }
+
+    void eachStepShowsItsPanels_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("visible");
+        QTest::addColumn<bool>("portOpen");
+        const QStringList choice = {"CommPanel", "OpenFile"};
+        const QStringList receiving = {"ProcessPanel", "BlockPanel"};
+        const QStringList failed = {"ProcessPanel", "SaveLog2"};
+        const QStringList loaded = QStringList{"OpenFile"} + kReview;
+        QTest::newRow("start") << QStringList{} << choice << false;
+        QTest::newRow("OK") << QStringList{"ok"} << receiving << true;
+        QTest::newRow("OK on a port that cannot open")
+            << QStringList{"ok2"} << QStringList{"CommPanel"} << false;
+        QTest::newRow("receiving") << QStringList{"ok", "send"} << receiving << true;
+        QTest::newRow("processed") << QStringList{"ok", "send", "process"} << kReview << false;
+        QTest::newRow("processing failed") << QStringList{"ok", "process"} << failed << false;
+        QTest::newRow("processing failed again")
+            << QStringList{"ok", "process", "process"} << failed << false;
+        QTest::newRow("reset at start") << QStringList{"reset"} << choice << true;
+        QTest::newRow("sign sends after reset")
+            << QStringList{"reset", "noise"} << (choice + QStringList{"BlockPanel"}) << true;
+        QTest::newRow("reset while receiving")
+            << QStringList{"ok", "send", "reset"} << choice << true;
+        QTest::newRow("reset from review")
+            << QStringList{"ok", "send", "process", "reset"} << choice << true;
+        QTest::newRow("reset while correcting")
+            << QStringList{"ok", "send", "process", "modify", "reset"} << choice << true;
+        QTest::newRow("another download from review")
+            << QStringList{"ok", "send", "process", "another"} << QStringList{"CommPanel"} << true;
+        QTest::newRow("another download keeps the load panel")
+            << QStringList{"load", "another"} << choice << true;
+        QTest::newRow("load at start") << QStringList{"load"} << loaded << false;
+        QTest::newRow("load closes the port reopened by reset")
+            << QStringList{"reset", "noise", "load"} << loaded << false;
+        QTest::newRow("modify in review") << QStringList{"ok", "send", "process", "modify"}
+                                          << (kReview + QStringList{"ModifyFrame"}) << false;
+        QTest::newRow("save in review")
+            << QStringList{"ok", "send", "process", "save"} << kReview << false;
+        QTest::newRow("save after processing failed")
+            << QStringList{"ok", "process", "save"} << failed << false;
+    }
+    void eachStepShowsItsPanels() {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, visible);
+        QFETCH(bool, portOpen);
+        for (const QString& step : steps) {
+            run(step);
+            QVERIFY2(main_->isEnabled(), qPrintable(step));
+        }
+        QCOMPARE(shownPanels(), visible);
+        QCOMPARE(tab_->serialLink().isOpen(), portOpen);
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void messagesOfTheGuardedSteps_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("nothing received")
+            << QStringList{"ok", "process"} << QStringList{kCorruptDownloadMessage};
+        QTest::newRow("too little received")
+            << QStringList{"ok", "noise", "process"} << QStringList{kCorruptDownloadMessage};
+        QTest::newRow("port that cannot open")
+            << QStringList{"ok2"} << QStringList{kPortLockedMessage};
+        // The last port set is 2, so the reset's reopen fails too.
+        QTest::newRow("reset reopens a port that cannot open")
+            << QStringList{"ok2", "reset"} << QStringList{kPortLockedMessage, kPortLockedMessage};
+        QTest::newRow("reset at start opens port 1") << QStringList{"reset"} << QStringList{};
+    }
+    void messagesOfTheGuardedSteps() {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, messages);
+        for (const QString& step : steps) {
+            run(step);
+        }
+        QCOMPARE(messenger_->texts(), messages);
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void portLineNamesTheOpenPort() {
+        QCOMPARE(label("Label2"), QStringLiteral("comm choice"));
+        run("ok");
+        QCOMPARE(label("Label2"), QStringLiteral("Communication Port #1 Open For Download"));
+    }
+
+    // The counter goes on from what it shows: 1 at start, 0 after a reset.
+    void counterCountsOnFromWhatItShows_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("after start") << QStringList{"ok"} << "1"
+                                     << "2";
+        QTest::newRow("after reset") << QStringList{"reset"} << "0"
+                                     << "1";
+        QTest::newRow("after processing and another download")
+            << QStringList{"ok", "process", "another"} << "0"
+            << "1";
+    }
+    void counterCountsOnFromWhatItShows() {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        for (const QString& step : steps) {
+            run(step);
+        }
+        QCOMPARE(label("BlockText"), before);
+        send("5,+,030,");
+        QCOMPARE(label("BlockText"), after);
+        QVERIFY(child<QWidget>("BlockPanel")->isVisible());
+    }
+
+    void burstsFromTheSignAreProcessedOntoTheFinishPanel() {
+        run("ok");
+        const QByteArray survey = fixture("survey_example.svy");
+        const QList<QByteArray> bursts = {survey.first(120), survey.sliced(120, 150),
+                                          survey.sliced(270),
+                                          "Temp 21\xB0"
+                                          "C\r\n"};
+        QByteArray all;
+        int counter = label("BlockText").toInt();
+        for (const QByteArray& burst : bursts) {
+            send(burst);
+            all += burst;
+            QVERIFY(label("BlockText").toInt() > counter);
+            counter = label("BlockText").toInt();
+        }
+        QCOMPARE(app_->shared().downloadText, all);
+
+        click("ProcessDownload");
+        QCOMPARE(label("BlockText"), QStringLiteral("0"));
+        QCOMPARE(shown("Input_Batch_Number"), QStringLiteral("031403-A"));
+        QCOMPARE(shown("Input_Batch_Date"), QStringLiteral("03/14/2003"));
+        QCOMPARE(shown("Input_Start_Time"), QStringLiteral("22:15"));
+        QCOMPARE(shown("Input_Location_Code"), QStringLiteral("51120"));
+        QCOMPARE(shown("Input_Posted_Speed"), QStringLiteral("035"));
+        QCOMPARE(shown("Input_Cutoff_Set") + "/" + shown("Input_Alarm_Set"),
+                 QStringLiteral("040/045"));
+        const QString term = child<QPlainTextEdit>("txtTerm")->toPlainText();
+        QVERIFY(term.contains(QStringLiteral("Temp 21\u00B0C")));
+        QVERIFY(term.contains(QStringLiteral("98000,*,033,")));  // the end marked
+    }
+
+    void startingOverEmptiesTheShownDownload() {
+        run("ok");
+        run("send");
+        run("process");
+        child<QLineEdit>("Input_Location")->setText(QStringLiteral("Elm Street"));
+        child<QComboBox>("Input_Direction")->setCurrentText(QStringLiteral("West"));
+        run("another");
+        for (const char* name :
+             {"Input_Batch_Date", "Input_Start_Time", "Input_Batch_Number", "Input_Location_Code",
+              "Input_Cutoff_Set", "Input_Alarm_Set", "Input_Location", "Input_Posted_Speed"}) {
+            QVERIFY2(shown(name).isEmpty(), name);
+        }
+        QVERIFY(child<QPlainTextEdit>("txtTerm")->toPlainText().isEmpty());
+        QCOMPARE(child<QComboBox>("Input_Direction")->currentText(), QStringLiteral("West"));
+        QVERIFY(!app_->shared().downloadText.isEmpty());
+        QCOMPARE(label("BlockText"), QStringLiteral("0"));
+    }
+
+    void resetButtonStandsUprightAtTheRightEdge() {
+        auto* reset = child<QPushButton>("Command1");
+        QCOMPARE(reset->text(), QStringLiteral("R E S E T"));
+        QVERIFY(reset->isVisible());
+        QVERIFY(reset->height() > 10 * reset->width());
+        QVERIFY(reset->geometry().right() > child<QWidget>("FinishPanel")->geometry().right());
+    }
+
+    // Received, processed, saved, loaded again and imported; each save of a
+    // loaded download adds one more CR LF.
+    void downloadSavedLoadedAndImported() {
+        run("ok");
+        const QByteArray survey = fixture("survey_example.svy");
+        for (qsizetype at = 0; at < survey.size(); at += 100) {
+            send(survey.sliced(at, qMin<qsizetype>(100, survey.size() - at)));
+        }
+        click("ProcessDownload");
+        const QByteArray processed = app_->shared().downloadText;
+
+        saveAs(QStringLiteral("june3"));
+        const QString saved = folder_->filePath(QStringLiteral("june3.svy"));
+        QCOMPARE(fileBytes(saved), processed + "\r\n");
+        const qsizetype firstSize = fileBytes(saved).size();
+
+        click("Command1");
+        loadFile(QStringLiteral("june3.svy"));
+        QCOMPARE(shownPanels(), QStringList{"OpenFile"} + kReview);
+        QCOMPARE(shown("Input_Batch_Number"), QStringLiteral("031403-A"));
+        QVERIFY(!tab_->serialLink().isOpen());
+
+        QTest::keyClicks(child<QLineEdit>("Input_Location"), QStringLiteral("Elm Street"));
+        child<QComboBox>("Input_Direction")->setCurrentText(QStringLiteral("South East"));
+        child<QComboBox>("Input_Zone")->setCurrentText(QStringLiteral("School"));
+        click("Process");
+        // The load marked the end again, two records earlier, so the last
+        // three records before it go too.
+        QCOMPARE(messenger_->lastText(), QStringLiteral("7 records added"));
+        const QString batch = QStringLiteral("031403-A");
+        QCOMPARE(row("SELECT Location_Code, Location, Date, Time, Violation_Alert, Blank_Speed, "
+                     "Alarm_Speed, Radar_Mode, Direction, Zone FROM Header WHERE Batch_Number = ?1",
+                     batch),
+                 (QStringList{"51120", "Elm Street", "03/14/2003", "22:15", "035", "040", "045",
+                              "MPH", "South East", "School"}));
+        QCOMPARE(row("SELECT COUNT(*), MIN(Offset), MAX(Offset), MAX(Speed) FROM Veh_Data "
+                     "WHERE Batch_Number = ?1",
+                     batch),
+                 (QStringList{"7", "5", "50000", "35"}));
+        QCOMPARE(row("SELECT Posted_Limit, Number_Under, Number_Over, Total_Vehicles, "
+                     "Total_Approach, Total_Receeding, Total_Unknown FROM Summary "
+                     "WHERE Batch_Number = ?1",
+                     batch),
+                 (QStringList{"035", "7", "0", "7", "4", "2", "1"}));
+
+        messenger_->clear();
+        messenger_->answerNext(MessageAnswer::Yes);
+        saveAs(QStringLiteral("june3.svy"));
+        QCOMPARE(messenger_->lastText(),
+                 QStringLiteral("This file already exists!\r\nDo you want to replace it?"));
+        const QByteArray again = fileBytes(saved);
+        QCOMPARE(again.size(), firstSize + 2);
+        QVERIFY(again.endsWith("\r\n\r\n"));
+    }
+
+  private:
+    template <typename T>
+    T* child(const QString& name) const {
+        T* found = main_->findChild<T*>(name);
+        if (found == nullptr) {
+            qFatal("no control %s", qPrintable(name));
+        }
+        return found;
+    }
+    template <typename T>
+    T* child(const char* name) const {
+        return child<T>(QString::fromLatin1(name));
+    }
+    template <typename T>
+    T* inDialog(const char* name) const {
+        T* found = tab_->rawFileDialog()->findChild<T*>(QString::fromLatin1(name));
+        if (found == nullptr) {
+            qFatal("no dialog control %s", name);
+        }
+        return found;
+    }
+    QString label(const char* name) const { return child<QLabel>(name)->text(); }
+    QString shown(const char* name) const {
+        const QWidget* w = child<QWidget>(name);
+        if (const auto* l = qobject_cast<const QLabel*>(w)) {
+            return l->text();
+        }
+        return qobject_cast<const QLineEdit*>(w)->text();
+    }
+    QStringList shownPanels() const {
+        QStringList names;
+        for (const QString& name : kPanels) {
+            if (child<QWidget>(name)->isVisible()) {
+                names << name;
+            }
+        }
+        return names;
+    }
+    void click(const char* name) { QTest::mouseClick(child<QPushButton>(name), Qt::LeftButton); }
+    // Plays the sign: the bytes go down the line and are waited for.
+    void send(const QByteArray& bytes) {
+        QCOMPARE(sign_->write(bytes), bytes.size());
+        QTRY_VERIFY(app_->shared().downloadText.endsWith(bytes));
+    }
+    void saveAs(const QString& name) {
+        click("SaveLog2");
+        QVERIFY(tab_->rawFileDialog()->isVisible());
+        QVERIFY(!main_->isEnabled());
+        inDialog<QLineEdit>("FileName")->setText(name);
+        QTest::mouseClick(inDialog<QPushButton>("File"), Qt::LeftButton);
+        QVERIFY(!tab_->rawFileDialog()->isVisible());
+    }
+    void loadFile(const QString& name) {
+        click("LoadLog");
+        QVERIFY(!main_->isEnabled());
+        auto* files = inDialog<QListWidget>("File1");
+        const QList<QListWidgetItem*> entries = files->findItems(name, Qt::MatchExactly);
+        QCOMPARE(entries.size(), 1);
+        QTest::mouseClick(files->viewport(), Qt::LeftButton, {},
+                          files->visualItemRect(entries.first()).center());
+        QTest::mouseClick(inDialog<QPushButton>("File"), Qt::LeftButton);
+        QVERIFY(!tab_->rawFileDialog()->isVisible());
+    }
+    void run(const QString& step) {
+        if (step == "ok" || step == "ok2") {
+            child<QRadioButton>(step == "ok" ? "CommPort1" : "CommPort2")->setChecked(true);
+            click("CommOK");
+        } else if (step == "send") {
+            send(fixture("survey_example.svy"));
+        } else if (step == "noise") {
+            send("xyz");
+        } else if (step == "process") {
+            click("ProcessDownload");
+        } else if (step == "reset") {
+            click("Command1");
+        } else if (step == "another") {
+            click("DownloadAnother");
+        } else if (step == "modify") {
+            click("Modify");
+        } else if (step == "load") {
+            loadFile(QStringLiteral("saved.svy"));
+        } else if (step == "save") {
+            saveAs(QStringLiteral("kept"));
+        } else {
+            qFatal("no step %s", qPrintable(step));
+        }
+    }
+    QStringList row(const char* sql, const QString& batch) const {
+        Database db = Database::open(folder_->databasePath());
+        Statement q(db, QString::fromLatin1(sql));
+        q.bind(1, batch);
+        QStringList values;
+        if (q.step()) {
+            for (int i = 0; i < q.columnCount(); ++i) {
+                values << q.text(i);
+            }
+        }
+        return values;
+    }
+
+    std::unique_ptr<testing::AppFolder> folder_;
+    std::unique_ptr<PtyPair> pty_;
+    std::unique_ptr<RecordingMessenger> messenger_;
+    std::unique_ptr<VimbelApplication> app_;
+    std::unique_ptr<QFile> sign_;
+    MainWindow* main_ = nullptr;
+    ImportTab* tab_ = nullptr;
+};
+
+QTEST_MAIN(ImportTabDownloadTest)
+#include "test_import_tab_download.moc"
