@@ -53,7 +53,10 @@ QString textTable(const CsvTable& table) {
         for (qsizetype i = 0; i < row.size() && i < qsizetype(widths.size()); ++i) {
             text += i + 1 < row.size() ? row[i].leftJustified(widths[size_t(i)] + 2) : row[i];
         }
-        return text.trimmed().isEmpty() ? QString(u'\n') : text + u'\n';
+        while (text.endsWith(u' ')) {
+            text.chop(1);
+        }
+        return text + u'\n';
     };
     QString text = line(table.header);
     for (const QStringList& row : table.rows) {

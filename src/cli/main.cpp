@@ -13,7 +13,20 @@
 #include <io.h>
 #endif
 
+namespace {
+
+// Qt's own notes (a runtime folder defaulted, a font substituted) would come
+// between the program's lines on standard error; only its errors do.
+void keepQtQuiet(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) {
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+    }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    qInstallMessageHandler(keepQtQuiet);
     QStringList arguments;
     for (int i = 1; i < argc; ++i) {
         arguments << QString::fromLocal8Bit(argv[i]);
