@@ -3,6 +3,7 @@
 #include "breakdown_model.h"
 #include "twips.h"
 
+#include <QDir>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>
@@ -46,6 +47,10 @@ GraphsTab::GraphsTab(WindowContext& context, const DataSources& data, QWidget* p
     auto* layout = new QVBoxLayout(chartFrame_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(grid_);
+    auto* save = new QPushButton(QStringLiteral("Save Table (CSV)..."), chartFrame_);
+    save->setObjectName(QStringLiteral("SaveTableCsv"));
+    layout->addWidget(save, 0, Qt::AlignRight);
+    connect(save, &QPushButton::clicked, this, &GraphsTab::saveTable);
 
     QPushButton* quarter = addButton(panel(), QStringLiteral("cmd_15min_grid"),
                                      QStringLiteral("15 Min Traffic Flow"), 2760);
@@ -53,6 +58,17 @@ GraphsTab::GraphsTab(WindowContext& context, const DataSources& data, QWidget* p
                                   QStringLiteral("HourTraffic Flow"), 3240);
     connect(quarter, &QPushButton::clicked, this, [this] { showFlowGrid(FlowBins::QuarterHour); });
     connect(hour, &QPushButton::clicked, this, [this] { showFlowGrid(FlowBins::Hour); });
+}
+
+void GraphsTab::saveTable() {
+    const ShownSurvey shown = survey();
+    const QString suggested =
+        (shown.selected ? shown.batchChoice + u'-' : QString()) + QStringLiteral("flow.csv");
+    const QString path = chooseFile_(this, QStringLiteral("Save Table (CSV)"),
+                                     QDir(context_.appFolder).filePath(suggested));
+    if (!path.isEmpty()) {
+        saveCsvTable(context_, path, tableOfModel(*model_));
+    }
 }
 
 void GraphsTab::hideChart() {

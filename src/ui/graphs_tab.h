@@ -2,6 +2,7 @@
 // survey selected on the reports tab.
 #pragma once
 
+#include "csv_export.h"
 #include "data_sources.h"
 #include "flow_table.h"
 #include "shown_survey.h"
@@ -36,6 +37,9 @@ class GraphsTab : public TabPage {
     void showFlowGrid(FlowBins bins);
     // The report choice rebuilds the rows behind a hidden chart.
     void hideChart();
+    // "Save Table (CSV)...": the grid's rows into a file the operator names.
+    void saveTable();
+    void setFileChooser(SaveFileChooser chooser) { chooseFile_ = std::move(chooser); }
 
   private:
     ShownSurvey survey() const { return survey_ ? survey_() : ShownSurvey(); }
@@ -48,6 +52,7 @@ class GraphsTab : public TabPage {
     QFrame* chartFrame_ = nullptr;
     QTableView* grid_ = nullptr;
     BreakdownModel* model_ = nullptr;
+    SaveFileChooser chooseFile_ = askCsvFileName;
 };
 
 }  // namespace vimbel
