@@ -27,13 +27,13 @@ void keepQtQuiet(QtMsgType type, const QMessageLogContext&, const QString& messa
 
 int main(int argc, char** argv) {
     qInstallMessageHandler(keepQtQuiet);
-    QStringList arguments;
+    QStringList early;
     for (int i = 1; i < argc; ++i) {
-        arguments << QString::fromLocal8Bit(argv[i]);
+        early << QString::fromLocal8Bit(argv[i]);
     }
     // Reports need fonts, so a GUI application; on a server without a
     // display it draws offscreen.
-    const bool pages = vimbel::commandOf(arguments) == QLatin1String("report");
+    const bool pages = vimbel::commandOf(early) == QLatin1String("report");
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
     if (pages && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
@@ -60,5 +60,6 @@ int main(int argc, char** argv) {
     vimbel::ReportRegistry reports;
     vimbel::installReports(reports);
     vimbel::CommandContext context{QCoreApplication::applicationDirPath(), out, err, reports};
-    return vimbel::runCommand(arguments, context);
+    // Qt's own reading of the line, which keeps any file name intact.
+    return vimbel::runCommand(QCoreApplication::arguments().mid(1), context);
 }
