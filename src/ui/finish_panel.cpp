@@ -2,7 +2,7 @@
 
 #include "binding.h"
 #include "busy_pointer.h"
-#include "summary.h"
+#include "survey_import.h"
 #include "table_cursor.h"
 #include "twips.h"
 
@@ -65,18 +65,7 @@ QComboBox* list(QWidget* parent, const QString& name, const QStringList& entries
     return combo;
 }
 
-SummaryInputs summaryInputs(const ImportInputs& in) {
-    return {in.batchNumber, in.postedSpeed, in.radarMode, in.batchDate, in.startTime};
-}
-
 }  // namespace
-
-ImportResult importWithStatistics(const QString& databasePath, const ImportInputs& inputs,
-                                  QByteArrayView download) {
-    return importSurvey(databasePath, inputs, download, [&inputs](Database& db) {
-        writeSummary(db, computeSummary(db, summaryInputs(inputs)));
-    });
-}
 
 FinishPanel::FinishPanel(WindowContext& context, TableCursor* radar, QWidget* parent)
     : QFrame(parent), context_(context) {

@@ -4,6 +4,7 @@
 
 #include "download_format.h"
 #include "import.h"
+#include "survey_import.h"
 #include "window_context.h"
 
 #include <QFrame>
@@ -17,11 +18,6 @@ class QPushButton;
 namespace vimbel {
 
 class TableCursor;
-
-// Imports the download and computes the survey's statistics, all in one
-// transaction: either the whole survey is stored or nothing of it.
-ImportResult importWithStatistics(const QString& databasePath, const ImportInputs& inputs,
-                                  QByteArrayView download);
 
 class FinishPanel : public QFrame {
     Q_OBJECT

@@ -8,6 +8,7 @@
 #include "volume_graph.h"
 
 #include <QGroupBox>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -56,6 +57,10 @@ GraphsTab::GraphsTab(WindowContext& context, const DataSources& data, QWidget* p
     auto* layout = new QVBoxLayout(chartFrame_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(grid_);
+    auto* save = new QPushButton(QStringLiteral("Save Table (CSV)..."), chartFrame_);
+    save->setObjectName(QStringLiteral("SaveTableCsv"));
+    layout->addWidget(save, 0, Qt::AlignRight);
+    connect(save, &QPushButton::clicked, this, &GraphsTab::saveTable);
 
     QPushButton* quarter = addButton(panel(), QStringLiteral("cmd_15min_grid"),
                                      QStringLiteral("15 Min Traffic Flow"), 2760);
@@ -179,6 +184,17 @@ bool GraphsTab::drawGraph(const GraphBuilder& build, QSize pictureSize) {
     copyChartPicture(*model, pictureSize);
     chart_->show();
     return true;
+}
+
+void GraphsTab::saveTable() {
+    const ShownSurvey shown = survey();
+    const QString suggested =
+        (shown.selected ? shown.batchChoice + u'-' : QString()) + QStringLiteral("flow.csv");
+    const QString path = chooseFile_(this, QStringLiteral("Save Table (CSV)"),
+                                     QDir(context_.appFolder).filePath(suggested));
+    if (!path.isEmpty()) {
+        saveCsvTable(context_, path, tableOfModel(*model_));
+    }
 }
 
 void GraphsTab::hideChart() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "chart_model.h"
+#include "csv_export.h"
 #include "data_sources.h"
 #include "flow_table.h"
 #include "shown_survey.h"
@@ -47,6 +48,9 @@ class GraphsTab : public TabPage {
     void showFlowGrid(FlowBins bins);
     // The report choice rebuilds the rows behind a hidden chart.
     void hideChart();
+    // "Save Table (CSV)...": the grid's rows into a file the operator names.
+    void saveTable();
+    void setFileChooser(SaveFileChooser chooser) { chooseFile_ = std::move(chooser); }
 
     // The speed distribution graph of the selected survey into Graph1 and
     // onto the clipboard for the 85th percentile report. False when nothing
@@ -82,6 +86,7 @@ class GraphsTab : public TabPage {
     BreakdownModel* model_ = nullptr;
     QRadioButton* printerBW_ = nullptr;
     QRadioButton* printerColor_ = nullptr;
+    SaveFileChooser chooseFile_ = askCsvFileName;
 };
 
 }  // namespace vimbel

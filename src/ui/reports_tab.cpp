@@ -1,12 +1,15 @@
 #include "reports_tab.h"
 
 #include "binding.h"
+#include "busy_pointer.h"
 #include "flow_table.h"
 #include "info_windows.h"
+#include "stored_survey.h"
 #include "table_cursor.h"
 #include "twips.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -269,6 +272,13 @@ void ReportsTab::buildReportChoice() {
     printButton_->setObjectName(QStringLiteral("PrintReport"));
     placeTwips(printButton_, 3000, 90, 2280, 420);
     connect(printButton_, &QPushButton::clicked, this, &ReportsTab::printSelectedReport);
+
+    // Beside the report choice, shown with it once a survey is picked.
+    exportButton_ = new QPushButton(QStringLiteral("Export Survey (CSV)..."), panel());
+    exportButton_->setObjectName(QStringLiteral("ExportSurveyCsv"));
+    placeTwips(exportButton_, 7515, 6810, 2280, 420);
+    exportButton_->hide();
+    connect(exportButton_, &QPushButton::clicked, this, &ReportsTab::exportSurvey);
 }
 
 void ReportsTab::selectSurvey() {
@@ -302,6 +312,7 @@ void ReportsTab::chooseSurvey(QListWidgetItem* item) {
     surveyFrame_->show();
     statsFrame_->show();
     choiceBackdrop_->show();
+    exportButton_->show();
 }
 
 void ReportsTab::showRadarMode() {
@@ -346,6 +357,29 @@ void ReportsTab::printSelectedReport() {
             break;
     }
     emit previewRequested(false);
+}
+
+void ReportsTab::exportSurvey() {
+    if (!selected_) {
+        return;
+    }
+    const QString batch = batchChoice_->text();
+    const QString path =
+        chooseFile_(this, QStringLiteral("Export Survey (CSV)"),
+                    QDir(context_.appFolder).filePath(batch + QStringLiteral(".csv")));
+    if (path.isEmpty()) {
+        return;
+    }
+    CsvTable vehicles;
+    try {
+        BusyPointer busy;
+        vehicles = vehicleTable(Database::open(context_.shared.databasePath), batch);
+    } catch (const StoreError& e) {
+        context_.messenger.inform(
+            QStringLiteral("The survey could not be read.\n%1").arg(e.message()));
+        return;
+    }
+    saveCsvTable(context_, path, vehicles);
 }
 
 void ReportsTab::showWindow(InfoWindow*& window, InfoWindow* (*make)(QWidget*)) {

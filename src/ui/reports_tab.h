@@ -3,6 +3,7 @@
 // choice to its preparation and the print preview.
 #pragma once
 
+#include "csv_export.h"
 #include "data_sources.h"
 #include "shown_survey.h"
 #include "tab_page.h"
@@ -36,6 +37,11 @@ class ReportsTab : public TabPage {
 
     void selectSurvey();
     void printSelectedReport();
+    // "Export Survey (CSV)...": the selected survey's vehicles into a file
+    // the operator names.
+    void exportSurvey();
+    // Where the export is saved; tests answer instead of the dialog.
+    void setFileChooser(SaveFileChooser chooser) { chooseFile_ = std::move(chooser); }
 
   signals:
     // The speed-distribution graph (85th percentile report) is to be drawn.
@@ -75,6 +81,8 @@ class ReportsTab : public TabPage {
     QFrame* choiceBackdrop_ = nullptr;
     QComboBox* printChoice_ = nullptr;
     QPushButton* printButton_ = nullptr;
+    QPushButton* exportButton_ = nullptr;
+    SaveFileChooser chooseFile_ = askCsvFileName;
     InfoWindow* paceWindow_ = nullptr;
     InfoWindow* percentWindow_ = nullptr;
 };

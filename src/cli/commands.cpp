@@ -1,0 +1,533 @@
+#include "commands.h"
+
+#include "db_maintenance.h"
+#include "download_format.h"
+#include "page_renderer.h"
+#include "stored_survey.h"
+#include "survey_import.h"
+#include "survey_report.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <functional>
+#include <optional>
+
+namespace vimbel {
+
+namespace {
+
+const QString kProgram = QStringLiteral("vimbel-cli");
+constexpr int kLongestLocation = 48;
+
+void write(QIODevice& device, const QString& text) {
+    device.write(text.toUtf8());
+}
+
+// A refusal or failure: one line, whatever the message held.
+int complain(CommandContext& context, int status, QString message) {
+    message.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    message.replace(u'\n', u' ');
+    write(context.err, kProgram + QStringLiteral(": ") + message + u'\n');
+    return status;
+}
+
+// The rows under their captions in columns two blanks apart, for reading on
+// a terminal; --csv gives the same rows for a spreadsheet.
+QString textTable(const CsvTable& table) {
+    std::vector<qsizetype> widths(size_t(table.header.size()), 0);
+    auto measure = [&widths](const QStringList& row) {
+        for (qsizetype i = 0; i < row.size() && i < qsizetype(widths.size()); ++i) {
+            widths[size_t(i)] = std::max(widths[size_t(i)], row[i].size());
+        }
+    };
+    measure(table.header);
+    for (const QStringList& row : table.rows) {
+        measure(row);
+    }
+    auto line = [&widths](const QStringList& row) {
+        QString text;
+        for (qsizetype i = 0; i < row.size() && i < qsizetype(widths.size()); ++i) {
+            text += i + 1 < row.size() ? row[i].leftJustified(widths[size_t(i)] + 2) : row[i];
+        }
+        while (text.endsWith(u' ')) {
+            text.chop(1);
+        }
+        return text + u'\n';
+    };
+    QString text = line(table.header);
+    for (const QStringList& row : table.rows) {
+        text += line(row);
+    }
+    return text;
+}
+
+struct Command {
+    QString name;
+    QString synopsis;
+    QString description;
+    int batchArguments;  // 1: exactly one BATCH; 0: none; -1: any number of files
+    QList<QCommandLineOption> options;
+    std::function<int(const QCommandLineParser&, Database&, CommandContext&)> run;
+};
+
+QCommandLineOption helpOption() {
+    return QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")},
+                              QStringLiteral("Shows this help."));
+}
+
+QCommandLineOption dbOption() {
+    return QCommandLineOption(QStringLiteral("db"),
+                              QStringLiteral("The survey database (default: vimbel.mdb beside "
+                                             "the program)."),
+                              QStringLiteral("PATH"));
+}
+
+QCommandLineOption valueOption(const QString& name, const QString& text, const QString& value) {
+    return QCommandLineOption(name, text, value);
+}
+
+QCommandLineOption flagOption(const QString& name, const QString& text) {
+    return QCommandLineOption(name, text);
+}
+
+int writeTable(const CsvTable& table, bool csv, CommandContext& context) {
+    if (csv) {
+        context.out.write(toCsv(table));
+    } else {
+        write(context.out, textTable(table));
+    }
+    return exit_status::Ok;
+}
+
+std::optional<ShownSurvey> surveyOf(const Database& db, const QString& batch) {
+    return readShownSurvey(db, batch);
+}
+
+int unknownBatch(CommandContext& context, const QString& batch) {
+    return complain(context, exit_status::Refused,
+                    QStringLiteral("no survey is stored under the batch number \"%1\"").arg(batch));
+}
+
+// The mode the finish panel's box offers: the Radar row's, when it is one
+// the box lists.
+QString storedRadarMode(const Database& db) {
+    Statement q(db, QStringLiteral("SELECT Radar_Mode FROM Radar ORDER BY rowid LIMIT 1"));
+    const QString mode = q.step() ? q.text(0) : QString();
+    return mode == QLatin1String("KPH") ? mode : QStringLiteral("MPH");
+}
+
+bool isTrailerLetter(const QString& letter) {
+    return letter.size() == 1 && letter[0] >= u'A' && letter[0] <= u'Z';
+}
+
+// The finish panel as it stands after the download is loaded and the
+// operator has filled it in.
+ImportInputs inputsFor(const SignHeader& header, const QCommandLineParser& p,
+                       const QString& radarMode) {
+    ImportInputs in;
+    in.batchNumber = batchNumber(header.batchDate(), p.value(QStringLiteral("trailer")));
+    in.locationCode = header.locationCode;
+    in.location = p.value(QStringLiteral("location"));
+    in.batchDate = header.startDate();
+    in.startTime = header.startTime();
+    // A posted speed given on the line corrects the header's, as the header
+    // correction does: an empty one leaves it as it was.
+    const QString limit = p.value(QStringLiteral("limit"));
+    in.postedSpeed = limit.isEmpty() ? header.postedSpeed : limit;
+    in.cutoff = header.cutoff;
+    in.alarm = header.alarm;
+    in.radarMode = radarMode;
+    in.direction = p.value(QStringLiteral("direction"));
+    in.zone = p.value(QStringLiteral("zone"));
+    return in;
+}
+
+int importStatus(ImportOutcome outcome) {
+    switch (outcome) {
+        case ImportOutcome::Added:
+            return exit_status::Ok;
+        case ImportOutcome::NonDate:
+        case ImportOutcome::Failed:
+            return exit_status::Failed;
+        default:
+            return exit_status::Refused;
+    }
+}
+
+int importFile(const QString& path, bool named, const QCommandLineParser& p, Database& db,
+               CommandContext& context) {
+    const QString prefix = QDir::toNativeSeparators(path) + QStringLiteral(": ");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return complain(context, exit_status::Failed,
+                        prefix + QStringLiteral("cannot be read: ") + file.errorString());
+    }
+    QByteArray download = file.readAll();
+    // As a loaded file: marked, and a file too short to mark is left to the
+    // import to refuse.
+    endMarkFilter(download);
+    const QString mode =
+        p.isSet(QStringLiteral("mode")) ? p.value(QStringLiteral("mode")) : storedRadarMode(db);
+    const ImportInputs in = inputsFor(readSignHeader(download), p, mode);
+    ImportResult result;
+    result.outcome = checkOperatorFields(in);
+    if (result.outcome == ImportOutcome::Added) {
+        result = importWithStatistics(db, in, download);
+    }
+    const int status = importStatus(result.outcome);
+    if (status != exit_status::Ok) {
+        QString message = prefix + importMessage(result);
+        if (!result.reason.isEmpty()) {
+            message += QStringLiteral(" (%1)").arg(result.reason);
+        }
+        return complain(context, status, message);
+    }
+    write(context.out, (named ? prefix : QString()) + importMessage(result) + u'\n');
+    return exit_status::Ok;
+}
+
+int runImport(const QCommandLineParser& p, Database& db, CommandContext& context) {
+    const QStringList files = p.positionalArguments();
+    if (files.isEmpty()) {
+        return complain(context, exit_status::Refused,
+                        QStringLiteral("import: name at least one .svy file"));
+    }
+    if (!isTrailerLetter(p.value(QStringLiteral("trailer")))) {
+        return complain(context, exit_status::Refused,
+                        QStringLiteral("import: the trailer letter must be one of A to Z"));
+    }
+    const QString mode = p.value(QStringLiteral("mode"));
+    if (p.isSet(QStringLiteral("mode")) && mode != QLatin1String("MPH") &&
+        mode != QLatin1String("KPH")) {
+        return complain(context, exit_status::Refused,
+                        QStringLiteral("import: the radar mode must be MPH or KPH"));
+    }
+    if (p.value(QStringLiteral("location")).size() > kLongestLocation) {
+        return complain(context, exit_status::Refused,
+                        QStringLiteral("import: the survey location is longer than %1 characters")
+                            .arg(kLongestLocation));
+    }
+    int worst = exit_status::Ok;
+    for (const QString& file : files) {
+        worst = std::max(worst, importFile(file, files.size() > 1, p, db, context));
+    }
+    return worst;
+}
+
+int runList(const QCommandLineParser&, Database& db, CommandContext& context) {
+    for (const QString& batch : storedBatchNumbers(db)) {
+        write(context.out, batch + u'\n');
+    }
+    return exit_status::Ok;
+}
+
+int runShow(const QCommandLineParser& p, Database& db, CommandContext& context) {
+    const QString batch = p.positionalArguments().first();
+    const std::optional<ShownSurvey> survey = surveyOf(db, batch);
+    if (!survey) {
+        return unknownBatch(context, batch);
+    }
+    const QStringList headerFields = db.fieldsOf(QStringLiteral("Header"));
+    const QStringList summaryFields = db.fieldsOf(QStringLiteral("Summary"));
+    if (p.isSet(QStringLiteral("json"))) {
+        QJsonObject header;
+        for (const QString& field : headerFields) {
+            header.insert(field, survey->headerText(field));
+        }
+        QJsonObject summary;
+        for (const QString& field : summaryFields) {
+            summary.insert(field, survey->summaryText(field));
+        }
+        const QJsonObject all{{QStringLiteral("Header"), header},
+                              {QStringLiteral("Summary"), summary}};
+        context.out.write(QJsonDocument(all).toJson(QJsonDocument::Indented));
+        return exit_status::Ok;
+    }
+    QString text = QStringLiteral("[Header]\n");
+    for (const QString& field : headerFields) {
+        text += field + QStringLiteral(": ") + survey->headerText(field) + u'\n';
+    }
+    text += QStringLiteral("\n[Summary]\n");
+    for (const QString& field : summaryFields) {
+        text += field + QStringLiteral(": ") + survey->summaryText(field) + u'\n';
+    }
+    write(context.out, text);
+    return exit_status::Ok;
+}
+
+int runFlow(const QCommandLineParser& p, Database& db, CommandContext& context) {
+    const QString batch = p.positionalArguments().first();
+    const QString bins = p.value(QStringLiteral("bins"));
+    if (bins != QLatin1String("15") && bins != QLatin1String("60")) {
+        return complain(context, exit_status::Refused,
+                        QStringLiteral("flow: --bins must be 15 or 60"));
+    }
+    const std::optional<ShownSurvey> survey = surveyOf(db, batch);
+    if (!survey) {
+        return unknownBatch(context, batch);
+    }
+    // Breakdown is rebuilt as the grid rebuilds it, then read back.
+    if (bins == QLatin1String("15")) {
+        buildQuarterHourTable(db, flowSpanOf(*survey));
+    } else {
+        buildHourTable(db, flowSpanOf(*survey));
+    }
+    return writeTable(flowTable(readBreakdown(db)), p.isSet(QStringLiteral("csv")), context);
+}
+
+int runVehicles(const QCommandLineParser& p, Database& db, CommandContext& context) {
+    const QString batch = p.positionalArguments().first();
+    if (!surveyOf(db, batch)) {
+        return unknownBatch(context, batch);
+    }
+    return writeTable(vehicleTable(db, batch), p.isSet(QStringLiteral("csv")), context);
+}
+
+int runReport(const QCommandLineParser& p, Database& db, CommandContext& context) {
+    const QString batch = p.positionalArguments().first();
+    const int kind = reportKindNamed(p.value(QStringLiteral("kind")));
+    if (kind == 0) {
+        return complain(context, exit_status::Refused,
+                        QStringLiteral("report: --kind must be summary, percentile, comparison, "
+                                       "flow15 or flowhour"));
+    }
+    const QString pdf = p.value(QStringLiteral("pdf"));
+    if (pdf.isEmpty()) {
+        return complain(context, exit_status::Refused,
+                        QStringLiteral("report: name the PDF file with --pdf"));
+    }
+    const std::optional<ShownSurvey> survey = surveyOf(db, batch);
+    if (!survey) {
+        return unknownBatch(context, batch);
+    }
+    const PrinterMode mode =
+        p.isSet(QStringLiteral("bw")) ? PrinterMode::BlackAndWhite : PrinterMode::Colour;
+    PageBuilder vp;
+    const ReportBuild built =
+        buildSurveyReport(vp, context.reports, db, *survey, kind, mode, QDate::currentDate());
+    if (built == ReportBuild::NotInstalled) {
+        return complain(
+            context, exit_status::Failed,
+            QStringLiteral("the %1 is not available in this program").arg(reportTitle(kind)));
+    }
+    if (built == ReportBuild::NothingBuilt) {
+        return complain(context, exit_status::Failed,
+                        QStringLiteral("the %1 built no page").arg(reportTitle(kind)));
+    }
+    if (!renderToPdf(vp.document(), pdf)) {
+        return complain(context, exit_status::Failed,
+                        QStringLiteral("the report could not be written to %1")
+                            .arg(QDir::toNativeSeparators(pdf)));
+    }
+    write(context.out, QStringLiteral("%1: %2 page(s)\n")
+                           .arg(QDir::toNativeSeparators(pdf))
+                           .arg(vp.document().pageCount()));
+    return exit_status::Ok;
+}
+
+QList<Command> commands() {
+    const QString batchText = QStringLiteral("The survey's batch number, such as 062103-A.");
+    const QCommandLineOption csv =
+        flagOption(QStringLiteral("csv"), QStringLiteral("Writes comma-separated values."));
+    return {
+        {QStringLiteral("import"),
+         QStringLiteral("FILE.svy... --location TEXT --direction TEXT --zone TEXT [--trailer A] "
+                        "[--limit TEXT] [--mode MPH|KPH]"),
+         QStringLiteral("Stores each raw download with its statistics, one after another, as "
+                        "the import tab does."),
+         -1,
+         {valueOption(QStringLiteral("location"), QStringLiteral("Survey Location."),
+                      QStringLiteral("TEXT")),
+          valueOption(QStringLiteral("direction"), QStringLiteral("Direction of Travel."),
+                      QStringLiteral("TEXT")),
+          valueOption(QStringLiteral("zone"), QStringLiteral("Zone."), QStringLiteral("TEXT")),
+          QCommandLineOption(QStringLiteral("trailer"),
+                             QStringLiteral("Trailer ID, A to Z (default A)."), QStringLiteral("A"),
+                             QStringLiteral("A")),
+          valueOption(QStringLiteral("limit"),
+                      QStringLiteral("Posted Speed Limit, in place of the header's."),
+                      QStringLiteral("TEXT")),
+          valueOption(QStringLiteral("mode"),
+                      QStringLiteral("Radar Mode Setting (default: the mode last imported)."),
+                      QStringLiteral("MPH|KPH"))},
+         runImport},
+        {QStringLiteral("list"),
+         QString(),
+         QStringLiteral("Lists the stored batch numbers, one a line."),
+         0,
+         {},
+         runList},
+        {QStringLiteral("show"),
+         QStringLiteral("BATCH [--json]"),
+         QStringLiteral("Shows the survey's Header and Summary fields by name."),
+         1,
+         {flagOption(QStringLiteral("json"), QStringLiteral("Writes JSON."))},
+         runShow},
+        {QStringLiteral("flow"),
+         QStringLiteral("BATCH --bins 15|60 [--csv]"),
+         QStringLiteral("Builds and writes the survey's traffic-flow table in 15-minute or "
+                        "hour bins."),
+         1,
+         {valueOption(QStringLiteral("bins"), QStringLiteral("Minutes per bin: 15 or 60."),
+                      QStringLiteral("15|60")),
+          csv},
+         runFlow},
+        {QStringLiteral("vehicles"),
+         QStringLiteral("BATCH [--csv]"),
+         QStringLiteral("Writes the survey's vehicles: offset, direction, speed, time, date."),
+         1,
+         {csv},
+         runVehicles},
+        {QStringLiteral("report"),
+         QStringLiteral("BATCH --kind summary|percentile|comparison|flow15|flowhour --pdf "
+                        "OUT.pdf [--bw]"),
+         QStringLiteral("Files the survey's report as a PDF, the same pages the print preview "
+                        "shows."),
+         1,
+         {valueOption(QStringLiteral("kind"),
+                      QStringLiteral("summary, percentile, comparison, flow15 or flowhour."),
+                      QStringLiteral("KIND")),
+          valueOption(QStringLiteral("pdf"), QStringLiteral("The PDF file to write."),
+                      QStringLiteral("OUT.pdf")),
+          flagOption(QStringLiteral("bw"), QStringLiteral("Laser (B&W) colours for the chart."))},
+         runReport},
+    };
+}
+
+QString usageLine(const Command& command) {
+    return QStringLiteral("Usage: %1 %2 %3")
+        .arg(kProgram, command.name, command.synopsis)
+        .trimmed();
+}
+
+QString overview() {
+    QString text = QStringLiteral(
+                       "Usage: %1 [--db PATH] COMMAND ...\n\n"
+                       "Works on vimbel.mdb beside the program, or on --db PATH.\n\n"
+                       "Commands:\n")
+                       .arg(kProgram);
+    for (const Command& command : commands()) {
+        text +=
+            QStringLiteral("  %1  %2\n").arg(command.name.leftJustified(9), command.description);
+    }
+    text += QStringLiteral(
+                "\n%1 COMMAND --help tells more.\n"
+                "Exit status: 0 done, 1 refused, 2 the data or the database failed.\n")
+                .arg(kProgram);
+    return text;
+}
+
+int runNamed(const Command& command, const QStringList& rest, CommandContext& context) {
+    QCommandLineParser p;
+    p.setApplicationDescription(command.description);
+    p.addOption(helpOption());
+    p.addOption(dbOption());
+    for (const QCommandLineOption& option : command.options) {
+        p.addOption(option);
+    }
+    if (command.batchArguments == 1) {
+        p.addPositionalArgument(QStringLiteral("BATCH"), QStringLiteral("The survey's batch "
+                                                                        "number, such as "
+                                                                        "062103-A."));
+    } else if (command.batchArguments < 0) {
+        p.addPositionalArgument(QStringLiteral("FILE.svy"), QStringLiteral("Raw downloads."),
+                                QStringLiteral("FILE.svy..."));
+    }
+    if (!p.parse(QStringList{kProgram} + rest)) {
+        return complain(context, exit_status::Refused,
+                        command.name + QStringLiteral(": ") + p.errorText());
+    }
+    if (p.isSet(QStringLiteral("help"))) {
+        // The parser's own first line names no command; ours does.
+        write(context.out, usageLine(command) + u'\n' + p.helpText().section(u'\n', 1));
+        return exit_status::Ok;
+    }
+    const qsizetype given = p.positionalArguments().size();
+    if (command.batchArguments >= 0 && given != command.batchArguments) {
+        return complain(context, exit_status::Refused,
+                        command.batchArguments == 0
+                            ? command.name + QStringLiteral(": takes no arguments")
+                            : command.name + QStringLiteral(": name one batch number"));
+    }
+    const QString path = p.isSet(QStringLiteral("db"))
+                             ? p.value(QStringLiteral("db"))
+                             : QDir(context.appFolder).filePath(QStringLiteral("vimbel.mdb"));
+    std::optional<Database> db;
+    try {
+        db.emplace(Database::open(path));
+    } catch (const StoreError& e) {
+        return complain(context, exit_status::Failed,
+                        QStringLiteral("the survey database %1 could not be opened: %2")
+                            .arg(QDir::toNativeSeparators(path), e.message()));
+    }
+    try {
+        return command.run(p, *db, context);
+    } catch (const std::exception& e) {
+        return complain(context, exit_status::Failed,
+                        QStringLiteral("the survey database %1 failed: %2")
+                            .arg(QDir::toNativeSeparators(path), QString::fromUtf8(e.what())));
+    }
+}
+
+}  // namespace
+
+int reportKindNamed(const QString& name) {
+    static const QHash<QString, int> kinds = {
+        {QStringLiteral("percentile"), report_kind::Percent85Graph},
+        {QStringLiteral("comparison"), report_kind::TrafficFlowGraph},
+        {QStringLiteral("summary"), report_kind::ReportSummary},
+        {QStringLiteral("flow15"), report_kind::Report15min},
+        {QStringLiteral("flowhour"), report_kind::ReportHour},
+    };
+    return kinds.value(name, 0);
+}
+
+namespace {
+
+qsizetype commandIndex(const QStringList& arguments) {
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--db")) {
+            ++i;
+        } else if (!argument.startsWith(u'-')) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+QString commandOf(const QStringList& arguments) {
+    const qsizetype at = commandIndex(arguments);
+    return at < 0 ? QString() : arguments[at];
+}
+
+int runCommand(const QStringList& arguments, CommandContext& context) {
+    const QString name = commandOf(arguments);
+    if (name.isEmpty()) {
+        if (arguments.contains(QStringLiteral("--help")) ||
+            arguments.contains(QStringLiteral("-h"))) {
+            write(context.out, overview());
+            return exit_status::Ok;
+        }
+        return complain(context, exit_status::Refused,
+                        QStringLiteral("name a command; %1 --help lists them").arg(kProgram));
+    }
+    for (const Command& command : commands()) {
+        if (command.name == name) {
+            QStringList rest = arguments;
+            rest.removeAt(commandIndex(arguments));
+            return runNamed(command, rest, context);
+        }
+    }
+    return complain(
+        context, exit_status::Refused,
+        QStringLiteral("unknown command \"%1\"; %2 --help lists them").arg(name, kProgram));
+}
+
+}  // namespace vimbel

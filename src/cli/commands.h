@@ -1,0 +1,38 @@
+// The batch program's commands: import downloads, list and show surveys,
+// write their traffic-flow and vehicle tables and file their reports, all
+// through the same library code the windows use.
+#pragma once
+
+#include "report_registry.h"
+
+#include <QIODevice>
+#include <QString>
+#include <QStringList>
+
+namespace vimbel {
+
+namespace exit_status {
+constexpr int Ok = 0;
+constexpr int Refused = 1;  // a missing field, a duplicate, an unknown batch, a bad option
+constexpr int Failed = 2;   // the data or the database failed
+}  // namespace exit_status
+
+struct CommandContext {
+    QString appFolder;  // where vimbel.mdb is unless --db names another
+    QIODevice& out;
+    QIODevice& err;
+    const ReportRegistry& reports;
+};
+
+// Runs the command line (without the program's own name); returns the exit
+// status. Every refusal and failure writes one line to err.
+int runCommand(const QStringList& arguments, CommandContext& context);
+
+// The command word of the line: the first argument that is neither an
+// option nor the value of --db; empty when there is none.
+QString commandOf(const QStringList& arguments);
+
+// The report kind a --kind name stands for; 0 for an unknown name.
+int reportKindNamed(const QString& name);
+
+}  // namespace vimbel

@@ -1,0 +1,29 @@
+// A stored survey read back without a window: its Header and Summary texts as
+// tab 2 shows them, its vehicle rows and its traffic-flow rows as tables for
+// a spreadsheet.
+#pragma once
+
+#include "breakdown.h"
+#include "csv.h"
+#include "database.h"
+#include "shown_survey.h"
+
+#include <optional>
+
+namespace vimbel {
+
+// The survey as tab 2 shows it once picked: the first Header and Summary
+// rows of the batch (a field without a row reads empty), and the first
+// agency and officer names. Nothing when no Header row has the batch.
+// Throws StoreError when a query fails.
+std::optional<ShownSurvey> readShownSurvey(const Database& db, const QString& batchNumber);
+
+// The survey's vehicles in stored order: offset, direction, speed, and the
+// time and date in the shown forms "hh:mm AMPM" and "mm/dd/yy".
+CsvTable vehicleTable(const Database& db, const QString& batchNumber);
+
+// The grid's captions over the traffic-flow rows.
+QStringList flowTableCaptions();
+CsvTable flowTable(const std::vector<BreakdownRow>& rows);
+
+}  // namespace vimbel

@@ -1,0 +1,39 @@
+#include "csv_export.h"
+
+#include <QAbstractItemModel>
+#include <QDir>
+#include <QFileDialog>
+
+namespace vimbel {
+
+QString askCsvFileName(QWidget* parent, const QString& caption, const QString& suggested) {
+    return QFileDialog::getSaveFileName(parent, caption, suggested,
+                                        QStringLiteral("CSV files (*.csv)"));
+}
+
+CsvTable tableOfModel(const QAbstractItemModel& model) {
+    CsvTable table;
+    for (int column = 0; column < model.columnCount(); ++column) {
+        table.header << model.headerData(column, Qt::Horizontal).toString();
+    }
+    for (int row = 0; row < model.rowCount(); ++row) {
+        QStringList fields;
+        for (int column = 0; column < model.columnCount(); ++column) {
+            fields << model.data(model.index(row, column)).toString();
+        }
+        table.rows.push_back(fields);
+    }
+    return table;
+}
+
+bool saveCsvTable(WindowContext& context, const QString& path, const CsvTable& table) {
+    const QString problem = writeCsvFile(path, table);
+    if (problem.isEmpty()) {
+        return true;
+    }
+    context.messenger.inform(QStringLiteral("The table could not be saved as %1.\n%2")
+                                 .arg(QDir::toNativeSeparators(path), problem));
+    return false;
+}
+
+}  // namespace vimbel

@@ -1,0 +1,428 @@
+// The batch program as an operator runs it: a real process on a copy of the
+// empty database, its surveys compared with what the import tab stores for
+// the same download, its refusals, its tables read back and its PDF reports.
+#include "../ui/app_folder.h"
+#include "application.h"
+#include "breakdown.h"
+#include "commands.h"
+#include "download_format.h"
+#include "finish_panel.h"
+#include "import_tab.h"
+#include "main_window.h"
+#include "page_builder.h"
+#include "report_frame.h"
+#include "speed_graph.h"
+#include "stored_survey.h"
+#include "volume_graph.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QComboBox>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+using namespace vimbel;
+
+namespace {
+
+const QString kBatch = QStringLiteral("031403-A");
+const QString kAgency = QStringLiteral("Elm County Sheriff's Office");
+
+QString fixture(const char* name) {
+    return QStringLiteral(VIMBEL_FIXTURES "/") + QString::fromLatin1(name);
+}
+
+struct Run {
+    int status = -1;
+    QByteArray out;
+    QString err;
+};
+
+Run cli(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral(VIMBEL_CLI), arguments);
+    Run run;
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) {
+        return run;
+    }
+    run.status = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+// Comma-separated rows as a spreadsheet reads them: quoted fields, doubled
+// quotes, rows ended by CR LF. Nothing when a row ends otherwise.
+std::optional<std::vector<QStringList>> readCsv(const QByteArray& bytes) {
+    const QString text = QString::fromUtf8(bytes);
+    std::vector<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
+                field += u'"';
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            row << std::exchange(field, QString());
+        } else if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+            row << std::exchange(field, QString());
+            rows.push_back(std::exchange(row, QStringList()));
+            ++i;
+        } else if (c == u'\r' || c == u'\n') {
+            return std::nullopt;
+        } else {
+            field += c;
+        }
+    }
+    if (!field.isEmpty() || !row.isEmpty()) {
+        return std::nullopt;
+    }
+    return rows;
+}
+
+QString pdfText(const QString& path) {
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0) {
+        return {};
+    }
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
+qint64 rowsOf(const QString& path, const char* table) {
+    Database db = Database::open(path);
+    Statement q(db, QStringLiteral("SELECT count(*) FROM %1").arg(QString::fromLatin1(table)));
+    q.step();
+    return q.integer(0);
+}
+
+QStringList column(const QString& path, const QString& sql) {
+    Database db = Database::open(path);
+    Statement q(db, sql);
+    QStringList values;
+    while (q.step()) {
+        QStringList row;
+        for (int i = 0; i < q.columnCount(); ++i) {
+            row << q.value(i).toString();
+        }
+        values << row.join(u'|');
+    }
+    return values;
+}
+
+// A report procedure as the real ones begin: the frame's title block with the
+// agency line, the chart where the report has one. It notes what it was handed.
+struct StandIn {
+    QSize chartSize;
+    QString grandTotal;
+
+    ReportProcedure procedure(int kind) {
+        return [this, kind](ReportContext& context) {
+            ReportFrame frame(context);
+            if (!frame.begin()) {
+                return;
+            }
+            frame.writeTitleBlock({context.survey.agencyText(), reportTitle(kind)});
+            const QImage chart = context.survey.chartPicture();
+            chartSize = chart.size();
+            if (!chart.isNull()) {
+                context.vp.setPictureBox(1008, 2880, 11232, 9000);
+                context.vp.placePicture(chart);
+            }
+            const std::vector<BreakdownRow> rows =
+                readBreakdown(Database::open(context.databasePath));
+            grandTotal = rows.empty() ? QString() : rows.back().cHourTotal;
+            frame.finish(ReportFrame::RunningLine::Survey);
+        };
+    }
+};
+
+}  // namespace
+
+class CliTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init() { folder_ = std::make_unique<testing::AppFolder>(); }
+    void cleanup() { folder_.reset(); }
+
+    void importStoresWhatTheImportTabStores() {
+        const Run run = importExample();
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.out, QByteArray("10 records added\n"));
+        QCOMPARE(run.status, 0);
+
+        testing::AppFolder windowFolder;
+        importThroughTheWindow(windowFolder.path());
+
+        const Run shown = cli({"show", kBatch, "--json", "--db", db()});
+        QCOMPARE(shown.status, 0);
+        const QJsonObject fields = QJsonDocument::fromJson(shown.out).object();
+        Database window = Database::open(windowFolder.databasePath());
+        const std::optional<ShownSurvey> stored = readShownSurvey(window, kBatch);
+        QVERIFY(stored);
+        for (const char* table : {"Header", "Summary"}) {
+            const QJsonObject byName = fields.value(QLatin1String(table)).toObject();
+            const QStringList names = window.fieldsOf(QLatin1String(table));
+            QCOMPARE(byName.size(), names.size());
+            for (const QString& name : names) {
+                const QString expected = QLatin1String(table) == QLatin1String("Header")
+                                             ? stored->headerText(name)
+                                             : stored->summaryText(name);
+                QCOMPARE(byName.value(name).toString(), expected);
+            }
+        }
+        QCOMPARE(fields["Summary"].toObject().value("Total_Vehicles").toString(), "10");
+        const QString vehicles = QStringLiteral(
+            "SELECT Offset, Veh_Direction, Speed, Time, Date FROM Veh_Data ORDER BY rowid");
+        QCOMPARE(column(db(), vehicles), column(windowFolder.databasePath(), vehicles));
+    }
+
+    void refusalsAndFailures_data() {
+        QTest::addColumn<bool>("importFirst");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        const QStringList example = {"import",     "SVY",        "--db",        "DB",
+                                     "--location", "Elm Street", "--direction", "North"};
+        QTest::newRow("duplicate batch")
+            << true << (example + QStringList{"--zone", "School"}) << 1
+            << "Duplicate Batch Number found. Select a higher letter for the Batch Number and "
+               "try again.";
+        QTest::newRow("no zone") << false << example << 1 << "You must select the survey zone!";
+        QTest::newRow("empty location")
+            << false << QStringList{"import", "SVY",         "--db", "DB",     "--location",
+                                    "",       "--direction", "N",    "--zone", "School"}
+            << 1 << "You must input a valid location!";
+        QTest::newRow("trailer not a letter")
+            << false << (example + QStringList{"--zone", "School", "--trailer", "7"}) << 1
+            << "the trailer letter must be one of A to Z";
+        QTest::newRow("unknown batch") << true << QStringList{"show", "010101-Z", "--db", "DB"} << 1
+                                       << "no survey is stored under the batch number";
+        QTest::newRow("unknown report kind")
+            << true
+            << QStringList{"report", kBatch, "--kind", "weekly", "--pdf", "x.pdf", "--db", "DB"}
+            << 1 << "--kind must be";
+        QTest::newRow("unknown command")
+            << false << QStringList{"export"} << 1 << "unknown command \"export\"";
+        QTest::newRow("no database")
+            << false << QStringList{"list", "--db", "DB.missing"} << 2 << "could not be opened";
+    }
+    void refusalsAndFailures() {
+        QFETCH(bool, importFirst);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        if (importFirst) {
+            QCOMPARE(importExample().status, 0);
+        }
+        arguments.replaceInStrings(QStringLiteral("SVY"), fixture("survey_example.svy"));
+        arguments.replaceInStrings(QStringLiteral("DB"), db());
+        const Run run = cli(arguments);
+        QCOMPARE(run.status, status);
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        QCOMPARE(run.err.count(u'\n'), 1);
+        QCOMPARE(run.out, QByteArray());
+        QCOMPARE(rowsOf(db(), "Header"), importFirst ? 1 : 0);
+    }
+
+    void corruptDownloadStoresNothing() {
+        const Run run = importExample({"--mode", "KPH"}, "survey_no_approach.svy");
+        QCOMPARE(run.status, 2);
+        QVERIFY2(run.err.contains("This data file has errors and cannot be processed - download "
+                                  "another data file to process"),
+                 qPrintable(run.err));
+        for (const char* table : {"Header", "Veh_Data", "Summary"}) {
+            QCOMPARE(rowsOf(db(), table), 0);
+        }
+        QCOMPARE(column(db(), "SELECT Radar_Mode FROM Radar"), QStringList{"MPH"});
+    }
+
+    void severalFilesEachOnTheirOwn() {
+        const Run run =
+            cli({"import", fixture("survey_no_approach.svy"), fixture("survey_example.svy"), "--db",
+                 db(), "--location", "Elm", "--direction", "North", "--zone", "School"});
+        QCOMPARE(run.status, 2);
+        QVERIFY(run.out.endsWith("survey_example.svy: 10 records added\n"));
+        QCOMPARE(cli({"list", "--db", db()}).out, QByteArray("031403-A\n"));
+    }
+
+    void lineCorrectsTheHeaderAndKeepsTheMode() {
+        QCOMPARE(importExample({"--mode", "KPH", "--limit", "040"}).status, 0);
+        QCOMPARE(importExample({"--trailer", "B"}).status, 0);
+        QCOMPARE(column(db(), "SELECT Batch_Number, Violation_Alert, Radar_Mode FROM Header"),
+                 QStringList({"031403-A|040|KPH", "031403-B|035|KPH"}));
+        // Over a limit of 40 only the vehicles at 41 and 44 are counted.
+        QCOMPARE(column(db(), "SELECT Posted_Limit, Number_Over FROM Summary"),
+                 QStringList({"040|2", "035|3"}));
+    }
+
+    void flowTableAsCsv_data() {
+        QTest::addColumn<QString>("bins");
+        QTest::newRow("15 minutes") << "15";
+        QTest::newRow("hours") << "60";
+    }
+    void flowTableAsCsv() {
+        QFETCH(QString, bins);
+        QCOMPARE(importExample().status, 0);
+        const Run run = cli({"flow", kBatch, "--bins", bins, "--csv", "--db", db()});
+        QCOMPARE(run.status, 0);
+        const std::optional<std::vector<QStringList>> rows = readCsv(run.out);
+        QVERIFY2(rows, run.out.constData());
+
+        // The rows the grid shows after its button rebuilds the table.
+        Database database = Database::open(db());
+        const FlowSpan span = flowSpanOf(*readShownSurvey(database, kBatch));
+        const std::vector<BreakdownRow> grid =
+            bins == "15" ? buildQuarterHourTable(database, span) : buildHourTable(database, span);
+        QCOMPARE(rows->size(), grid.size() + 1);
+        QCOMPARE(rows->front(), QStringList({"Date", "Time Span", "Veh Count", "Hour Total"}));
+        for (size_t i = 0; i < grid.size(); ++i) {
+            const BreakdownRow& g = grid[i];
+            QCOMPARE((*rows)[i + 1], QStringList({g.cDate, g.cTime, g.cCount, g.cHourTotal}));
+        }
+        QCOMPARE(rows->back(), QStringList({"", "", "", "10"}));
+    }
+
+    void vehiclesAsCsv() {
+        QCOMPARE(importExample().status, 0);
+        const Run run = cli({"vehicles", kBatch, "--csv", "--db", db()});
+        QCOMPARE(run.status, 0);
+        const std::optional<std::vector<QStringList>> rows = readCsv(run.out);
+        QVERIFY(rows);
+        QCOMPARE(rows->size(), size_t(11));
+        QCOMPARE((*rows)[0], QStringList({"Offset", "Veh_Direction", "Speed", "Time", "Date"}));
+        QCOMPARE((*rows)[1], QStringList({"5", "+", "25", "10:15 PM", "03/14/03"}));
+        // A day, three hours and five minutes after the start at 22:15.
+        QCOMPARE((*rows)[10], QStringList({"97530", "+", "44", "01:20 AM", "03/16/03"}));
+    }
+
+    void reportsOfTheInstalledProcedures_data() {
+        QTest::addColumn<QString>("kind");
+        for (const char* kind : {"summary", "percentile", "comparison", "flow15", "flowhour"}) {
+            QTest::newRow(kind) << kind;
+        }
+    }
+    void reportsOfTheInstalledProcedures() {
+        QFETCH(QString, kind);
+        QCOMPARE(importExample().status, 0);
+        nameAgency();
+        const QString pdf = folder_->filePath("report.pdf");
+        const Run run = cli({"report", kBatch, "--kind", kind, "--pdf", pdf, "--db", db()});
+        ReportRegistry installed;
+        installReports(installed);
+        if (!installed.has(reportKindNamed(kind))) {
+            QCOMPARE(run.status, 2);
+            QVERIFY2(run.err.contains("is not available"), qPrintable(run.err));
+            QVERIFY(!QFile::exists(pdf));
+            return;
+        }
+        QVERIFY2(run.status == 0, qPrintable(run.err));
+        QVERIFY(pdfText(pdf).contains(kAgency));
+    }
+
+    void reportPagesFromTheSharedCode_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QSize>("chart");
+        QTest::addColumn<QString>("grandTotal");
+        QTest::newRow("summary") << "summary" << QSize(0, 0) << "";
+        QTest::newRow("percentile") << "percentile" << speedGraphPictureSize() << "";
+        QTest::newRow("comparison") << "comparison" << volumeGraphPictureSize() << "";
+        QTest::newRow("flow15") << "flow15" << QSize(0, 0) << "10";
+        QTest::newRow("flowhour") << "flowhour" << QSize(0, 0) << "10";
+    }
+    void reportPagesFromTheSharedCode() {
+        QFETCH(QString, kind);
+        QFETCH(QSize, chart);
+        QFETCH(QString, grandTotal);
+        QCOMPARE(importExample().status, 0);
+        nameAgency();
+        StandIn standIn;
+        ReportRegistry reports;
+        const int number = reportKindNamed(kind);
+        reports.set(number, standIn.procedure(number));
+        QBuffer out;
+        QBuffer err;
+        out.open(QIODevice::WriteOnly);
+        err.open(QIODevice::WriteOnly);
+        CommandContext context{folder_->path(), out, err, reports};
+        const QString pdf = folder_->filePath("report.pdf");
+        QCOMPARE(runCommand({"report", kBatch, "--kind", kind, "--pdf", pdf}, context), 0);
+        QCOMPARE(err.data(), QByteArray());
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains(kAgency) && text.contains(reportTitle(number)), qPrintable(text));
+        QCOMPARE(standIn.chartSize, chart);
+        QCOMPARE(standIn.grandTotal, grandTotal);
+    }
+
+    void helpForEachCommand_data() {
+        QTest::addColumn<QString>("command");
+        for (const char* command : {"import", "list", "show", "flow", "vehicles", "report"}) {
+            QTest::newRow(command) << command;
+        }
+    }
+    void helpForEachCommand() {
+        QFETCH(QString, command);
+        const Run run = cli({command, "--help"});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.err, QString());
+        const QString text = QString::fromUtf8(run.out);
+        QVERIFY2(text.startsWith("Usage: vimbel-cli " + command), qPrintable(text));
+        QVERIFY(text.contains("--db <PATH>"));
+    }
+
+  private:
+    QString db() const { return folder_->databasePath(); }
+
+    Run importExample(const QStringList& more = {}, const char* file = "survey_example.svy") {
+        return cli(QStringList{"import", fixture(file), "--db", db(), "--location", "Elm Street",
+                               "--direction", "South East", "--zone", "Parks & Rec"} +
+                   more);
+    }
+
+    void nameAgency() {
+        Database database = Database::open(db());
+        Statement q(database, QStringLiteral("INSERT INTO Agency (Admin_Agency) VALUES (?1)"));
+        q.bind(1, kAgency);
+        q.run();
+    }
+
+    // The same download loaded on the import tab, the same fields filled in
+    // and "Process This Radar Data to The Database>>" pressed.
+    void importThroughTheWindow(const QString& folder) {
+        RecordingMessenger messenger;
+        VimbelApplication app(folder, messenger);
+        MainWindow* main = app.showMainWindow();
+        FinishPanel* finish = main->importTab()->finishPanel();
+        QFile file(fixture("survey_example.svy"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray text = file.readAll();
+        endMarkFilter(text);
+        app.shared().downloadText = text;
+        finish->fillFromHeader(readSignHeader(text));
+        finish->findChild<QLineEdit*>("Input_Location")->setText("Elm Street");
+        finish->findChild<QComboBox*>("Input_Direction")->setCurrentText("South East");
+        finish->findChild<QComboBox*>("Input_Zone")->setCurrentText("Parks & Rec");
+        QTest::mouseClick(finish->findChild<QPushButton*>("Process"), Qt::LeftButton);
+        QCOMPARE(messenger.lastText(), QStringLiteral("10 records added"));
+    }
+
+    std::unique_ptr<testing::AppFolder> folder_;
+};
+
+QTEST_MAIN(CliTest)
+#include "test_cli.moc"
