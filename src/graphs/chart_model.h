@@ -2,6 +2,8 @@
 // and label, plus the titles. The graph procedures fill it; the painter draws it.
 #pragma once
 
+#include "printer_mode.h"
+
 #include <QColor>
 #include <QSize>
 #include <QString>
@@ -23,9 +25,6 @@ inline constexpr int LightCyan = 11;
 inline constexpr int LightRed = 12;
 inline constexpr int White = 15;
 }  // namespace palette
-
-// The "Printer Mode" choice: colours for a colour printer or for a laser.
-enum class PrinterMode { Colour, BlackAndWhite };
 
 struct ChartPoint {
     double value = 0;

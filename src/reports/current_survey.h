@@ -4,12 +4,12 @@
 // implements it; the reports only read.
 #pragma once
 
+#include "printer_mode.h"
+
 #include <QImage>
 #include <QString>
 
 namespace vimbel {
-
-enum class PrinterMode { Colour, BlackAndWhite };
 
 class CurrentSurvey {
   public:
