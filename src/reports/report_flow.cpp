@@ -54,6 +54,8 @@ void writeHeading(ReportContext& context, ReportFrame& frame, const QString& tit
     vp.writeLine(QStringLiteral(" Survey End Date: ") +
                  survey.summaryText(QStringLiteral("Stop_Date")));
     vp.setColumnCount(1);
+    // Back from the right column: the table starts at the left margin.
+    vp.setCursorX(0);
 }
 
 }  // namespace
