@@ -76,6 +76,9 @@ struct TableCell {
     QColor background;
     QColor lineColour;
     double lineWidth = 0;
+    // A text too wide for its cell, broken at blanks into lines stacked in
+    // the cell; empty when the text fits on one line.
+    std::vector<TextRun> lines;
 };
 
 using PageItem = std::variant<TextRun, Segment, Box, Picture, TableCell>;

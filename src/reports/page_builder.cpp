@@ -359,16 +359,35 @@ void PageBuilder::finishTable() {
             const QFontMetricsF& metrics = cell.bold ? boldMetrics : plainMetrics;
             const double width = cell.text.isEmpty() ? 0 : metrics.horizontalAdvance(cell.text);
             const TextAlign align = cell.alignment.value_or(table->columnAlignment[size_t(c)]);
-            double x = box.left() + cellPadding;
-            if (align == TextAlign::Centre) {
-                x = box.left() + (box.width() - width) / 2;
-            } else if (align == TextAlign::Right) {
-                x = box.right() - cellPadding - width;
-            }
+            const auto leftOf = [&](double w) {
+                if (align == TextAlign::Centre) {
+                    return box.left() + (box.width() - w) / 2;
+                }
+                return align == TextAlign::Right ? box.right() - cellPadding - w
+                                                 : box.left() + cellPadding;
+            };
             const double lineHeight = metrics.lineSpacing();
-            const QRectF textBox(x, y + (h - lineHeight) / 2, width, lineHeight);
-            page().items.emplace_back(
-                TableCell{box, cell.text, textBox, style, cell.background, gridColour, lineWidth_});
+            const QStringList pieces =
+                width > box.width() - 2 * cellPadding && cell.text.contains(u' ')
+                    ? wrapText(cell.text, metrics, box.width() - 2 * cellPadding)
+                    : QStringList{cell.text};
+            std::vector<TextRun> lines;
+            double blockWidth = width;
+            const double blockTop = y + (h - lineHeight * double(pieces.size())) / 2;
+            if (pieces.size() > 1) {
+                blockWidth = 0;
+                for (int i = 0; i < int(pieces.size()); ++i) {
+                    const double w = metrics.horizontalAdvance(pieces[i]);
+                    blockWidth = std::max(blockWidth, w);
+                    lines.push_back(TextRun{
+                        pieces[i], QRectF(leftOf(w), blockTop + i * lineHeight, w, lineHeight),
+                        style});
+                }
+            }
+            const QRectF textBox(leftOf(blockWidth), blockTop, blockWidth,
+                                 lineHeight * double(pieces.size()));
+            page().items.emplace_back(TableCell{box, cell.text, textBox, style, cell.background,
+                                                gridColour, lineWidth_, std::move(lines)});
             c += span;
         }
     };

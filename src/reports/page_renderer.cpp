@@ -47,7 +47,11 @@ struct ItemPainter {
         if (cell.background.isValid()) {
             painter.fillRect(cell.box, cell.background);
         }
-        if (!cell.text.isEmpty()) {
+        if (!cell.lines.empty()) {
+            for (const TextRun& line : cell.lines) {
+                paintText(painter, line.text, line.box, line.style);
+            }
+        } else if (!cell.text.isEmpty()) {
             paintText(painter, cell.text, cell.textBox, cell.style);
         }
         if (cell.lineColour.isValid() && cell.lineWidth > 0) {

@@ -2,6 +2,7 @@
 
 #include "db_management.h"
 #include "main_window.h"
+#include "vs_print.h"
 
 #include <QApplication>
 
@@ -18,12 +19,22 @@ MainWindow* VimbelApplication::showMainWindow() {
     connect(main_.get(), &MainWindow::closeRequested, this, &VimbelApplication::endProgram);
     connect(main_.get(), &MainWindow::databaseManagementRequested, this,
             &VimbelApplication::openDatabaseManagement);
+    connect(main_.get(), &MainWindow::previewRequested, this, &VimbelApplication::showPreview);
+    if (preview_) {
+        preview_->setMainWindow(main_.get());
+        preview_->setCurrentSurvey(&main_->currentSurvey());
+    }
     main_->startUp();
     main_->showMaximized();
     return main_.get();
 }
 
 void VimbelApplication::unloadMainWindow() {
+    if (preview_) {
+        // Until the window is back the reports print empty values.
+        preview_->setCurrentSurvey(nullptr);
+        preview_->setMainWindow(nullptr);
+    }
     if (main_) {
         main_->allowClose();
         main_->close();
@@ -34,6 +45,27 @@ void VimbelApplication::unloadMainWindow() {
             source->close();
         }
         main_.release()->deleteLater();
+    }
+}
+
+void VimbelApplication::showPreview(bool disableMain) {
+    if (main_ && disableMain) {
+        main_->setEnabled(false);
+    }
+    if (!preview_) {
+        preview_ = std::make_unique<VSPrint>(shared_, context_.messenger, context_.appFolder);
+    }
+    preview_->setMainWindow(main_.get());
+    preview_->setCurrentSurvey(main_ ? &main_->currentSurvey() : nullptr);
+    // Showing it, or bringing it back to the front, activates it: the report
+    // is built afresh from what the main window shows now. One that is
+    // active already builds it at once.
+    const bool active = preview_->isVisible() && preview_->isActiveWindow();
+    preview_->show();
+    preview_->raise();
+    preview_->activateWindow();
+    if (active) {
+        preview_->activate();
     }
 }
 

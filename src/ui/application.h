@@ -15,6 +15,7 @@ namespace vimbel {
 
 class MainWindow;
 class MaintenanceSession;
+class VSPrint;
 
 class VimbelApplication : public QObject {
     Q_OBJECT
@@ -30,6 +31,12 @@ class VimbelApplication : public QObject {
     // Destroys the main window, so that no data source holds the database.
     void unloadMainWindow();
     MainWindow* mainWindow() const { return main_.get(); }
+
+    // Shows the print preview, which builds the chosen report as it becomes
+    // active; made on first use and kept for the whole run, so its page
+    // builder keeps its settings from one report to the next.
+    void showPreview(bool disableMain);
+    VSPrint* preview() const { return preview_.get(); }
 
     // "Database Management": the backdrop and the management dialog take the
     // main window's place until "Return To Vimbel Program".
@@ -52,6 +59,8 @@ class VimbelApplication : public QObject {
     WindowContext context_;
     std::unique_ptr<MainWindow> main_;
     std::unique_ptr<MaintenanceSession> maintenance_;
+    // Last, so it goes first: it reads the main window's survey view.
+    std::unique_ptr<VSPrint> preview_;
 };
 
 }  // namespace vimbel

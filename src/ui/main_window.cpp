@@ -3,6 +3,7 @@
 #include "admin_tab.h"
 #include "graphs_tab.h"
 #include "import_tab.h"
+#include "main_survey_view.h"
 #include "reports_tab.h"
 #include "texture.h"
 #include "twips.h"
@@ -82,6 +83,9 @@ MainWindow::MainWindow(WindowContext& context, PortMap ports, QWidget* parent)
     }
     connect(adminTab_, &AdminTab::databaseManagementRequested, this,
             &MainWindow::databaseManagementRequested);
+    surveyView_ = std::make_unique<MainSurveyView>(*reportsTab_, *adminTab_);
+    connect(reportsTab_, &ReportsTab::previewRequested, this, &MainWindow::previewRequested);
+    connect(adminTab_, &AdminTab::previewRequested, this, [this] { emit previewRequested(false); });
     // A name picked on tab 4 goes into the tab 2 box the reports read it from.
     connect(adminTab_, &AdminTab::agencyChosen, this, [this](const QString& name) {
         setBoxText(reportsTab_, QStringLiteral("Text2"), name);
@@ -92,6 +96,10 @@ MainWindow::MainWindow(WindowContext& context, PortMap ports, QWidget* parent)
 }
 
 MainWindow::~MainWindow() = default;
+
+const CurrentSurvey& MainWindow::currentSurvey() const {
+    return *surveyView_;
+}
 
 TableCursor* MainWindow::makeSource(const QString& name, const QString& table, bool readOnly) {
     auto* source = new TableCursor(this);

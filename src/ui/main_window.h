@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <memory>
 
 class QLabel;
 class QTabWidget;
@@ -18,6 +19,8 @@ class ImportTab;
 class ReportsTab;
 class GraphsTab;
 class AdminTab;
+class CurrentSurvey;
+class MainSurveyView;
 
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -39,6 +42,8 @@ class MainWindow : public QWidget {
     GraphsTab* graphsTab() const { return graphsTab_; }
     AdminTab* adminTab() const { return adminTab_; }
     WindowContext& context() const { return context_; }
+    // What the reports print: this window's selected survey and names.
+    const CurrentSurvey& currentSurvey() const;
 
     // Ends the program's way out: only the "Close" buttons may close it.
     void allowClose() { closeAllowed_ = true; }
@@ -48,6 +53,9 @@ class MainWindow : public QWidget {
     void closeRequested();
     // "Database Management" on tab 4: the window is to make way for it.
     void databaseManagementRequested();
+    // The print preview is to be shown, the main window disabled first when
+    // asked (a tab that has disabled it already does not ask).
+    void previewRequested(bool disableMain);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -66,6 +74,7 @@ class MainWindow : public QWidget {
     ReportsTab* reportsTab_ = nullptr;
     GraphsTab* graphsTab_ = nullptr;
     AdminTab* adminTab_ = nullptr;
+    std::unique_ptr<MainSurveyView> surveyView_;
     bool closeAllowed_ = false;
 };
 

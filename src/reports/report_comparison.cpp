@@ -1,0 +1,19 @@
+#include "report_comparison.h"
+
+#include "page_builder.h"
+#include "report_frame.h"
+#include "report_percentile.h"
+
+namespace vimbel {
+
+void trafficFlowGraph(ReportContext& context) {
+    ReportFrame frame(context);
+    if (!frame.begin()) {
+        return;
+    }
+    writeGraphReportPage(context, frame, QStringLiteral("Single Survey Summary"));
+    placeChart(context.vp, kComparisonChartSize, context.survey.chartPicture());
+    frame.finish(ReportFrame::RunningLine::Survey);
+}
+
+}  // namespace vimbel

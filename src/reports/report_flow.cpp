@@ -1,0 +1,145 @@
+#include "report_flow.h"
+
+#include "breakdown.h"
+#include "database.h"
+#include "page_builder.h"
+#include "report_frame.h"
+#include "store_error.h"
+
+namespace vimbel {
+
+namespace {
+
+const QColor kYellow(255, 255, 0);
+const QString kSubtotalMark = QStringLiteral("----");
+
+// The rows as one grid, one row per record and one column per field.
+std::vector<QStringList> readFlowRows(const QString& databasePath) {
+    const Database db = Database::open(databasePath);
+    std::vector<QStringList> grid;
+    for (BreakdownRow& row : readBreakdown(db)) {
+        grid.push_back({std::move(row.cDate), std::move(row.cTime), std::move(row.cCount),
+                        std::move(row.cHourTotal)});
+    }
+    return grid;
+}
+
+void writeHeading(ReportContext& context, ReportFrame& frame, const QString& title) {
+    PageBuilder& vp = context.vp;
+    const CurrentSurvey& survey = context.survey;
+    vp.setCursorX(0);
+    vp.setCursorY(0);
+    vp.setTopMargin(1008);
+    vp.setLeftMargin(1440);
+    vp.setLineColour(Qt::black);
+    vp.setLineWidth(25);
+    frame.drawRules({QLineF(1440, 2160, 10800, 2160), QLineF(1440, 3600, 10800, 3600)});
+    frame.writeTitleBlock({survey.agencyText(), title});
+    vp.setAlignment(TextAlign::Left);
+    vp.setBold(false);
+    vp.setTextSize(12);
+
+    vp.setCursorY(3024);
+    vp.writeLine(QStringLiteral("Survey Location: ") +
+                 survey.headerText(QStringLiteral("Location")));
+    vp.setColumnCount(2);
+    vp.setCursorY(2448);
+    vp.writeLine(QStringLiteral("Batch Number: ") +
+                 survey.headerText(QStringLiteral("Batch_Number")));
+    vp.writeLine(QStringLiteral("Survey Zone: ") + survey.headerText(QStringLiteral("Zone")));
+    vp.moveToNextColumn();
+    vp.setCursorY(2448);
+    vp.writeLine(QStringLiteral("Survey Start Date: ") +
+                 survey.summaryText(QStringLiteral("Start_Date")));
+    vp.writeLine(QStringLiteral(" Survey End Date: ") +
+                 survey.summaryText(QStringLiteral("Stop_Date")));
+    vp.setColumnCount(1);
+    // Back from the right column: the table starts at the left margin.
+    vp.setCursorX(0);
+}
+
+}  // namespace
+
+FlowReportTexts quarterHourTexts() {
+    return {QStringLiteral("Survey Volume (15 min Bins)"),
+            QStringLiteral("Date|Time|Count|Hour Total")};
+}
+
+FlowReportTexts hourTexts() {
+    return {QStringLiteral("Survey Volume (Hour Bins)"),
+            QStringLiteral("Date|Time|Hour Count|Survey Total")};
+}
+
+void writeFlowTable(PageBuilder& vp, const QString& columnHeadings, std::vector<QStringList> rows) {
+    vp.beginTable();
+    vp.addTableRows(QStringLiteral("|500|500|500|500"), columnHeadings, std::move(rows));
+    vp.setColumnWidth(1, 1500);
+    vp.setColumnWidth(2, 2000);
+    vp.setColumnWidth(3, 1000);
+    vp.setColumnWidth(4, 1000);
+    const int columns = vp.tableColumnCount();
+    for (int c = 1; c <= columns; ++c) {
+        vp.setCellBold(0, c, true);
+        vp.setCellBackground(0, c, kYellow);
+        vp.setCellAlignment(0, c, TextAlign::Centre);
+    }
+    vp.setRowHeight(0, 2.1 * vp.textHeightOf(QStringLiteral("test")));
+    const int count = vp.tableRowCount();
+    for (int r = 1; r <= count; ++r) {
+        if (vp.cellText(r, 3) == kSubtotalMark) {
+            for (int c = 2; c <= 4; ++c) {
+                vp.setCellBackground(r, c, kYellow);
+            }
+        }
+        if (vp.cellText(r, 2).isEmpty()) {
+            // The grand total: its label reaches over the count column to
+            // stand just left of the total.
+            vp.setCellSpan(r, 2, 2);
+            vp.setCellText(r, 2, QStringLiteral("Total Veh Surveyed = "));
+            vp.setCellAlignment(r, 2, TextAlign::Right);
+            vp.setCellAlignment(r, 4, TextAlign::Centre);
+        } else {
+            for (int c = 2; c <= 4; ++c) {
+                vp.setCellAlignment(r, c, TextAlign::Centre);
+            }
+        }
+    }
+    vp.finishTable();
+}
+
+void reportFlow(ReportContext& context, const FlowReportTexts& texts) {
+    PageBuilder& vp = context.vp;
+    ReportFrame frame(context);
+    vp.beginDocument();
+    writeHeading(context, frame, texts.title);
+
+    vp.setTextFont(QStringLiteral("Arial"));
+    vp.setTextSize(12);
+    vp.setLineColour(QColor(190, 190, 190));
+    vp.setTableLines(9);
+    vp.setLeftMargin(2880);
+    vp.setCursorY(4320);
+    try {
+        writeFlowTable(vp, texts.columnHeadings, readFlowRows(context.databasePath));
+    } catch (const StoreError& error) {
+        // Said on the page itself: a message box here would take the
+        // preview's focus and rebuild the report when it comes back.
+        vp.setLeftMargin(1440);
+        vp.writeLine(QStringLiteral("The traffic flow table could not be read from the survey "
+                                    "database: ") +
+                     error.message());
+    }
+    vp.setLeftMargin(1440);
+    vp.setRightMargin(1440);
+    frame.finish(ReportFrame::RunningLine::Survey);
+}
+
+void report15min(ReportContext& context) {
+    reportFlow(context, quarterHourTexts());
+}
+
+void reportHour(ReportContext& context) {
+    reportFlow(context, hourTexts());
+}
+
+}  // namespace vimbel

@@ -1,0 +1,150 @@
+#include "report_percentile.h"
+
+#include "page_builder.h"
+#include "report_frame.h"
+
+#include <initializer_list>
+
+namespace vimbel {
+
+namespace {
+
+void writeLines(PageBuilder& vp, std::initializer_list<QString> lines) {
+    for (const QString& line : lines) {
+        vp.writeLine(line);
+    }
+}
+
+}  // namespace
+
+QColor paceSwatchColour(PrinterMode mode) {
+    return mode == PrinterMode::BlackAndWhite ? QColor(220, 220, 220) : QColor(0, 255, 0);
+}
+
+void writeGraphReportPage(ReportContext& context, ReportFrame& frame, const QString& title) {
+    PageBuilder& vp = context.vp;
+    const CurrentSurvey& survey = context.survey;
+    const auto header = [&](const char* field) {
+        return survey.headerText(QString::fromLatin1(field));
+    };
+    const auto summary = [&](const char* field) {
+        return survey.summaryText(QString::fromLatin1(field));
+    };
+    const QString mode = header("Radar_Mode");
+    const QString twoMode = QStringLiteral("  ") + mode;
+    const QString oneMode = QStringLiteral(" ") + mode;
+
+    frame.drawRules({QLineF(1008, 1872, 11088, 1872), QLineF(1008, 14400, 11088, 14400)});
+    frame.drawOutlineBoxes({QRectF(QPointF(1008, 2016), QPointF(4608, 2448)),
+                            QRectF(QPointF(1008, 2592), QPointF(11088, 3312)),
+                            QRectF(QPointF(1008, 3456), QPointF(5760, 7776)),
+                            QRectF(QPointF(6048, 3456), QPointF(11088, 5328)),
+                            QRectF(QPointF(6048, 5472), QPointF(11088, 7776))});
+    frame.writeTitleBlock({survey.agencyText(), title});
+    frame.startBody();
+    vp.setAlignment(TextAlign::Left);
+
+    vp.setCursorY(2088);
+    vp.setTextFont(QStringLiteral("Arial"));
+    vp.setTextSize(12);
+    vp.setBold(false);
+    vp.writeLine(QStringLiteral("  Batch Number: ") + header("Batch_Number"));
+    vp.setCursorY(2664);
+    vp.writeLine(QStringLiteral("Survey Location: ") + header("Location"));
+    vp.writeLine(QStringLiteral("Survey Zone: ") + header("Zone") + QString(7, u' ') +
+                 QStringLiteral("Direction of travel: ") + header("Direction"));
+
+    // The statistics, single spaced so that all fourteen fit their box.
+    vp.setColumnCount(2);
+    vp.setCursorY(3600);
+    vp.setLineSpacingPercent(100);
+    writeLines(
+        vp, {QStringLiteral("          Posted Speed Limit: ") + header("Violation_Alert") + twoMode,
+             QStringLiteral("# At/Under Posted Speed: ") + summary("Number_Under"),
+             QStringLiteral("      # Over Posted Speed: ") + summary("Number_Over"),
+             QStringLiteral("      Recorded Low Speed: ") + summary("Min_Speed") + twoMode,
+             QStringLiteral("     Recorded High Speed: ") + summary("Max_Speed") + twoMode,
+             QStringLiteral("               Average Speed: ") + summary("Average_Speed") + twoMode,
+             QStringLiteral("            Pace High Speed: ") + summary("Pace_High") + oneMode,
+             QStringLiteral("             Pace Low Speed: ") + summary("Pace_Low") + oneMode,
+             QStringLiteral("    Total Vehicles in Pace: ") + summary("Pace_Total"),
+             QStringLiteral("     % of Vehicles in Pace: ") + summary("Pace_Percent"),
+             QStringLiteral("                85th Percentile: ") + summary("85th_Percentile"),
+             QStringLiteral("      Total # Veh Surveyed: ") + summary("Total_Vehicles"),
+             QStringLiteral("Approaching: ") + summary("Total_Approach") +
+                 QStringLiteral("  Receeding: ") + summary("Total_Receeding"),
+             QStringLiteral("           Number Unknown: ") + summary("Total_Unknown")});
+
+    vp.moveToNextColumn();
+    vp.setTextSize(12);
+    vp.setLineSpacingPercent(120);
+    vp.setCursorY(3600);
+    writeLines(vp, {QStringLiteral("Survey Start Date: ") + summary("Start_Date"),
+                    QStringLiteral(" Survey End Date: ") + summary("Stop_Date"),
+                    QStringLiteral("Survey Start Time: ") + summary("Start_Time"),
+                    QStringLiteral(" Survey End Time: ") + summary("Stop_Time"),
+                    QStringLiteral("Total Survey Time: ") + summary("Total_Time")});
+    vp.setCursorY(5760);
+    vp.setUnderline(true);
+    vp.writeLine(QStringLiteral("Radar/Sign Settings"));
+    vp.setUnderline(false);
+    writeLines(vp,
+               {QStringLiteral("Minumum Radar Setting: 5") + twoMode,
+                QStringLiteral("Maximum Radar Setting: 200") + twoMode,
+                QStringLiteral("         High Speed Alarm: ") + header("Alarm_Speed") + oneMode,
+                QStringLiteral("       High Speed Cut Off: ") + header("Blank_Speed") + oneMode});
+    vp.setColumnCount(1);
+}
+
+QRectF placeChart(PageBuilder& vp, const QSizeF& size, const QImage& picture) {
+    const double left = vp.leftMargin();
+    const double top = vp.topMargin() + 7200;
+    vp.setPictureBox(left, top, left + size.width(), top + size.height());
+    const QRectF box = vp.pictureBox();
+    if (!picture.isNull()) {
+        vp.placePicture(picture);
+        return box;
+    }
+    const BoxFill fill = vp.boxFill();
+    vp.setBoxFill(BoxFill::None);
+    vp.drawBox(box.left(), box.top(), box.right(), box.bottom());
+    vp.setBoxFill(fill);
+    return box;
+}
+
+void percent85Graph(ReportContext& context) {
+    ReportFrame frame(context);
+    if (!frame.begin()) {
+        return;
+    }
+    PageBuilder& vp = context.vp;
+    writeGraphReportPage(context, frame,
+                         QStringLiteral("85th Percentile Speed and Pace Distribution"));
+    placeChart(vp, kPercentileChartSize, context.survey.chartPicture());
+
+    // The legend hangs from where the statistics ended, over the chart's
+    // upper right corner.
+    const double c = vp.cursorY();
+    vp.setBoxFill(BoxFill::Solid);
+    vp.setFillColour(Qt::white);
+    vp.drawBox(8640, c + 2016, 11088, c + 2880);
+    vp.setBoxFill(BoxFill::Solid);
+    vp.setFillColour(paceSwatchColour(context.survey.printerMode()));
+    vp.drawBox(8784, c + 2448, 10944, c + 2592);
+    vp.setBoxFill(BoxFill::Solid);
+    vp.setFillColour(QColor(255, 0, 0));
+    vp.drawBox(10512, c + 2088, 10612.8, c + 2376);
+
+    vp.setRightMargin(288);
+    vp.setTextSize(8);
+    vp.setCursorY(9604.8);
+    vp.setCursorX(8640);
+    vp.writeLine(QStringLiteral("         85th Percentile ---->"));
+    vp.setCursorY(10080);
+    vp.setCursorX(8640);
+    vp.writeLine(QStringLiteral("   Pace Low <---------> Pace High"));
+
+    frame.finish(ReportFrame::RunningLine::Survey);
+}
+
+}  // namespace vimbel

@@ -1,0 +1,41 @@
+// The 85th percentile and pace report: the survey's statistics and settings
+// around the speed distribution chart, with a legend for the pace and the
+// 85th-percentile bar. Its page, without the legend, is also the page of the
+// vehicle speed comparison report.
+#pragma once
+
+#include "current_survey.h"
+#include "report_registry.h"
+
+#include <QColor>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+namespace vimbel {
+
+class PageBuilder;
+class ReportFrame;
+
+// The chart boxes of the two graph reports, in twips.
+inline constexpr QSizeF kPercentileChartSize{8928, 5472};
+inline constexpr QSizeF kComparisonChartSize{9216, 5760};
+
+// The legend's pace swatch: light grey for a black-and-white laser, green
+// otherwise.
+QColor paceSwatchColour(PrinterMode mode);
+
+// The page of the graph reports up to their chart: rules, boxes, the title
+// block with the given title, the batch, place and the statistics in two
+// columns. Leaves one column and the cursor below the last statistics line.
+void writeGraphReportPage(ReportContext& context, ReportFrame& frame, const QString& title);
+
+// Places the chart picture into its box, the box's top-left corner 7200
+// twips below the top margin at the left margin. Without a picture the box
+// is left empty and outlined, so the page still shows where the chart goes.
+QRectF placeChart(PageBuilder& vp, const QSizeF& size, const QImage& picture);
+
+// Builds the 85th percentile and pace report (report kind 1).
+void percent85Graph(ReportContext& context);
+
+}  // namespace vimbel

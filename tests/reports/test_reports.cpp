@@ -1,0 +1,676 @@
+// The four survey reports on a survey imported from a real download: what
+// stands where on their pages, the traffic-flow table over several pages,
+// the graph reports' chart box and legend, and the pages as a PDF.
+#include "breakdown.h"
+#include "download_format.h"
+#include "import.h"
+#include "page_builder.h"
+#include "page_renderer.h"
+#include "report_frame.h"
+#include "report_registry.h"
+#include "schema.h"
+#include "summary.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFontMetricsF>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vimbel;
+
+namespace {
+
+const QString kBatch = QStringLiteral("031403-A");
+
+// The texts tab 2 shows for the selected survey, as read from its rows.
+class ShownTexts : public CurrentSurvey {
+  public:
+    QHash<QString, QString> header;
+    QHash<QString, QString> summary;
+    QString agency = QStringLiteral("Springfield Police Department");
+    QString officer = QStringLiteral("Sgt. R. Alvarez");
+    PrinterMode mode = PrinterMode::Colour;
+    QImage picture;
+
+    QString agencyText() const override { return agency; }
+    QString officerText() const override { return officer; }
+    QString headerText(const QString& field) const override { return header.value(field); }
+    QString summaryText(const QString& field) const override { return summary.value(field); }
+    PrinterMode printerMode() const override { return mode; }
+    QString fieldSetupText(const QString&) const override { return {}; }
+    QImage chartPicture() const override { return picture; }
+};
+
+QHash<QString, QString> storedRow(const Database& db, const QString& table) {
+    Statement q(
+        db, QStringLiteral("SELECT * FROM %1 WHERE Batch_Number = ?1").arg(quoteIdentifier(table)));
+    q.bind(1, kBatch);
+    QHash<QString, QString> row;
+    if (q.step()) {
+        for (int i = 0; i < q.columnCount(); ++i) {
+            row.insert(q.columnName(i), q.text(i));
+        }
+    }
+    return row;
+}
+
+// One line of 12-point Arial, the body text of every report.
+double bodyLine() {
+    return QFontMetricsF(pageFont({QStringLiteral("Arial"), 12})).lineSpacing();
+}
+double titleLine() {
+    return QFontMetricsF(pageFont({QStringLiteral("Arial"), 14, true})).lineSpacing();
+}
+
+std::vector<const Box*> boxes(const Document& document, int page = 1) {
+    std::vector<const Box*> found;
+    for (const PageItem& item : document.pages[size_t(page - 1)].items) {
+        if (const auto* box = std::get_if<Box>(&item)) {
+            found.push_back(box);
+        }
+    }
+    return found;
+}
+
+const Box* boxAt(const Document& document, const QRectF& rect) {
+    for (const Box* box : boxes(document)) {
+        if ((box->rect.topLeft() - rect.topLeft()).manhattanLength() < 0.5 &&
+            (box->rect.bottomRight() - rect.bottomRight()).manhattanLength() < 0.5) {
+            return box;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<const TableCell*> cells(const Document& document, int page) {
+    std::vector<const TableCell*> found;
+    for (const PageItem& item : document.pages[size_t(page - 1)].items) {
+        if (const auto* cell = std::get_if<TableCell>(&item)) {
+            found.push_back(cell);
+        }
+    }
+    return found;
+}
+
+// The left and right column of a two-column body between 1-inch margins.
+constexpr double kLeft = 1440;
+constexpr double kRight = 6120;
+
+}  // namespace
+
+class ReportsTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        path_ = dir_.filePath(QStringLiteral("vimbel.mdb"));
+        createEmptyDatabase(path_);
+        QFile file(QStringLiteral(VIMBEL_FIXTURES "/survey_example.svy"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray download = file.readAll();
+        QVERIFY(endMarkFilter(download));
+        const SignHeader sign = readSignHeader(download);
+        const ImportInputs in{kBatch,
+                              sign.locationCode,
+                              QStringLiteral("Elm Street"),
+                              sign.startDate(),
+                              sign.startTime(),
+                              sign.postedSpeed,
+                              sign.cutoff,
+                              sign.alarm,
+                              QStringLiteral("MPH"),
+                              QStringLiteral("South East"),
+                              QStringLiteral("Parks & Rec")};
+        const ImportResult result = importSurvey(path_, in, download, [&in](Database& db) {
+            writeSummary(db, computeSummary(db, {in.batchNumber, in.postedSpeed, in.radarMode,
+                                                 in.batchDate, in.startTime}));
+        });
+        QCOMPARE(result.outcome, ImportOutcome::Added);
+        const Database db = Database::open(path_);
+        survey_.header = storedRow(db, QStringLiteral("Header"));
+        survey_.summary = storedRow(db, QStringLiteral("Summary"));
+        QCOMPARE(survey_.summary.value("Stop_Date"), QStringLiteral("03/16/03"));
+    }
+
+    void summaryTitleBlock() {
+        const Document& d = build(report_kind::ReportSummary, survey_);
+        QCOMPARE(d.pageCount(), 1);
+        const auto agency = findText(d, survey_.agency);
+        const auto title = findText(d, QStringLiteral("Single Survey Summary"));
+        QVERIFY(agency && title);
+        QCOMPARE(agency->box.top(), 1008.0);
+        QVERIFY(title->box.top() > agency->box.top());
+        QVERIFY(title->style.bold && title->style.family == QLatin1String("Arial"));
+        QCOMPARE(title->style.pointSize, 14.0);
+        QVERIFY(qAbs(title->box.center().x() - 6120) < 0.5);
+        QVERIFY(findText(d, QStringLiteral("Issued:  Mar 07 , 2003")));
+        QVERIFY(findText(d, QStringLiteral(" page1")));
+        QVERIFY(boxAt(d, QRectF(QPointF(1008, 4104), QPointF(11088, 4392))));
+        QVERIFY(boxAt(d, QRectF(QPointF(1008, 2448), QPointF(4608, 2736))));
+    }
+
+    void summaryLines_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("x");  // a negative x: centred on the page
+        QTest::addColumn<double>("y");
+        QTest::addColumn<QString>("style");  // b bold, u underlined, a number: the size
+        const double l = bodyLine() * 1.2;
+        QTest::newRow("survey time")
+            << "Total Survey Time: 1 Days, 3 Hrs, 05 Min" << -1.0 << 3600.0 << "";
+        QTest::newRow("settings band") << "Settings" << -1.0 << 4104.0 << "";
+        QTest::newRow("radar heading") << "Radar/Sign Settings" << -1.0 << 5472.0 << "u";
+        QTest::newRow("vehicles") << "Vehicles" << -1.0 << 7200.0 << "bu";
+        QTest::newRow("batch") << "Batch Number: 031403-A" << kLeft << 2448.0 << "";
+        QTest::newRow("end date") << " Survey End Date: 03/16/03" << kLeft << 2880 + l << "";
+        QTest::newRow("zone") << "Survey Zone: Parks & Rec" << kLeft << 4752 + l << "";
+        QTest::newRow("minimum") << "Minumum Radar Setting: 5  MPH" << kLeft << 5904.0 << "";
+        QTest::newRow("receding") << "    Number Receeding: 3" << kLeft << 7776 + 2 * l << "";
+        QTest::newRow("speed") << "Speed" << kLeft << 9792.0 << "bu";
+        QTest::newRow("posted") << "        Posted Speed Limit: 035  MPH" << kLeft << 9792 + l
+                                << "";
+        QTest::newRow("violators")
+            << " Violator Average Speed: 40.7  MPH" << kLeft << 9792 + 7 * l << "";
+        QTest::newRow("officer") << "Survey Issued By: Sgt. R. Alvarez" << kLeft << 13248.0 << "";
+        QTest::newRow("signature line") << QString(29, u'_') << kLeft << 13824.0 << "";
+        QTest::newRow("signature") << QString(45, u' ') + "(Signature)" << kLeft << 14112.0 << "6";
+        QTest::newRow("start time") << "Survey Start Time: 10:15 PM" << kRight << 2880.0 << "";
+        QTest::newRow("direction") << "Direction of travel: South East" << kRight << 5112.0 << "";
+        QTest::newRow("cut off") << "High Speed Cut Off: 040 MPH" << kRight << 5904 + l << "";
+        QTest::newRow("percentile")
+            << "            85th Percentile: 40" << kRight << 7776 + 4 * l << "";
+        QTest::newRow("band heading") << "MPH Over Speed Limit" << kRight << 0.0 << "";
+        QTest::newRow("bands heading") << "MPH Over Posted Speed" << kRight << 9792.0 << "bu";
+        QTest::newRow("second band") << " 6 - 10  MPH: 2" << kRight << 9792 + 2 * l << "";
+        QTest::newRow("last band") << "Over 25  MPH: 0" << kRight << 9792 + 6 * l << "";
+    }
+    void summaryLines() {
+        QFETCH(QString, text);
+        QFETCH(double, x);
+        QFETCH(double, y);
+        QFETCH(QString, style);
+        const Document& d = build(report_kind::ReportSummary, survey_);
+        const auto found = findText(d, text);
+        if (y == 0) {
+            // A caption of the window, not of the page.
+            QVERIFY(!found);
+            return;
+        }
+        QVERIFY2(found && found->text == text, qPrintable(text));
+        QCOMPARE(found->page, 1);
+        if (x < 0) {
+            QVERIFY(qAbs(found->box.center().x() - 6120) < 0.5);
+        } else {
+            QCOMPARE(found->box.left(), x);
+        }
+        QVERIFY2(qAbs(found->box.top() - y) < 0.5, qPrintable(QString::number(found->box.top())));
+        QCOMPARE(found->style.family, QStringLiteral("Arial"));
+        QCOMPARE(found->style.bold, style.contains(u'b'));
+        QCOMPARE(found->style.underline, style.contains(u'u'));
+        QCOMPARE(found->style.pointSize, style.toDouble() > 0 ? style.toDouble() : 12.0);
+    }
+
+    void bandLabelsByUnit_data() {
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("MPH") << "MPH"
+                             << QStringList{"MPH Over Posted Speed", "  1 - 5  MPH: 1",
+                                            "Over 25  MPH: 0", "Minumum Radar Setting: 5  MPH"};
+        QTest::newRow("KPH") << "KPH"
+                             << QStringList{"KPH Over Posted Speed",
+                                            "    1 - 10  KPH: 1",
+                                            "  11 - 20  KPH: 2",
+                                            " Over 50  KPH: 0",
+                                            "Maximum Radar Setting: 200  KPH",
+                                            "  High Speed Alarm: 045 KPH"};
+        QTest::newRow("lower case")
+            << "mph" << QStringList{"mph Over Posted Speed", "    1 - 10  KPH: 1"};
+        QTest::newRow("empty") << ""
+                               << QStringList{" Over Posted Speed", "    1 - 10  KPH: 1",
+                                              "Minumum Radar Setting: 5  "};
+    }
+    void bandLabelsByUnit() {
+        QFETCH(QString, unit);
+        QFETCH(QStringList, texts);
+        ShownTexts survey = survey_;
+        survey.header["Radar_Mode"] = unit;
+        const Document& d = build(report_kind::ReportSummary, survey);
+        for (const QString& text : texts) {
+            const auto found = findText(d, text);
+            QVERIFY2(found && found->text == text, qPrintable(text));
+        }
+    }
+
+    void longLocationWrapsInItsColumn() {
+        ShownTexts survey = survey_;
+        survey.header["Location"] = QStringLiteral(
+            "Northbound frontage road of the interstate between the grain "
+            "elevator and the county fairground entrance");
+        const Document& d = build(report_kind::ReportSummary, survey);
+        QCOMPARE(d.pageCount(), 1);
+        const double l = bodyLine() * 1.2;
+        const auto first = findTextContaining(d, QStringLiteral("Survey Location: Northbound"));
+        const auto zone = findText(d, QStringLiteral("Survey Zone: Parks & Rec"));
+        const auto next = findText(d, QStringLiteral("Minumum Radar Setting: 5  MPH"));
+        QVERIFY(first && zone && next);
+        QCOMPARE(first->box.top(), 4752.0);
+        QVERIFY(first->box.right() <= kRight - PageBuilder::columnGap);
+        QCOMPARE(next->box.top(), 5904.0);
+        const auto texts = placedTexts(d);
+        const auto pieces = std::count_if(texts.begin(), texts.end(), [&](const PlacedText& t) {
+            return t.box.left() == kLeft && t.box.top() > 4752 && t.box.top() < 5904;
+        });
+        QCOMPARE(zone->box.top(), 4752 + (pieces + 1) * l);
+        QVERIFY(pieces >= 1);
+    }
+
+    void titleBlockKeepsThePreviousSpacing_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<double>("line");
+        QTest::newRow("summary") << report_kind::ReportSummary << survey_.agency
+                                 << "Single Survey Summary" << titleLine();
+        QTest::newRow("hour flow heading") << report_kind::ReportHour << "Batch Number: 031403-A"
+                                           << "Survey Zone: Parks & Rec" << bodyLine();
+    }
+    void titleBlockKeepsThePreviousSpacing() {
+        QFETCH(int, kind);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(double, line);
+        fillBreakdown(false);
+        // A field setup sheet went before: it left 150 percent spacing.
+        vp_.beginDocument();
+        vp_.setLineSpacingPercent(150);
+        vp_.writeLine(QStringLiteral("Field Setup"));
+        vp_.endDocument();
+        const Document& d = build(kind, survey_, false);
+        const auto a = findText(d, first);
+        const auto b = findText(d, second);
+        QVERIFY(a && b);
+        QVERIFY2(qAbs(b->box.top() - a->box.top() - 1.5 * line) < 0.5,
+                 qPrintable(QString::number(b->box.top() - a->box.top())));
+    }
+
+    void flowReportHeading_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("headings");
+        QTest::newRow("15 minutes") << report_kind::Report15min << "Survey Volume (15 min Bins)"
+                                    << QStringList{"Date", "Time", "Count", "Hour Total"};
+        QTest::newRow("hours") << report_kind::ReportHour << "Survey Volume (Hour Bins)"
+                               << QStringList{"Date", "Time", "Hour Count", "Survey Total"};
+    }
+    void flowReportHeading() {
+        QFETCH(int, kind);
+        QFETCH(QString, title);
+        QFETCH(QStringList, headings);
+        fillBreakdown(kind == report_kind::Report15min);
+        const Document& d = build(kind, survey_);
+        QVERIFY(findText(d, title));
+        // Centred between the 1-inch left and the default half-inch right margin.
+        QVERIFY(qAbs(findText(d, title)->box.center().x() - 6480) < 0.5);
+        const QList<std::tuple<QString, double, double>> lines = {
+            {"Survey Location: Elm Street", 1440, 3024},
+            {"Batch Number: 031403-A", 1440, 2448},
+            {"Survey Start Date: 03/14/03", 6480, 2448},
+            {" Survey End Date: 03/16/03", 6480, 2448 + bodyLine()},
+        };
+        for (const auto& [text, x, y] : lines) {
+            const auto found = findText(d, text);
+            QVERIFY2(found && found->page == 1, qPrintable(text));
+            QCOMPARE(found->box.left(), x);
+            QVERIFY2(qAbs(found->box.top() - y) < 0.5, qPrintable(text));
+        }
+        const auto page1 = cells(d, 1);
+        QVERIFY(page1.size() >= 4);
+        const double widths[] = {1500, 2000, 1000, 1000};
+        double left = 2880;
+        for (int c = 0; c < 4; ++c) {
+            const TableCell* cell = page1[size_t(c)];
+            QCOMPARE(cell->text, headings[c]);
+            QCOMPARE(cell->box.left(), left);
+            QCOMPARE(cell->box.width(), widths[c]);
+            QCOMPARE(cell->box.top(), 4320.0);
+            QCOMPARE(cell->box.height(), 2.1 * bodyLine());
+            QCOMPARE(cell->background, QColor(255, 255, 0));
+            QVERIFY(cell->style.bold);
+            QVERIFY(qAbs(cell->textBox.center().x() - cell->box.center().x()) < 0.5);
+            // A heading wider than its column is broken into lines inside it.
+            QVERIFY(cell->box.contains(cell->textBox));
+            QCOMPARE(cell->lineColour, QColor(190, 190, 190));
+            left += widths[c];
+        }
+    }
+
+    void quarterHourTableFlowsOntoMorePages() {
+        const std::vector<BreakdownRow> rows = fillBreakdown(true);
+        const Document& d = build(report_kind::Report15min, survey_);
+        QVERIFY(d.pageCount() >= 2);
+        int bodyRows = 0;
+        for (int page = 1; page <= d.pageCount(); ++page) {
+            const auto texts = placedTexts(d, page);
+            QVERIFY(std::any_of(texts.begin(), texts.end(), [page](const PlacedText& t) {
+                return t.text == QStringLiteral(" page%1").arg(page);
+            }));
+            const auto row = cells(d, page);
+            QCOMPARE(row.front()->text, QStringLiteral("Date"));
+            QCOMPARE(row.front()->box.top(), page == 1 ? 4320.0 : 1008.0);
+            QVERIFY(row.back()->box.bottom() <= 14400);
+            bodyRows += int(row.size()) / 4 - 1;
+            // The heading stands on the first page only.
+            QCOMPARE(std::any_of(texts.begin(), texts.end(),
+                                 [](const PlacedText& t) { return t.text.startsWith("Batch"); }),
+                     page == 1);
+        }
+        // The grand-total row has three cells, every other four.
+        QCOMPARE(bodyRows + 1, int(rows.size()));
+        QVERIFY(!rows.empty() && rows.back().cTime.isEmpty());
+
+        const auto last = cells(d, d.pageCount());
+        const TableCell* label = last[last.size() - 2];
+        const TableCell* total = last.back();
+        QCOMPARE(label->text, QStringLiteral("Total Veh Surveyed = "));
+        QCOMPARE(label->box.left(), 2880.0 + 1500);
+        QCOMPARE(label->box.width(), 3000.0);
+        QVERIFY(qAbs(label->textBox.right() - (label->box.right() - 60)) < 0.5);
+        QCOMPARE(total->text, survey_.summary.value("Total_Vehicles"));
+        QVERIFY(qAbs(total->textBox.center().x() - total->box.center().x()) < 0.5);
+        QVERIFY(!last[last.size() - 3]->background.isValid());  // the empty date cell
+
+        // A subtotal row: yellow from the time to the total, the date not.
+        const auto page1 = cells(d, 1);
+        const auto mark = std::find_if(page1.begin(), page1.end(),
+                                       [](const TableCell* c) { return c->text == "----"; });
+        QVERIFY(mark != page1.end());
+        QCOMPARE((*(mark - 1))->text, QString(20, u'-'));
+        QCOMPARE((*(mark - 1))->background, QColor(255, 255, 0));
+        QCOMPARE((*(mark + 1))->background, QColor(255, 255, 0));
+        QVERIFY(!(*(mark - 2))->background.isValid());
+    }
+
+    void flowTableServesAnyNumberOfRows() {
+        {
+            Database db = Database::open(path_);
+            Transaction t(db);
+            Statement(db, QStringLiteral("DELETE FROM Breakdown")).run();
+            Statement insert(db, QStringLiteral("INSERT INTO Breakdown (cDate, cTime, cCount, "
+                                                "cHourTotal) VALUES (?1, ?2, ?3, ?4)"));
+            for (int i = 0; i < 32800; ++i) {
+                insert.bind(1, QString())
+                    .bind(2, QStringLiteral("10:15 AM"))
+                    .bind(3, i)
+                    .bind(4, "");
+                insert.run();
+            }
+            insert.bind(1, QString()).bind(2, QString()).bind(3, QString()).bind(4, "32800");
+            insert.run();
+            t.commit();
+        }
+        const Document& d = build(report_kind::Report15min, survey_);
+        const auto last = cells(d, d.pageCount());
+        QCOMPARE(last.back()->text, QStringLiteral("32800"));
+        QCOMPARE(last[last.size() - 5]->text, QStringLiteral("32799"));
+    }
+
+    void unreadableFlowRowsEndThePage_data() {
+        QTest::addColumn<QString>("content");  // empty: no file
+        QTest::newRow("no database") << "";
+        QTest::newRow("not a database") << "LOC CODE: 51120 START DATE: 03 /14 /03";
+        QTest::newRow("no Breakdown table") << "sqlite";
+    }
+    void unreadableFlowRowsEndThePage() {
+        QFETCH(QString, content);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("vimbel.mdb"));
+        if (content == QLatin1String("sqlite")) {
+            Database db = Database::create(path);
+            Statement(db, QStringLiteral("CREATE TABLE Header (Batch_Number TEXT)")).run();
+        } else if (!content.isEmpty()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content.toLatin1().repeated(40));
+        }
+        const Document& d = build(report_kind::ReportHour, survey_, true, path);
+        QCOMPARE(d.pageCount(), 1);
+        QVERIFY(findText(d, QStringLiteral("Batch Number: 031403-A")));
+        const auto told = findTextContaining(d, QStringLiteral("could not be read"));
+        QVERIFY(told);
+        QVERIFY(told->box.top() >= 4320);
+        QVERIFY(findText(d, QStringLiteral(" page1")));
+        QVERIFY(cells(d, 1).empty());
+    }
+
+    void graphReportLines_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("x");
+        QTest::addColumn<double>("y");
+        const double single = bodyLine();
+        const double l = bodyLine() * 1.2;
+        for (int kind : {report_kind::Percent85Graph, report_kind::TrafficFlowGraph}) {
+            const QByteArray k = kind == report_kind::Percent85Graph ? "85th: " : "comparison: ";
+            const auto row = [&](const char* name) -> QTestData& {
+                return QTest::newRow(k + name) << kind;
+            };
+            row("batch") << "  Batch Number: 031403-A" << kLeft << 2088.0;
+            row("location") << "Survey Location: Elm Street" << kLeft << 2664.0;
+            row("zone") << "Survey Zone: Parks & Rec       Direction of travel: South East" << kLeft
+                        << 2664 + l;
+            row("posted") << "          Posted Speed Limit: 035  MPH" << kLeft << 3600.0;
+            row("pace high") << "            Pace High Speed: 39.0 MPH" << kLeft
+                             << 3600 + 6 * single;
+            row("directions") << "Approaching: 6  Receeding: 3" << kLeft << 3600 + 12 * single;
+            row("unknown") << "           Number Unknown: 1" << kLeft << 3600 + 13 * single;
+            row("start date") << "Survey Start Date: 03/14/03" << kRight << 3600.0;
+            row("survey time") << "Total Survey Time: 1 Days, 3 Hrs, 05 Min" << kRight
+                               << 3600 + 4 * l;
+            row("settings") << "Radar/Sign Settings" << kRight << 5760.0;
+            row("minimum") << "Minumum Radar Setting: 5  MPH" << kRight << 5760 + l;
+            row("alarm") << "         High Speed Alarm: 045 MPH" << kRight << 5760 + 3 * l;
+            row("cut off") << "       High Speed Cut Off: 040 MPH" << kRight << 5760 + 4 * l;
+        }
+        QTest::newRow("85th: title")
+            << report_kind::Percent85Graph << "85th Percentile Speed and Pace Distribution" << -1.0
+            << 1008 + titleLine() * 1.2;
+        QTest::newRow("85th: legend 85th")
+            << report_kind::Percent85Graph << "         85th Percentile ---->" << 8640.0 << 9604.8;
+        QTest::newRow("85th: legend pace")
+            << report_kind::Percent85Graph << "   Pace Low <---------> Pace High" << 8640.0
+            << 10080.0;
+        QTest::newRow("comparison: title")
+            << report_kind::TrafficFlowGraph << "Single Survey Summary" << -1.0
+            << 1008 + titleLine() * 1.2;
+        QTest::newRow("comparison: no legend")
+            << report_kind::TrafficFlowGraph << "         85th Percentile ---->" << 0.0 << 0.0;
+    }
+    void graphReportLines() {
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        QFETCH(double, x);
+        QFETCH(double, y);
+        // Built twice, so the title block stands at the 120 percent the
+        // report itself leaves.
+        build(kind, survey_);
+        const Document& d = build(kind, survey_, false);
+        QCOMPARE(d.pageCount(), 1);
+        const auto found = findText(d, text);
+        if (y == 0) {
+            QVERIFY(!found);
+            return;
+        }
+        QVERIFY2(found && found->text == text, qPrintable(text));
+        if (x < 0) {
+            QVERIFY(qAbs(found->box.center().x() - 6120) < 0.5);
+        } else {
+            QCOMPARE(found->box.left(), x);
+        }
+        QVERIFY2(qAbs(found->box.top() - y) < 0.5, qPrintable(QString::number(found->box.top())));
+        QCOMPARE(found->style.underline, text == QLatin1String("Radar/Sign Settings"));
+    }
+
+    void graphReportsPrintKphAfterSpeeds() {
+        ShownTexts survey = survey_;
+        survey.header["Radar_Mode"] = QStringLiteral("KPH");
+        const Document& d = build(report_kind::Percent85Graph, survey);
+        for (const char* text :
+             {"          Posted Speed Limit: 035  KPH", "      Recorded Low Speed: 25  KPH",
+              "             Pace Low Speed: 29.0 KPH", "Maximum Radar Setting: 200  KPH",
+              "       High Speed Cut Off: 040 KPH"}) {
+            QVERIFY2(findText(d, QString::fromLatin1(text)), text);
+        }
+    }
+
+    void legendSwatchesByPrinterMode_data() {
+        QTest::addColumn<PrinterMode>("mode");
+        QTest::addColumn<QColor>("pace");
+        QTest::newRow("colour printer") << PrinterMode::Colour << QColor(0, 255, 0);
+        QTest::newRow("laser") << PrinterMode::BlackAndWhite << QColor(220, 220, 220);
+    }
+    void legendSwatchesByPrinterMode() {
+        QFETCH(PrinterMode, mode);
+        QFETCH(QColor, pace);
+        ShownTexts survey = survey_;
+        survey.mode = mode;
+        const Document& d = build(report_kind::Percent85Graph, survey);
+        // The legend hangs from where the right column's last line ended.
+        const double c = 5760 + 5 * bodyLine() * 1.2;
+        const Box* white = boxAt(d, QRectF(QPointF(8640, c + 2016), QPointF(11088, c + 2880)));
+        const Box* paceBox = boxAt(d, QRectF(QPointF(8784, c + 2448), QPointF(10944, c + 2592)));
+        const Box* red = boxAt(d, QRectF(QPointF(10512, c + 2088), QPointF(10612.8, c + 2376)));
+        QVERIFY(white && paceBox && red);
+        QVERIFY(white->filled && paceBox->filled && red->filled);
+        QCOMPARE(white->fillColour, QColor(Qt::white));
+        QCOMPARE(paceBox->fillColour, pace);
+        QCOMPARE(red->fillColour, QColor(255, 0, 0));
+        QCOMPARE(red->lineColour, QColor(Qt::black));
+        QCOMPARE(red->lineWidth, 25.0);
+        // The swatches stand beside their texts inside the white box.
+        const auto redText = findText(d, QStringLiteral("         85th Percentile ---->"));
+        QVERIFY(red->rect.top() < redText->box.bottom() && red->rect.bottom() > redText->box.top());
+        QVERIFY(white->rect.contains(redText->box));
+    }
+
+    void chartBox_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("picture");
+        QTest::addColumn<QRectF>("box");
+        const QRectF percentile(1440, 8208, 8928, 5472);
+        const QRectF comparison(1440, 8208, 9216, 5760);
+        QTest::newRow("85th with chart") << report_kind::Percent85Graph << true << percentile;
+        QTest::newRow("85th empty clipboard") << report_kind::Percent85Graph << false << percentile;
+        QTest::newRow("comparison with chart")
+            << report_kind::TrafficFlowGraph << true << comparison;
+        QTest::newRow("comparison empty clipboard")
+            << report_kind::TrafficFlowGraph << false << comparison;
+    }
+    void chartBox() {
+        QFETCH(int, kind);
+        QFETCH(bool, picture);
+        QFETCH(QRectF, box);
+        ShownTexts survey = survey_;
+        if (picture) {
+            survey.picture = QImage(1200, 800, QImage::Format_RGB32);
+            survey.picture.fill(Qt::blue);
+        }
+        const Document& d = build(kind, survey);
+        const Picture* placed = nullptr;
+        for (const PageItem& item : d.pages[0].items) {
+            if (const auto* p = std::get_if<Picture>(&item)) {
+                placed = p;
+            }
+        }
+        QCOMPARE(placed != nullptr, picture);
+        const Box* outline = boxAt(d, box);
+        QCOMPARE(outline != nullptr, !picture);
+        if (placed) {
+            QCOMPARE(placed->box, box);
+            QVERIFY(box.contains(placed->placed.adjusted(0.5, 0.5, -0.5, -0.5)));
+        } else {
+            QVERIFY(!outline->filled);
+        }
+        // The rest of the page is built either way.
+        QVERIFY(findText(d, QStringLiteral(" page1")));
+        QVERIFY(findText(d, QStringLiteral("       High Speed Cut Off: 040 MPH")));
+    }
+
+    void pagesReadBackFromPdf_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("85th percentile")
+            << report_kind::Percent85Graph
+            << QStringList{"85th Percentile Speed and Pace Distribution", "Pace Low", "Receeding"};
+        QTest::newRow("comparison")
+            << report_kind::TrafficFlowGraph
+            << QStringList{"Single Survey Summary", "Minumum Radar Setting"};
+        QTest::newRow("summary") << report_kind::ReportSummary
+                                 << QStringList{"Single Survey Summary", "(Signature)",
+                                                "Number Receeding: 3"};
+        QTest::newRow("15 minutes") << report_kind::Report15min
+                                    << QStringList{"Survey Volume (15 min Bins)", "22:15 - 22:30",
+                                                   "Total Veh Surveyed =", "page2"};
+        QTest::newRow("hours") << report_kind::ReportHour
+                               << QStringList{"Survey Volume (Hour Bins)", "22:00 - 23:00"};
+    }
+    void pagesReadBackFromPdf() {
+        QFETCH(int, kind);
+        QFETCH(QStringList, texts);
+        fillBreakdown(kind != report_kind::ReportHour);
+        ShownTexts survey = survey_;
+        survey.picture = QImage(1800, 1100, QImage::Format_RGB32);
+        survey.picture.fill(QColor(90, 140, 200));
+        const Document& d = build(kind, survey);
+        // Kept beside the test for a look at the pages.
+        const QString folder =
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("report_pages"));
+        QDir().mkpath(folder);
+        const QString pdf = QDir(folder).filePath(QStringLiteral("report%1.pdf").arg(kind));
+        QVERIFY(renderToPdf(d, pdf));
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(60000));
+        const QString read = QString::fromUtf8(text.readAllStandardOutput());
+        for (const QString& expected : texts) {
+            QVERIFY2(read.contains(expected), qPrintable(expected));
+        }
+        QVERIFY(read.contains(QStringLiteral("Issued:")) &&
+                read.contains(QStringLiteral("Mar 07 , 2003")));
+    }
+
+  private:
+    // Builds a report on the test's page builder, as the preview does: the
+    // default style first, unless a test has set the builder up itself.
+    const Document& build(int kind, const CurrentSurvey& survey, bool fresh = true,
+                          const QString& path = QString()) {
+        if (fresh) {
+            vp_.setLineSpacingPercent(100);
+        }
+        setDefaultStyle(vp_);
+        ReportRegistry registry;
+        installReports(registry);
+        ReportContext context{vp_, survey, path.isEmpty() ? path_ : path, QDate(2003, 3, 7), [] {}};
+        registry.run(kind, context);
+        return vp_.document();
+    }
+    std::vector<BreakdownRow> fillBreakdown(bool quarterHours) {
+        ShownSurvey shown;
+        shown.batchChoice = kBatch;
+        shown.header = survey_.header;
+        shown.summary = survey_.summary;
+        Database db = Database::open(path_);
+        return quarterHours ? buildQuarterHourTable(db, flowSpanOf(shown))
+                            : buildHourTable(db, flowSpanOf(shown));
+    }
+
+    QTemporaryDir dir_;
+    QString path_;
+    ShownTexts survey_;
+    PageBuilder vp_;
+};
+
+QTEST_MAIN(ReportsTest)
+#include "test_reports.moc"

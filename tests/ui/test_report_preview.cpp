@@ -1,0 +1,155 @@
+// The print preview as the operator reaches it: a survey imported on tab 1,
+// selected on tab 2, each report chosen and printed to the preview, and the
+// field setup buttons of tab 4 giving the main window back on "Close".
+#include "app_folder.h"
+#include "application.h"
+#include "download_format.h"
+#include "finish_panel.h"
+#include "import_tab.h"
+#include "main_window.h"
+#include "vs_print.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace vimbel;
+
+class ReportPreviewTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init() {
+        folder_ = std::make_unique<testing::AppFolder>();
+        messenger_ = std::make_unique<RecordingMessenger>();
+        app_ = std::make_unique<VimbelApplication>(folder_->path(), *messenger_);
+        main_ = app_->showMainWindow();
+    }
+    void cleanup() {
+        app_.reset();
+        messenger_.reset();
+        folder_.reset();
+    }
+
+    void selectedReportShowsItsPage_data() {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("85th percentile") << "85th Percentile Report"
+                                         << "85th Percentile Speed and Pace Distribution";
+        QTest::newRow("traffic flow") << "Traffic Flow Report"
+                                      << "  Batch Number: 031403-A";
+        QTest::newRow("summary") << "Traffic Summary Report"
+                                 << "Survey Zone: Parks & Rec";
+        QTest::newRow("15 minutes") << "15 Minute Traffic Flow"
+                                    << "Survey Volume (15 min Bins)";
+        QTest::newRow("hours") << "Hour Traffic Flow"
+                               << "Survey Volume (Hour Bins)";
+    }
+    void selectedReportShowsItsPage() {
+        QFETCH(QString, choice);
+        QFETCH(QString, text);
+        importSurvey();
+        selectSurvey();
+        find<QComboBox>("Print_choice")->setCurrentText(choice);
+        QTest::mouseClick(find<QPushButton>("PrintReport"), Qt::LeftButton);
+
+        VSPrint* preview = app_->preview();
+        QVERIFY(preview && preview->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(preview));
+        QVERIFY(preview->document().pageCount() > 0);
+        QVERIFY2(findText(preview->document(), text), qPrintable(text));
+        QVERIFY(main_->isEnabled());
+
+        // The same window again, built afresh for the next choice.
+        find<QComboBox>("Print_choice")->setCurrentText(QStringLiteral("Traffic Summary Report"));
+        QTest::mouseClick(find<QPushButton>("PrintReport"), Qt::LeftButton);
+        QCOMPARE(app_->preview(), preview);
+        QVERIFY(findText(preview->document(), QStringLiteral("Single Survey Summary")));
+        QVERIFY(findText(preview->document(), QStringLiteral("Survey Location: Elm Street")));
+    }
+
+    void fieldSetupPreviewGivesTheMainWindowBack_data() {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("filled in form") << "Command19";
+        QTest::newRow("blank form") << "Command20";
+    }
+    void fieldSetupPreviewGivesTheMainWindowBack() {
+        QFETCH(QString, button);
+        main_->tabs()->setCurrentIndex(3);
+        QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton);
+        VSPrint* preview = app_->preview();
+        QVERIFY(preview && preview->isVisible());
+        QVERIFY(!main_->isEnabled());
+        QTest::mouseClick(preview->findChild<QPushButton*>(QStringLiteral("Command2")),
+                          Qt::LeftButton);
+        QVERIFY(!preview->isVisible());
+        QVERIFY(main_->isEnabled());
+    }
+
+    void rebuiltMainWindowIsTheOneGivenBack() {
+        main_->tabs()->setCurrentIndex(3);
+        QTest::mouseClick(find<QPushButton>("Command20"), Qt::LeftButton);
+        VSPrint* preview = app_->preview();
+        preview->findChild<QPushButton*>(QStringLiteral("Command2"))->click();
+        app_->unloadMainWindow();
+        main_ = app_->showMainWindow();
+        main_->tabs()->setCurrentIndex(3);
+        QTest::mouseClick(find<QPushButton>("Command19"), Qt::LeftButton);
+        QCOMPARE(app_->preview(), preview);
+        QVERIFY(!main_->isEnabled());
+        preview->findChild<QPushButton*>(QStringLiteral("Command2"))->click();
+        QVERIFY(main_->isEnabled());
+    }
+
+  private:
+    template <typename T>
+    T* find(const QString& name) const {
+        T* child = main_->findChild<T*>(name);
+        if (child == nullptr) {
+            qFatal("no control %s", qPrintable(name));
+        }
+        return child;
+    }
+    template <typename T>
+    T* find(const char* name) const {
+        return find<T>(QString::fromLatin1(name));
+    }
+
+    // Tab 1 as the operator uses it on a loaded download.
+    void importSurvey() {
+        QFile file(QStringLiteral(VIMBEL_FIXTURES "/survey_example.svy"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray text = file.readAll();
+        QVERIFY(endMarkFilter(text));
+        app_->shared().downloadText = text;
+        FinishPanel* finish = main_->importTab()->finishPanel();
+        finish->fillFromHeader(readSignHeader(text));
+        finish->show();
+        QTest::keyClicks(find<QLineEdit>("Input_Location"), QStringLiteral("Elm Street"));
+        find<QComboBox>("Input_Direction")->setCurrentText(QStringLiteral("South East"));
+        QTest::keyClicks(find<QComboBox>("Input_Zone")->lineEdit(), QStringLiteral("Parks & Rec"));
+        QTest::mouseClick(find<QPushButton>("Process"), Qt::LeftButton);
+        QCOMPARE(messenger_->lastText(), QStringLiteral("10 records added"));
+    }
+    void selectSurvey() {
+        main_->tabs()->setCurrentIndex(1);
+        QTest::mouseClick(find<QPushButton>("SelectSurvey"), Qt::LeftButton);
+        auto* list = find<QListWidget>("Batch_List");
+        const auto items = list->findItems(QStringLiteral("031403-A"), Qt::MatchExactly);
+        QVERIFY(!items.isEmpty());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(items.first()).center());
+        QCOMPARE(find<QLineEdit>("BatchChoice")->text(), QStringLiteral("031403-A"));
+    }
+
+    std::unique_ptr<testing::AppFolder> folder_;
+    std::unique_ptr<RecordingMessenger> messenger_;
+    std::unique_ptr<VimbelApplication> app_;
+    MainWindow* main_ = nullptr;
+};
+
+QTEST_MAIN(ReportPreviewTest)
+#include "test_report_preview.moc"
