@@ -85,6 +85,10 @@ MainWindow::MainWindow(WindowContext& context, PortMap ports, QWidget* parent)
             &MainWindow::databaseManagementRequested);
     surveyView_ = std::make_unique<MainSurveyView>(*reportsTab_, *adminTab_);
     connect(reportsTab_, &ReportsTab::previewRequested, this, &MainWindow::previewRequested);
+    // "Print Graph /Chart" has disabled the window itself.
+    connect(graphsTab_, &GraphsTab::previewRequested, this,
+            [this] { emit previewRequested(false); });
+    surveyView_->setPrinterModeSource([this] { return graphsTab_->printerMode(); });
     connect(adminTab_, &AdminTab::previewRequested, this, [this] { emit previewRequested(false); });
     // A name picked on tab 4 goes into the tab 2 box the reports read it from.
     connect(adminTab_, &AdminTab::agencyChosen, this, [this](const QString& name) {

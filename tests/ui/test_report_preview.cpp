@@ -89,6 +89,40 @@ class ReportPreviewTest : public QObject {
         QVERIFY(main_->isEnabled());
     }
 
+    void printGraphChartPreviewsTheGraphJustDrawn_data() {
+        QTest::addColumn<QString>("graph");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("speed distribution") << "cmd_speed_graph"
+                                            << "85th Percentile Speed and Pace Distribution";
+        QTest::newRow("traffic volume") << "cmd_traffic_volume"
+                                        << "  Batch Number: 031403-A";
+    }
+    void printGraphChartPreviewsTheGraphJustDrawn() {
+        QFETCH(QString, graph);
+        QFETCH(QString, text);
+        importSurvey();
+        selectSurvey();
+        main_->tabs()->setCurrentIndex(2);
+        QTest::mouseClick(find<QPushButton>(graph), Qt::LeftButton);
+        QTest::mouseClick(find<QPushButton>("Command12"), Qt::LeftButton);
+
+        VSPrint* preview = app_->preview();
+        QVERIFY(preview && preview->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(preview));
+        QVERIFY(!main_->isEnabled());
+        QVERIFY2(findText(preview->document(), text), qPrintable(text));
+        // The chart drawn on the tab is the picture on the page.
+        bool hasChart = false;
+        for (const PageItem& item : preview->document().pages.front().items) {
+            if (const auto* picture = std::get_if<Picture>(&item)) {
+                hasChart = !picture->image.isNull();
+            }
+        }
+        QVERIFY(hasChart);
+        preview->findChild<QPushButton*>(QStringLiteral("Command2"))->click();
+        QVERIFY(main_->isEnabled());
+    }
+
     void rebuiltMainWindowIsTheOneGivenBack() {
         main_->tabs()->setCurrentIndex(3);
         QTest::mouseClick(find<QPushButton>("Command20"), Qt::LeftButton);
