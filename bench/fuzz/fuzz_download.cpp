@@ -5,8 +5,14 @@
 #include "schema.h"
 #include "survey_walk.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 using namespace vimbel;
 
@@ -40,22 +46,87 @@ void checkFilter(const QByteArray& before, const QByteArray& after, bool ok) {
     require(marked <= 4);
 }
 
-// Every record handed out is whole: a speed, a direction, and an offset
-// unless the offset rule replaced it; no piece holds a separator.
-void checkRecords(QByteArrayView text) {
+// The records a download holds, worked out a second, plainer way on a
+// std::string; the reader must agree with it record for record. An offset
+// piece starting with "9" counts as replaced by the offset rule.
+using Record = std::array<std::string, 3>;
+
+bool replacedByRule(std::string_view piece) {
+    return !piece.empty() && piece.front() == '9';
+}
+
+std::optional<std::vector<Record>> plainRecords(std::string_view download) {
+    std::string s;
+    for (size_t i = 0; i < download.size(); ++i) {
+        if (download[i] == '\r' && i + 1 < download.size() && download[i + 1] == '\n') {
+            ++i;
+            continue;
+        }
+        s += download[i];
+    }
+    const size_t headerMark = s.find('*') == std::string::npos ? 0 : s.find('*') + 1;
+    if (s.size() < headerMark + 5) {
+        return std::nullopt;
+    }
+    s.erase(0, headerMark + 5);
+    const size_t endMark = s.find('*');
+    if (endMark == std::string::npos) {
+        return std::nullopt;
+    }
+    size_t p = endMark;
+    int plusSigns = 0;
+    while (plusSigns < 3) {
+        if (p == 0) {
+            return std::nullopt;
+        }
+        plusSigns += s[--p] == '+' ? 1 : 0;
+    }
+    s.resize(std::min(s.size(), p + 6));
+
+    std::vector<Record> records;
+    Record r;
+    bool replaced = false;
+    size_t from = 0;
+    for (size_t comma; (comma = s.find(',', from)) != std::string::npos; from = comma + 1) {
+        const std::string piece = s.substr(from, comma - from);
+        if (r[0].empty() && !replaced) {
+            replaced = replacedByRule(piece);
+            r[0] = replaced ? std::string() : piece;
+        } else if (r[1].empty()) {
+            r[1] = piece;
+        } else if (!(r[2] = piece).empty()) {
+            records.push_back(r);
+            r = Record();
+            replaced = false;
+        }
+    }
+    return records;
+}
+
+std::string text(QByteArrayView piece) {
+    return std::string(piece.data(), size_t(piece.size()));
+}
+
+// Every record handed out is whole (a speed, a direction, and an offset
+// unless the offset rule replaced it) and matches the plain reading.
+void checkRecords(QByteArrayView download) {
+    const auto expected = plainRecords(std::string_view(download.data(), size_t(download.size())));
     try {
-        RecordReader reader(text);
-        const bool replaceEveryOther = text.size() % 2 == 0;
-        bool replace = false;
-        const auto rule = [&](QByteArrayView) { return replaceEveryOther && (replace = !replace); };
+        RecordReader reader(download);
+        require(expected.has_value());
+        const auto rule = [](QByteArrayView piece) { return replacedByRule(text(piece)); };
+        size_t i = 0;
         while (const auto r = reader.next(rule)) {
             require(!r->speed.isEmpty() && !r->direction.isEmpty());
             require(r->offsetReplaced || !r->offset.isEmpty());
-            require(!r->offset.contains(',') && !r->direction.contains(',') &&
-                    !r->speed.contains(','));
+            require(i < expected->size());
+            const Record& e = (*expected)[i++];
+            require(text(r->offset) == e[0] && text(r->direction) == e[1] &&
+                    text(r->speed) == e[2] && r->offsetReplaced == e[0].empty());
         }
+        require(i == expected->size());
     } catch (const DownloadFormatError&) {
-        // a refused download is an answer, not a fault
+        require(!expected.has_value());  // a refused download is an answer, not a fault
     }
 }
 
