@@ -103,7 +103,7 @@ std::optional<std::vector<Record>> plainRecords(std::string_view download) {
     return records;
 }
 
-std::string text(QByteArrayView piece) {
+std::string asString(QByteArrayView piece) {
     return std::string(piece.data(), size_t(piece.size()));
 }
 
@@ -114,15 +114,15 @@ void checkRecords(QByteArrayView download) {
     try {
         RecordReader reader(download);
         require(expected.has_value());
-        const auto rule = [](QByteArrayView piece) { return replacedByRule(text(piece)); };
+        const auto rule = [](QByteArrayView piece) { return replacedByRule(asString(piece)); };
         size_t i = 0;
         while (const auto r = reader.next(rule)) {
             require(!r->speed.isEmpty() && !r->direction.isEmpty());
             require(r->offsetReplaced || !r->offset.isEmpty());
             require(i < expected->size());
             const Record& e = (*expected)[i++];
-            require(text(r->offset) == e[0] && text(r->direction) == e[1] &&
-                    text(r->speed) == e[2] && r->offsetReplaced == e[0].empty());
+            require(asString(r->offset) == e[0] && asString(r->direction) == e[1] &&
+                    asString(r->speed) == e[2] && r->offsetReplaced == e[0].empty());
         }
         require(i == expected->size());
     } catch (const DownloadFormatError&) {
@@ -160,6 +160,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString batch = batchNumber(header.batchDate(), QStringLiteral("A"));
     require(batch.size() <= 8 && !header.startDate().isEmpty() && !header.startTime().isEmpty());
     checkRecords(text);
+
+    // A saved download is filtered again each time it is loaded.
+    QByteArray reloaded = text;
+    const bool refiltered = endMarkFilter(reloaded);
+    checkFilter(text, reloaded, refiltered);
+    checkRecords(reloaded);
+
     const bench::WalkResult walked = bench::walkRecords(text);
 
     // ---- The survey import goes here. ----
