@@ -1,0 +1,61 @@
+// Times what happens to a download before the import writes anything: the
+// end-mark filter, the header fields and the record reader with the offset
+// rule, over one download file.
+//   bench_download_format FILE [--expect RECORDS] [--runs N]
+#include "bench_result.h"
+#include "download_format.h"
+#include "survey_walk.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <QTextStream>
+
+using namespace vimbel;
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    QTextStream err(stderr);
+    if (args.isEmpty()) {
+        err << "usage: bench_download_format FILE [--expect RECORDS] [--runs N]\n";
+        return 2;
+    }
+    const QByteArray download = bench::readDownload(args.takeFirst());
+    qint64 expected = -1;
+    int runs = 5;
+    while (args.size() >= 2) {
+        const QString name = args.takeFirst();
+        const QString value = args.takeFirst();
+        if (name == QLatin1String("--expect")) {
+            expected = value.toLongLong();
+        } else if (name == QLatin1String("--runs")) {
+            runs = std::max(1, value.toInt());
+        }
+    }
+    if (download.isEmpty()) {
+        err << "bench_download_format: cannot read the download\n";
+        return 1;
+    }
+
+    bench::WalkResult walked;
+    SignHeader header;
+    const double ms = bench::bestMilliseconds(runs, [&] {
+        QByteArray text = download;  // the filter changes the download in place
+        if (!endMarkFilter(text)) {
+            walked = {};
+            walked.readable = false;
+            return;
+        }
+        header = readSignHeader(text);
+        walked = bench::walkRecords(text);
+    });
+    // A benchmark that read the wrong number of records measured nothing.
+    if (!walked.readable || header.locationCode.isEmpty() ||
+        (expected >= 0 && walked.records != expected)) {
+        err << "bench_download_format: read " << walked.records << " records, expected " << expected
+            << "\n";
+        return 1;
+    }
+    bench::printResult("filter+header+reader", walked.records, ms);
+    return 0;
+}

@@ -1,0 +1,46 @@
+// What every benchmark prints: one tab-separated line per run that bench/run
+// gathers into its table. Peak memory is the process's own high-water mark.
+#pragma once
+
+#include <sys/resource.h>
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTextStream>
+
+namespace vimbel::bench {
+
+inline qint64 peakMemoryKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;  // kilobytes on Linux
+}
+
+// The best of several runs, in milliseconds: the least disturbed one.
+template <typename Step>
+double bestMilliseconds(int runs, Step step) {
+    double best = -1;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        step();
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        if (best < 0 || ms < best) {
+            best = ms;
+        }
+    }
+    return best;
+}
+
+// stage, records handled, best milliseconds, peak KiB.
+inline void printResult(const char* stage, qint64 records, double milliseconds) {
+    QTextStream(stdout) << stage << '\t' << records << '\t' << QString::number(milliseconds, 'f', 2)
+                        << '\t' << peakMemoryKiB() << '\n';
+}
+
+inline QByteArray readDownload(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace vimbel::bench
