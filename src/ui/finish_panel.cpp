@@ -1,5 +1,7 @@
 #include "finish_panel.h"
 
+#include "wrap_button.h"
+
 #include "binding.h"
 #include "busy_pointer.h"
 #include "survey_import.h"
@@ -154,7 +156,7 @@ FinishPanel::FinishPanel(WindowContext& context, TableCursor* radar, QWidget* pa
     process->setObjectName(QStringLiteral("Process"));
     placeTwips(process, kLabelLeft, top, 4740, 420);
     top += 540;
-    auto* another = new QPushButton(QStringLiteral("<< Download Another File"), this);
+    auto* another = new WrapButton(QStringLiteral("<< Download Another File"), this);
     another->setObjectName(QStringLiteral("DownloadAnother"));
     placeTwips(another, kLabelLeft, top, 2250, 420);
     // The marker is drawn first, so the button stands inside it.
@@ -162,7 +164,7 @@ FinishPanel::FinishPanel(WindowContext& context, TableCursor* radar, QWidget* pa
     marker_->setObjectName(QStringLiteral("Shape7"));
     marker_->setStyleSheet(QStringLiteral("#Shape7 { border: 3px solid rgb(255, 0, 0); }"));
     placeTwips(marker_, 2460, top - 75, 2460, 570);
-    modify_ = new QPushButton(QStringLiteral("Modify The Header Information"), this);
+    modify_ = new WrapButton(QStringLiteral("Modify The Header Information"), this);
     modify_->setObjectName(QStringLiteral("Modify"));
     placeTwips(modify_, 2535, top, 2310, 420);
     showModifyButton(false);

@@ -40,14 +40,17 @@ ModifyFrame::ModifyFrame(QWidget* parent) : QFrame(parent) {
     banner->setPalette(palette);
     QFont bold = banner->font();
     bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() - 1);
     banner->setFont(bold);
 
-    text(this,
-         QStringLiteral("Header information is used for all database calculations and must be "
-                        "accurate. Format is as follows.         NOTE: change only those fields "
-                        "needed.              Blank entries will leave header fields as they "
-                        "were."),
-         kRed, 120, 480, 4740, 900);
+    QLabel* instructions = text(
+        this,
+        QStringLiteral("Header information is used for all database calculations and must be "
+                       "accurate. Format is as follows.         NOTE: change only those fields "
+                       "needed.              Blank entries will leave header fields as they "
+                       "were."),
+        kRed, 120, 450, 4740, 1140);
+    instructions->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     const std::array<QString, 7> labels = {
         QStringLiteral("Start Date format is \"mm/dd/yyyy\""),
@@ -58,7 +61,7 @@ ModifyFrame::ModifyFrame(QWidget* parent) : QFrame(parent) {
         QStringLiteral("High Speed Cutoff is \"040\""),
         QStringLiteral("High Speed Alarm is \"045\""),
     };
-    int top = 1440;
+    int top = 1620;
     for (int i = 0; i < int(labels.size()); ++i) {
         auto* label = new QLabel(labels[i], this);
         label->setWordWrap(true);
@@ -66,14 +69,15 @@ ModifyFrame::ModifyFrame(QWidget* parent) : QFrame(parent) {
         boxes_[i] = new QLineEdit(this);
         boxes_[i]->setObjectName(QStringLiteral("Text4_%1").arg(i));
         placeTwips(boxes_[i], 3240, top + 60, 1620, 300);
-        top += 540;
+        top += 510;
     }
     text(this, QStringLiteral("Do not use quotes in the input boxes."), kRed, 120, top, 4740, 300);
     top += 360;
     auto* apply = new QPushButton(QStringLiteral("Apply Changes and Close"), this);
     apply->setObjectName(QStringLiteral("ApplyChanges"));
     placeTwips(apply, 1260, top, 2520, 420);
-    resize(twipsSize(4980, top + 540));
+    // As wide as the column it covers, so no panel shows beside it.
+    resize(twipsSize(5040, top + 540));
     hide();
 
     connect(apply, &QPushButton::clicked, this, &ModifyFrame::apply);
