@@ -10,7 +10,12 @@ namespace vimbel {
 
 VimbelApplication::VimbelApplication(const QString& appFolder, Messenger& messenger, PortMap ports,
                                      QObject* parent)
-    : QObject(parent), ports_(std::move(ports)), context_{shared_, messenger, appFolder} {}
+    : QObject(parent), ports_(std::move(ports)), context_{shared_, messenger, appFolder} {
+    // The windows are laid out in twips for a small sans-serif face of 8
+    // points; Liberation Sans keeps the captions inside their controls on
+    // every platform.
+    QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 8));
+}
 
 VimbelApplication::~VimbelApplication() = default;
 

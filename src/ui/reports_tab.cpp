@@ -201,7 +201,7 @@ void ReportsTab::buildStatisticsFrame() {
             addCaption(f, QString::fromUtf8(line.caption), captionLeft, top, 1455);
             addValue(f, QString::fromUtf8(line.name), line.fromHeader ? header : summary,
                      QString::fromUtf8(line.field), valueLeft, top,
-                     line.fromHeader && captionLeft > 120 ? 1300 : 800);
+                     line.fromHeader && captionLeft > 120 ? 1000 : 800);
             top += 300;
         }
     };
@@ -276,7 +276,7 @@ void ReportsTab::buildReportChoice() {
     // Beside the report choice, shown with it once a survey is picked.
     exportButton_ = new QPushButton(QStringLiteral("Export Survey (CSV)..."), panel());
     exportButton_->setObjectName(QStringLiteral("ExportSurveyCsv"));
-    placeTwips(exportButton_, 7515, 6810, 2280, 420);
+    placeTwips(exportButton_, 7500, 6810, 1800, 420);
     exportButton_->hide();
     connect(exportButton_, &QPushButton::clicked, this, &ReportsTab::exportSurvey);
 }
