@@ -4,6 +4,7 @@ function(vimbel_add_test)
     cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE Qt6::Test ${T_LIBS})
+    target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
     target_compile_definitions(${T_NAME} PRIVATE
         VIMBEL_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
         VIMBEL_APP_DIR="${VIMBEL_APP_DIR}")

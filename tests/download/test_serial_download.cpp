@@ -2,6 +2,7 @@
 // pair that the test feeds from the other end, and the receive counting and
 // processing on a line the test controls exactly.
 #include "download_receiver.h"
+#include "pty_pair.h"
 #include "serial_link.h"
 
 #include <QDeadlineTimer>
@@ -12,44 +13,9 @@
 #include <QTest>
 
 using namespace vimbel;
+using vimbel::testing::PtyPair;
 
 namespace {
-
-// Two linked pseudo-terminals: the program's port at portEnd(), the sign's
-// end at signEnd().
-class PtyPair {
-  public:
-    PtyPair() {
-        socat_.start(QStringLiteral("socat"),
-                     {QStringLiteral("-d"), QStringLiteral("-d"), end(portEnd()), end(signEnd())});
-    }
-    ~PtyPair() {
-        socat_.terminate();
-        socat_.waitForFinished(5000);
-    }
-    bool ready() {
-        if (!socat_.waitForStarted(5000)) {
-            return false;
-        }
-        QDeadlineTimer deadline(10000);
-        while (!(QFile::exists(portEnd()) && QFile::exists(signEnd()))) {
-            if (deadline.hasExpired() || socat_.state() == QProcess::NotRunning) {
-                return false;
-            }
-            QTest::qWait(20);
-        }
-        return true;
-    }
-    QString portEnd() const { return dir_.filePath(QStringLiteral("port")); }
-    QString signEnd() const { return dir_.filePath(QStringLiteral("sign")); }
-
-  private:
-    static QString end(const QString& link) {
-        return QStringLiteral("pty,raw,echo=0,link=") + link;
-    }
-    QTemporaryDir dir_;
-    QProcess socat_;
-};
 
 // A line whose waiting characters the test sets; each entry of waiting is
 // what one read takes.

@@ -9,6 +9,7 @@
 #include "download_receiver.h"
 #include "import_tab.h"
 #include "main_window.h"
+#include "pty_pair.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,43 +24,9 @@
 #include <QTest>
 
 using namespace vimbel;
+using vimbel::testing::PtyPair;
 
 namespace {
-
-// Two linked pseudo-terminals: the program's port and the sign's end.
-class PtyPair {
-  public:
-    PtyPair() {
-        socat_.start(QStringLiteral("socat"),
-                     {QStringLiteral("-d"), QStringLiteral("-d"), end(portEnd()), end(signEnd())});
-    }
-    ~PtyPair() {
-        socat_.terminate();
-        socat_.waitForFinished(5000);
-    }
-    bool ready() {
-        if (!socat_.waitForStarted(5000)) {
-            return false;
-        }
-        QDeadlineTimer deadline(10000);
-        while (!(QFile::exists(portEnd()) && QFile::exists(signEnd()))) {
-            if (deadline.hasExpired() || socat_.state() == QProcess::NotRunning) {
-                return false;
-            }
-            QTest::qWait(20);
-        }
-        return true;
-    }
-    QString portEnd() const { return dir_.filePath(QStringLiteral("port")); }
-    QString signEnd() const { return dir_.filePath(QStringLiteral("sign")); }
-
-  private:
-    static QString end(const QString& link) {
-        return QStringLiteral("pty,raw,echo=0,link=") + link;
-    }
-    QTemporaryDir dir_;
-    QProcess socat_;
-};
 
 QByteArray fixture(const char* name) {
     QFile f(QStringLiteral(VIMBEL_FIXTURES "/") + QString::fromLatin1(name));
