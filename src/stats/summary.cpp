@@ -5,32 +5,13 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace vimbel {
 
 namespace {
-
-// One aggregate over the survey's vehicles: the batch number is ?1, the
-// further values ?2, ?3 in order. Null when the aggregate has no rows.
-QVariant aggregate(Database& db, const QString& sql, const QString& batch,
-                   std::initializer_list<QVariant> values = {}) {
-    Statement q(db, sql);
-    q.bind(1, batch);
-    int position = 2;
-    for (const QVariant& value : values) {
-        q.bind(position++, value);
-    }
-    if (!q.step()) {
-        return QVariant();
-    }
-    return q.value(0);
-}
-
-qint64 count(Database& db, const QString& sql, const QString& batch,
-             std::initializer_list<QVariant> values = {}) {
-    return aggregate(db, sql, batch, values).toLongLong();
-}
 
 // Hour and minute of an "hh:mm" text; throws when either is no number.
 std::pair<int, int> hourAndMinute(const QString& startTime) {
@@ -54,6 +35,171 @@ int modeStep(const QString& radarMode) {
     throw StoreError(QStringLiteral("The radar mode %1 is neither MPH nor KPH").arg(radarMode));
 }
 
+// The speed questions the statistics ask of one survey. A survey whose
+// speeds are all modest whole numbers (or missing) is read once, as a count
+// per speed off the (Batch_Number, Speed) index, and every question is
+// answered from that tally; any other survey is asked query by query, so
+// SQL's own rules for odd values decide.
+class SpeedTally {
+  public:
+    SpeedTally(Database& db, const QString& batch) : db_(db), batch_(batch) { readCounts(); }
+
+    // Vehicles with a speed above low (when given) and at most high (when given).
+    qint64 countAbove(qint64 low) { return countIn(low, std::nullopt); }
+    qint64 countAtMost(qint64 high) { return countIn(std::nullopt, high); }
+    qint64 countIn(std::optional<qint64> low, std::optional<qint64> high) {
+        if (!tallied_) {
+            QString sql = QStringLiteral("SELECT count(*)") + from();
+            std::vector<QVariant> values;
+            if (low) {
+                sql += QStringLiteral(" AND Speed > ?%1").arg(values.size() + 2);
+                values.push_back(*low);
+            }
+            if (high) {
+                sql += QStringLiteral(" AND Speed <= ?%1").arg(values.size() + 2);
+                values.push_back(*high);
+            }
+            return query(sql, values).toLongLong();
+        }
+        qint64 n = 0;
+        for (const auto& [speed, vehicles] : counts_) {
+            if ((!low || speed > *low) && (!high || speed <= *high)) {
+                n += vehicles;
+            }
+        }
+        return n;
+    }
+    // Both bounds included; they are the pace's rounded texts, so not whole.
+    qint64 countBetween(double low, double high) {
+        if (!tallied_) {
+            return query(QStringLiteral("SELECT count(*)") + from() +
+                             " AND Speed >= ?2 AND Speed <= ?3",
+                         {low, high})
+                .toLongLong();
+        }
+        qint64 n = 0;
+        for (const auto& [speed, vehicles] : counts_) {
+            if (double(speed) >= low && double(speed) <= high) {
+                n += vehicles;
+            }
+        }
+        return n;
+    }
+    // Null when no vehicle is above the limit.
+    QVariant averageAbove(qint64 limit) {
+        if (!tallied_) {
+            return query(QStringLiteral("SELECT avg(Speed)") + from() + " AND Speed > ?2", {limit});
+        }
+        return averageOf([limit](qint64 speed) { return speed > limit; });
+    }
+    QVariant average() {
+        if (!tallied_) {
+            return query(QStringLiteral("SELECT avg(Speed)") + from(), {});
+        }
+        return averageOf([](qint64) { return true; });
+    }
+    QVariant lowest() {
+        if (!tallied_) {
+            return query(QStringLiteral("SELECT min(Speed)") + from(), {});
+        }
+        return counts_.empty() ? QVariant() : QVariant(counts_.front().first);
+    }
+    QVariant highest() {
+        if (!tallied_) {
+            return query(QStringLiteral("SELECT max(Speed)") + from(), {});
+        }
+        return counts_.empty() ? QVariant() : QVariant(counts_.back().first);
+    }
+    // Vehicles with a speed at all.
+    qint64 measured() {
+        if (!tallied_) {
+            return query(QStringLiteral("SELECT count(Speed)") + from(), {}).toLongLong();
+        }
+        return countIn(std::nullopt, std::nullopt);
+    }
+
+  private:
+    // Speeds this far from zero, this many times over, add up exactly in a
+    // double, as SQL's average adds them.
+    static constexpr qint64 kTalliedSpeed = 1000000;
+    static constexpr qint64 kTalliedVehicles = qint64(1) << 31;
+
+    static QString from() { return QStringLiteral(" FROM Veh_Data WHERE Batch_Number = ?1"); }
+
+    QVariant query(const QString& sql, const std::vector<QVariant>& values) {
+        Statement q(db_, sql);
+        q.bind(1, batch_);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            q.bind(int(i) + 2, values[i]);
+        }
+        return q.step() ? q.value(0) : QVariant();
+    }
+
+    void readCounts() {
+        Statement q(db_, QStringLiteral("SELECT Speed, count(*)") + from() +
+                             " GROUP BY Speed ORDER BY Speed");
+        q.bind(1, batch_);
+        qint64 total = 0;
+        while (q.step()) {
+            if (q.isNull(0)) {
+                continue;  // no speed: in no count and no average
+            }
+            const QVariant speed = q.value(0);
+            if (speed.typeId() != QMetaType::LongLong ||
+                std::abs(speed.toLongLong()) > kTalliedSpeed) {
+                counts_.clear();
+                return;
+            }
+            counts_.emplace_back(speed.toLongLong(), q.integer(1));
+            total += q.integer(1);
+        }
+        tallied_ = total < kTalliedVehicles;
+        if (!tallied_) {
+            counts_.clear();
+        }
+    }
+
+    template <typename Keep>
+    QVariant averageOf(Keep keep) const {
+        qint64 sum = 0;
+        qint64 n = 0;
+        for (const auto& [speed, vehicles] : counts_) {
+            if (keep(speed)) {
+                sum += speed * vehicles;
+                n += vehicles;
+            }
+        }
+        return n == 0 ? QVariant() : QVariant(double(sum) / double(n));
+    }
+
+    Database& db_;
+    QString batch_;
+    bool tallied_ = false;
+    std::vector<std::pair<qint64, qint64>> counts_;  // ascending speed, vehicles
+};
+
+// Directions and the last offset, in one pass over the survey's rows.
+struct Directions {
+    qint64 approach = 0;
+    qint64 receding = 0;
+    qint64 unknown = 0;
+    qint64 lastOffset = 0;
+};
+
+Directions directionsOf(Database& db, const QString& batch) {
+    Statement q(db, QStringLiteral("SELECT count(CASE WHEN Veh_Direction = ?2 THEN 1 END) AS Tapp, "
+                                   "count(CASE WHEN Veh_Direction = ?3 THEN 1 END) AS Trecd, "
+                                   "count(CASE WHEN Veh_Direction = ?4 THEN 1 END) AS Tquest, "
+                                   "max(Offset) AS Ttime FROM Veh_Data WHERE Batch_Number = ?1"));
+    q.bind(1, batch).bind(2, QStringLiteral("+")).bind(3, QStringLiteral("-"));
+    q.bind(4, QStringLiteral("?"));
+    if (!q.step()) {
+        return {};
+    }
+    return {q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong(),
+            q.value(3).toLongLong()};
+}
+
 }  // namespace
 
 int postedLimitValue(const QString& postedLimit) {
@@ -67,23 +213,15 @@ SummaryRow computeSummary(Database& db, const SummaryInputs& in) {
     row.batchNumber = b;
     row.postedLimit = in.postedLimit;
 
-    const QString from = QStringLiteral(" FROM Veh_Data WHERE Batch_Number = ?1");
-    row.numberUnder = countText(count(
-        db, QStringLiteral("SELECT count(*) AS TUnder") + from + " AND Speed <= ?2", b, {limit}));
-    row.numberOver = countText(count(
-        db, QStringLiteral("SELECT count(*) AS Tover") + from + " AND Speed > ?2", b, {limit}));
-    const double averageOver =
-        aggregate(db, QStringLiteral("SELECT avg(Speed) AS AVover") + from + " AND Speed > ?2", b,
-                  {limit})
-            .toDouble();
+    SpeedTally speeds(db, b);
+    row.numberUnder = countText(speeds.countAtMost(limit));
+    row.numberOver = countText(speeds.countAbove(limit));
+    const double averageOver = speeds.averageAbove(limit).toDouble();
     row.avergeOver = averageOver == 0.0 ? QString() : oneDecimal(averageOver);
 
-    const QVariant lowest =
-        aggregate(db, QStringLiteral("SELECT min(Speed) AS Minspeed") + from, b);
-    const QVariant highest =
-        aggregate(db, QStringLiteral("SELECT max(Speed) AS Maxspeed") + from, b);
-    const QVariant average =
-        aggregate(db, QStringLiteral("SELECT avg(Speed) AS AVspeed") + from, b);
+    const QVariant lowest = speeds.lowest();
+    const QVariant highest = speeds.highest();
+    const QVariant average = speeds.average();
     if (lowest.isNull() || highest.isNull() || average.isNull()) {
         throw StoreError(QStringLiteral("The survey %1 has no vehicles to summarise").arg(b));
     }
@@ -97,11 +235,10 @@ SummaryRow computeSummary(Database& db, const SummaryInputs& in) {
     const int w = modeStep(in.radarMode);
     row.paceLow = oneDecimal(a - w);
     row.paceHigh = oneDecimal((a - w) + 2 * w);
-    const qint64 paceTotal = count(
-        db, QStringLiteral("SELECT count(*) AS TVpace") + from + " AND Speed >= ?2 AND Speed <= ?3",
-        b, {leadingNumber(row.paceLow), leadingNumber(row.paceHigh)});
+    const qint64 paceTotal =
+        speeds.countBetween(leadingNumber(row.paceLow), leadingNumber(row.paceHigh));
     row.paceTotal = countText(paceTotal);
-    const qint64 vehicles = count(db, QStringLiteral("SELECT count(Speed) AS TVeh") + from, b);
+    const qint64 vehicles = speeds.measured();
     row.totalVehicles = countText(vehicles);
     // A share of nothing reads "0 %", not a bare " %".
     const QString share = wholeNumber(100.0 * double(paceTotal) / double(vehicles));
@@ -109,20 +246,14 @@ SummaryRow computeSummary(Database& db, const SummaryInputs& in) {
     // The sign's 85th-percentile speed: the stored average text times 1.175.
     row.percentile85 = wholeNumber(leadingNumber(row.averageSpeed) * 1.175);
 
-    const QString byDirection = QStringLiteral(" AND Veh_Direction = ?2");
-    row.totalApproach =
-        countText(count(db, QStringLiteral("SELECT count(*) AS Tapp") + from + byDirection, b,
-                        {QStringLiteral("+")}));
-    row.totalReceeding =
-        countText(count(db, QStringLiteral("SELECT count(*) AS Trecd") + from + byDirection, b,
-                        {QStringLiteral("-")}));
-    row.totalUnknown =
-        countText(count(db, QStringLiteral("SELECT count(*) AS Tquest") + from + byDirection, b,
-                        {QStringLiteral("?")}));
+    const Directions directions = directionsOf(db, b);
+    row.totalApproach = countText(directions.approach);
+    row.totalReceeding = countText(directions.receding);
+    row.totalUnknown = countText(directions.unknown);
 
     // Duration, and the stop as the start plus the last vehicle's offset, to
     // the minute.
-    const qint64 t = count(db, QStringLiteral("SELECT max(Offset) AS Ttime") + from, b);
+    const qint64 t = directions.lastOffset;
     qint64 days = (t / 3600) / 24;
     const qint64 hours = (t / 3600) % 24;
     const qint64 minutes = (t / 60) % 60;
@@ -152,12 +283,10 @@ SummaryRow computeSummary(Database& db, const SummaryInputs& in) {
     // Six bands over the limit, W wide; the last is open above.
     std::array<QString*, 6> bands = {&row.over5,  &row.over10, &row.over15,
                                      &row.over20, &row.over25, &row.over26};
-    const QString band = QStringLiteral("SELECT count(*) AS Over") + from;
     for (int i = 0; i < 5; ++i) {
-        *bands[i] = countText(count(db, band + " AND Speed > ?2 AND Speed <= ?3", b,
-                                    {limit + i * w, limit + (i + 1) * w}));
+        *bands[i] = countText(speeds.countIn(limit + i * w, limit + (i + 1) * w));
     }
-    *bands[5] = countText(count(db, band + " AND Speed > ?2", b, {limit + 5 * w}));
+    *bands[5] = countText(speeds.countAbove(limit + 5 * w));
     return row;
 }
 
