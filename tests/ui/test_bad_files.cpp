@@ -3,6 +3,7 @@
 // stores nothing, and leaves a window that still loads and stores a good one.
 #include "app_folder.h"
 #include "application.h"
+#include "bad_downloads.h"
 #include "database.h"
 #include "import_tab.h"
 #include "main_window.h"
@@ -12,10 +13,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QTest>
 
 using namespace vimbel;
+using namespace vimbel::testing;
 
 namespace {
 
@@ -23,54 +24,6 @@ const QString kCorrupt = QStringLiteral(
     "This data file has errors and cannot be processed - download another data file to "
     "process");
 const QString kNonDate = QStringLiteral("The survey data has a NON-date element");
-
-QByteArray fixture(const char* name) {
-    QFile f(QStringLiteral(VIMBEL_FIXTURES "/") + QString::fromLatin1(name));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QByteArray headerOnly() {
-    const QByteArray survey = fixture("survey_example.svy");
-    return survey.left(survey.indexOf("*RECS:") + 8);
-}
-
-QByteArray noise(qsizetype size) {
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator random(7);
-    for (char& c : bytes) {
-        c = char(random.bounded(256));
-    }
-    return bytes;
-}
-
-// A sign's header and records run together on one line, and no vehicle
-// direction near the end for an end mark.
-QByteArray oneLongLine() {
-    QByteArray line = headerOnly();
-    line.replace("\r\n", "");
-    for (int i = 0; i < 100000; ++i) {
-        line += QByteArray::number(i) + ",0,035,";
-    }
-    return line;
-}
-
-// A 200 MB download: the header, a long run of lines that are no records, and
-// a sign's last records. Written in pieces, so the test holds no second copy.
-qint64 writeHuge(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return -1;
-    }
-    file.write(headerOnly());
-    const QByteArray line = "LINE NOISE FROM THE CABLE 0123456789 ABCDEFGHIJKLMNOPQRS\r\n";
-    const QByteArray block = line.repeated(1024 * 1024 / line.size());
-    for (int i = 0; i < 200; ++i) {
-        file.write(block);
-    }
-    const QByteArray survey = fixture("survey_example.svy");
-    file.write(survey.mid(survey.indexOf("*RECS:") + 8));
-    return file.size();
-}
 
 qint64 peakMemory() {
     rusage usage{};
@@ -109,11 +62,9 @@ class BadFilesTest : public QObject {
         QTest::addColumn<QString>("message");
         QTest::newRow("empty") << QByteArray() << kCorrupt;
         QTest::newRow("header only") << headerOnly() << kCorrupt;
-        QTest::newRow("binary noise") << noise(64 * 1024) << kCorrupt;
+        QTest::newRow("binary noise") << binaryNoise(64 * 1024) << kCorrupt;
         QTest::newRow("one long line, no end mark") << oneLongLine() << kCorrupt;
-        QByteArray month13 = fixture("survey_example.svy");
-        month13.replace("03 /14", "13 /14");
-        QTest::newRow("month 13") << month13 << kNonDate;
+        QTest::newRow("month 13") << month13() << kNonDate;
     }
     void refusedAndNothingStored() {
         QFETCH(QByteArray, bytes);
@@ -128,12 +79,7 @@ class BadFilesTest : public QObject {
     // Offsets that jump ahead too far or back are misreads the import mends
     // by taking the previous offset: the survey is stored, in time order.
     void jumpingOffsetsTakeThePreviousOne() {
-        QByteArray survey = headerOnly() + "5,+,025,200000,-,028,900,+,030,100,?,032,\r\n";
-        for (int offset = 1000; offset <= 3000; offset += 100) {
-            survey += QByteArray::number(offset) + ",+,033,";
-        }
-        survey += "\r\nEND OF SURVEY DATA\r\n";
-        writeFile(QStringLiteral("jumps.svy"), survey);
+        writeFile(QStringLiteral("jumps.svy"), jumpingOffsets());
         loadAndProcess(QStringLiteral("jumps.svy"));
         Database db = Database::open(folder_->databasePath());
         Statement q(db, QStringLiteral("SELECT count(*), group_concat(Offset, ' ') FROM "
@@ -148,7 +94,7 @@ class BadFilesTest : public QObject {
     // download text keeps all of it; the import reads it all and refuses it.
     void hugeFileIsShownInPartAndRefused() {
         const QString name = QStringLiteral("huge.svy");
-        const qint64 size = writeHuge(folder_->filePath(name));
+        const qint64 size = writeHugeDownload(folder_->filePath(name));
         QVERIFY(size > 200 * 1000 * 1000);
         const qint64 memoryBefore = peakMemory();
         loadAndProcess(name);
@@ -207,7 +153,7 @@ class BadFilesTest : public QObject {
         return {rowsIn(path, "Header"), rowsIn(path, "Summary"), rowsIn(path, "Veh_Data")};
     }
     void stillImportsAGoodSurvey() {
-        writeFile(QStringLiteral("good.svy"), fixture("survey_example.svy"));
+        writeFile(QStringLiteral("good.svy"), fixtureBytes("survey_example.svy"));
         loadAndProcess(QStringLiteral("good.svy"));
         QCOMPARE(messenger_->lastText(), QStringLiteral("10 records added"));
     }
