@@ -114,6 +114,30 @@ class BadFilesTest : public QObject {
         stillImportsAGoodSurvey();
     }
 
+    // A download up to twice the part is shown whole; a longer one, with or
+    // without line breaks, as its start, the note and its end.
+    void terminalText_data() {
+        QTest::addColumn<QByteArray>("download");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("sign-sized") << QByteArray(2 * kTerminalPart, 'A') << true;
+        QTest::newRow("one long line") << QByteArray(3 * kTerminalPart, 'A') + "Z" << false;
+        QTest::newRow("many lines") << QByteArray("130,+,035,\r\n").repeated(80000) << false;
+    }
+    void terminalText() {
+        QFETCH(QByteArray, download);
+        QFETCH(bool, whole);
+        const QString shown = vimbel::terminalText(download);
+        if (whole) {
+            QCOMPARE(shown, QString::fromLatin1(download));
+            return;
+        }
+        QVERIFY(shown.size() < 2 * kTerminalPart + 200);
+        QVERIFY(shown.startsWith(QString::fromLatin1(download.first(10))));
+        QVERIFY(shown.endsWith(QString::fromLatin1(download.last(10))));
+        QCOMPARE(shown.count(QStringLiteral("bytes of the download are not shown here")), 1);
+        QVERIFY(shown.contains(QStringLiteral("\n[... ")));
+    }
+
   private:
     template <typename T>
     T* child(const char* name) const {
