@@ -1,6 +1,7 @@
 // libFuzzer target: any text a sign, a cable or a saved file can hand us goes
 // through the end-mark filter, the header reader and the record reader, and
-// what they give back must keep their promises.
+// what they give back must keep their promises; a download they accept is
+// imported with its statistics, and is stored whole or not at all.
 #include "download_format.h"
 #include "schema.h"
 #include "survey_import.h"
