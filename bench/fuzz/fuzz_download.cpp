@@ -1,8 +1,10 @@
 // libFuzzer target: any text a sign, a cable or a saved file can hand us goes
 // through the end-mark filter, the header reader and the record reader, and
-// what they give back must keep their promises.
+// what they give back must keep their promises; a download they accept is
+// imported with its statistics, and is stored whole or not at all.
 #include "download_format.h"
 #include "schema.h"
+#include "survey_import.h"
 #include "survey_walk.h"
 
 #include <algorithm>
@@ -140,6 +142,42 @@ Database& memoryDatabase() {
     return db;
 }
 
+// The tables that hold rows of a survey, keyed by its batch number.
+constexpr std::array<const char*, 3> kBatchTables = {"Header", "Summary", "Veh_Data"};
+
+qint64 rowsOfBatch(Database& db, const char* table, const QString& batch) {
+    // The table name is one of ours, never outside input.
+    Statement q(db, QStringLiteral("SELECT count(*) FROM %1 WHERE Batch_Number = ?1")
+                        .arg(QLatin1String(table)));
+    q.bind(1, batch);
+    require(q.step());
+    return q.integer(0);
+}
+
+bool offsetsNeverDecrease(Database& db, const QString& batch) {
+    Statement q(db, QStringLiteral("SELECT count(*) FROM (SELECT Offset, lag(Offset) OVER "
+                                   "(ORDER BY rowid) AS Before FROM Veh_Data "
+                                   "WHERE Batch_Number = ?1) WHERE Offset < Before"));
+    q.bind(1, batch);
+    require(q.step());
+    return q.integer(0) == 0;
+}
+
+QString storedRadarMode(Database& db) {
+    Statement q(db, QStringLiteral("SELECT Radar_Mode FROM Radar ORDER BY rowid LIMIT 1"));
+    require(q.step());
+    return q.text(0);
+}
+
+void deleteBatch(Database& db, const QString& batch) {
+    for (const char* table : kBatchTables) {
+        Statement q(
+            db, QStringLiteral("DELETE FROM %1 WHERE Batch_Number = ?1").arg(QLatin1String(table)));
+        q.bind(1, batch);
+        q.run();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -169,14 +207,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const bench::WalkResult walked = bench::walkRecords(text);
 
-    // ---- The survey import goes here. ----
-    // Import `text` with the finish-panel values taken from `header` (trailer
-    // letter "A", radar mode "MPH", location, direction, zone and posted limit
-    // filled in) into memoryDatabase(), then require that the survey is either
-    // stored whole, with walked.records Veh_Data rows, or not at all; delete
-    // the batch afterwards so every input starts on an empty database.
+    // The survey as the finish panel stores it, from the header's fields and
+    // the operator's fixed choices.
+    ImportInputs in;
+    in.batchNumber = batch;
+    in.locationCode = header.locationCode;
+    in.location = QStringLiteral("Main St at 5th");
+    in.batchDate = header.startDate();
+    in.startTime = header.startTime();
+    in.postedSpeed = header.postedSpeed.isEmpty() ? QStringLiteral("035") : header.postedSpeed;
+    in.cutoff = header.cutoff;
+    in.alarm = header.alarm;
+    in.radarMode = QStringLiteral("MPH");
+    in.direction = QStringLiteral("Northbound");
+    in.zone = QStringLiteral("Residential");
+
     Database& db = memoryDatabase();
-    (void)db;
-    (void)walked;
+    // The other mode beforehand, so a failed import that kept its mode shows.
+    db.exec(QStringLiteral("UPDATE Radar SET Radar_Mode = 'KPH'"));
+    const ImportResult result = importWithStatistics(db, in, text);
+    if (result.outcome == ImportOutcome::Added) {
+        require(walked.readable && result.vehicles == walked.records);
+        require(rowsOfBatch(db, "Header", batch) == 1);
+        require(rowsOfBatch(db, "Summary", batch) == 1);
+        require(rowsOfBatch(db, "Veh_Data", batch) == result.vehicles);
+        require(offsetsNeverDecrease(db, batch));
+        require(storedRadarMode(db) == in.radarMode);
+        deleteBatch(db, batch);
+    } else {
+        require(storedRadarMode(db) == QLatin1String("KPH"));
+    }
+    for (const char* table : kBatchTables) {
+        require(rowsOfBatch(db, table, batch) == 0);
+    }
     return 0;
 }

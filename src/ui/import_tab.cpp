@@ -77,6 +77,31 @@ Button* button(QWidget* parent, const QString& name, const QString& caption, int
 
 }  // namespace
 
+QString terminalText(QByteArrayView download) {
+    if (download.size() <= 2 * kTerminalPart) {
+        return QString::fromLatin1(download);
+    }
+    // Cut at line ends where there are any, so no record is shown in halves.
+    QByteArrayView head = download.first(kTerminalPart);
+    if (const qsizetype lineEnd = head.lastIndexOf('\n'); lineEnd >= 0) {
+        head = head.first(lineEnd + 1);
+    }
+    QByteArrayView tail = download.last(kTerminalPart);
+    if (const qsizetype lineEnd = tail.indexOf('\n'); lineEnd >= 0 && lineEnd + 1 < tail.size()) {
+        tail = tail.sliced(lineEnd + 1);
+    }
+    const qsizetype hidden = download.size() - head.size() - tail.size();
+    QString shown = QString::fromLatin1(head);
+    if (!shown.endsWith(u'\n')) {
+        shown += u'\n';
+    }
+    shown += QStringLiteral(
+                 "[... %1 bytes of the download are not shown here; the whole "
+                 "download is kept and imported ...]\n")
+                 .arg(hidden);
+    return shown + QString::fromLatin1(tail);
+}
+
 ImportTab::ImportTab(WindowContext& context, const DataSources& data, PortMap ports,
                      QWidget* parent)
     : TabPage(QStringLiteral("Frame1"), QColor(191, 183, 160), parent),
@@ -263,7 +288,7 @@ void ImportTab::processDownload() {
 }
 
 void ImportTab::showDownload(const SignHeader& header) {
-    term_->setPlainText(QString::fromLatin1(context_.shared.downloadText));
+    term_->setPlainText(terminalText(context_.shared.downloadText));
     term_->show();
     finish_->show();
     finish_->showModifyButton(true);

@@ -9,6 +9,8 @@
 #include "tab_page.h"
 #include "window_context.h"
 
+#include <QByteArrayView>
+#include <QString>
 #include <memory>
 
 class QLabel;
@@ -17,6 +19,15 @@ class QPushButton;
 class QRadioButton;
 
 namespace vimbel {
+
+// The terminal box shows a download whole up to this many bytes; of a larger
+// one it shows this much of the start and of the end.
+inline constexpr qsizetype kTerminalPart = 128 * 1024;
+
+// What the terminal box shows of a download: a text box laying out hundreds
+// of megabytes stops the window, so a long download is shown as its start, a
+// one-line note and its end. The download itself is kept and imported whole.
+QString terminalText(QByteArrayView download);
 
 class DownloadReceiver;
 class FinishPanel;

@@ -1,0 +1,108 @@
+// Saved downloads that are not surveys, handed to the batch program: each
+// ends in one line naming the file and the operator's message, exit status 2,
+// and nothing stored.
+#include "../ui/app_folder.h"
+#include "../ui/bad_downloads.h"
+#include "database.h"
+
+#include <QProcess>
+#include <QTest>
+
+using namespace vimbel;
+using namespace vimbel::testing;
+
+namespace {
+
+const QString kCorrupt = QStringLiteral(
+    "This data file has errors and cannot be processed - download another data file to "
+    "process");
+const QString kNonDate = QStringLiteral("The survey data has a NON-date element");
+
+struct Run {
+    int status = -1;
+    QByteArray out;
+    QString err;
+};
+
+Run importFile(const QString& file, const QString& db) {
+    QProcess process;
+    process.start(QStringLiteral(VIMBEL_CLI),
+                  {"import", file, "--db", db, "--location", "Elm Street", "--direction", "North",
+                   "--zone", "School", "--limit", "035"});
+    Run run;
+    if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit) {
+        return run;
+    }
+    run.status = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+QList<qint64> storedRows(const QString& path) {
+    Database db = Database::open(path);
+    QList<qint64> rows;
+    for (const char* table : {"Header", "Summary", "Veh_Data"}) {
+        Statement q(db, QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table)));
+        q.step();
+        rows << q.integer(0);
+    }
+    return rows;
+}
+
+}  // namespace
+
+class CliBadFilesTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void refusedAndNothingStored_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty") << QByteArray() << kCorrupt;
+        QTest::newRow("header only") << headerOnly() << kCorrupt;
+        QTest::newRow("binary noise") << binaryNoise(64 * 1024) << kCorrupt;
+        QTest::newRow("one long line, no end mark") << oneLongLine() << kCorrupt;
+        QTest::newRow("month 13") << month13() << kNonDate;
+        QTest::newRow("huge") << QByteArray() << kCorrupt;
+    }
+    void refusedAndNothingStored() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        AppFolder folder;
+        const QString path = folder.filePath(QStringLiteral("bad.svy"));
+        if (QByteArray(QTest::currentDataTag()) == "huge") {
+            QVERIFY(writeHugeDownload(path) > 200 * 1000 * 1000);
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(bytes), bytes.size());
+        }
+        const Run run = importFile(path, folder.databasePath());
+        QFile::remove(path);
+        QCOMPARE(run.status, 2);
+        QCOMPARE(run.out, QByteArray());
+        const QString start = QStringLiteral("vimbel-cli: %1: %2").arg(path, message);
+        QVERIFY2(run.err.startsWith(start) && run.err.count(u'\n') == 1 && run.err.endsWith(u'\n'),
+                 qPrintable(run.err));
+        QCOMPARE(storedRows(folder.databasePath()), QList<qint64>({0, 0, 0}));
+    }
+
+    // A misread offset takes the previous one; the survey is stored.
+    void jumpingOffsetsAreStored() {
+        AppFolder folder;
+        const QString path = folder.filePath(QStringLiteral("jumps.svy"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(jumpingOffsets());
+        file.close();
+        const Run run = importFile(path, folder.databasePath());
+        QCOMPARE(run.status, 0);
+        const QList<qint64> rows = storedRows(folder.databasePath());
+        QCOMPARE(rows.mid(0, 2), QList<qint64>({1, 1}));
+        QCOMPARE(run.out, QByteArray::number(rows[2]) + " records added\n");
+    }
+};
+
+QTEST_MAIN(CliBadFilesTest)
+#include "test_cli_bad_files.moc"

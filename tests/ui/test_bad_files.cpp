@@ -1,0 +1,193 @@
+// Saved downloads that are not surveys, loaded through the raw-file dialog
+// and processed from the finish panel: each ends in the operator's message,
+// stores nothing, and leaves a window that still loads and stores a good one.
+#include "app_folder.h"
+#include "application.h"
+#include "bad_downloads.h"
+#include "database.h"
+#include "import_tab.h"
+#include "main_window.h"
+
+#include <sys/resource.h>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace vimbel;
+using namespace vimbel::testing;
+
+namespace {
+
+const QString kCorrupt = QStringLiteral(
+    "This data file has errors and cannot be processed - download another data file to "
+    "process");
+const QString kNonDate = QStringLiteral("The survey data has a NON-date element");
+
+qint64 peakMemory() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_maxrss) * 1024;
+}
+
+qint64 rowsIn(const QString& path, const char* table) {
+    Database db = Database::open(path);
+    Statement q(db, QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table)));
+    q.step();
+    return q.integer(0);
+}
+
+}  // namespace
+
+class BadFilesTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init() {
+        folder_ = std::make_unique<testing::AppFolder>();
+        messenger_ = std::make_unique<RecordingMessenger>();
+        app_ = std::make_unique<VimbelApplication>(folder_->path(), *messenger_);
+        main_ = app_->showMainWindow();
+        tab_ = main_->importTab();
+    }
+    void cleanup() {
+        app_.reset();
+        messenger_.reset();
+        folder_.reset();
+    }
+
+    void refusedAndNothingStored_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty") << QByteArray() << kCorrupt;
+        QTest::newRow("header only") << headerOnly() << kCorrupt;
+        QTest::newRow("binary noise") << binaryNoise(64 * 1024) << kCorrupt;
+        QTest::newRow("one long line, no end mark") << oneLongLine() << kCorrupt;
+        QTest::newRow("month 13") << month13() << kNonDate;
+    }
+    void refusedAndNothingStored() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        writeFile(QStringLiteral("bad.svy"), bytes);
+        loadAndProcess(QStringLiteral("bad.svy"));
+        QCOMPARE(messenger_->lastText(), message);
+        QCOMPARE(storedRows(), QList<qint64>({0, 0, 0}));
+        stillImportsAGoodSurvey();
+    }
+
+    // Offsets that jump ahead too far or back are misreads the import mends
+    // by taking the previous offset: the survey is stored, in time order.
+    void jumpingOffsetsTakeThePreviousOne() {
+        writeFile(QStringLiteral("jumps.svy"), jumpingOffsets());
+        loadAndProcess(QStringLiteral("jumps.svy"));
+        Database db = Database::open(folder_->databasePath());
+        Statement q(db, QStringLiteral("SELECT count(*), group_concat(Offset, ' ') FROM "
+                                       "(SELECT Offset FROM Veh_Data ORDER BY rowid LIMIT 6)"));
+        QVERIFY(q.step());
+        QCOMPARE(q.text(1), QStringLiteral("5 5 900 900 1000 1100"));
+        QCOMPARE(messenger_->lastText(),
+                 QString::number(rowsIn(folder_->databasePath(), "Veh_Data")) + " records added");
+    }
+
+    // The terminal box shows a bounded part of a huge download while the
+    // download text keeps all of it; the import reads it all and refuses it.
+    void hugeFileIsShownInPartAndRefused() {
+        const QString name = QStringLiteral("huge.svy");
+        const qint64 size = writeHugeDownload(folder_->filePath(name));
+        QVERIFY(size > 200 * 1000 * 1000);
+        const qint64 memoryBefore = peakMemory();
+        loadAndProcess(name);
+        QCOMPARE(messenger_->lastText(), kCorrupt);
+        QCOMPARE(app_->shared().downloadText.size(), size);
+        const QString shown = child<QPlainTextEdit>("txtTerm")->toPlainText();
+        QVERIFY(shown.size() <= 2 * kTerminalPart + 200);
+        QVERIFY(shown.startsWith(QStringLiteral("LOC CODE: 51120")));
+        QVERIFY(shown.contains(QStringLiteral("bytes of the download are not shown here")));
+        QVERIFY(shown.endsWith(QStringLiteral("END OF SURVEY DATA\n")));
+        // A few copies of the download at most, never one per vehicle or line.
+        QVERIFY2(peakMemory() - memoryBefore < 5 * size,
+                 qPrintable(QString::number(peakMemory() - memoryBefore)));
+        QCOMPARE(storedRows(), QList<qint64>({0, 0, 0}));
+        QFile::remove(folder_->filePath(name));
+        app_->shared().downloadText.clear();
+        stillImportsAGoodSurvey();
+    }
+
+    // A download up to twice the part is shown whole; a longer one, with or
+    // without line breaks, as its start, the note and its end.
+    void terminalText_data() {
+        QTest::addColumn<QByteArray>("download");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("sign-sized") << QByteArray(2 * kTerminalPart, 'A') << true;
+        QTest::newRow("one long line") << QByteArray(3 * kTerminalPart, 'A') + "Z" << false;
+        QTest::newRow("many lines") << QByteArray("130,+,035,\r\n").repeated(80000) << false;
+    }
+    void terminalText() {
+        QFETCH(QByteArray, download);
+        QFETCH(bool, whole);
+        const QString shown = vimbel::terminalText(download);
+        if (whole) {
+            QCOMPARE(shown, QString::fromLatin1(download));
+            return;
+        }
+        QVERIFY(shown.size() < 2 * kTerminalPart + 200);
+        QVERIFY(shown.startsWith(QString::fromLatin1(download.first(10))));
+        QVERIFY(shown.endsWith(QString::fromLatin1(download.last(10))));
+        QCOMPARE(shown.count(QStringLiteral("bytes of the download are not shown here")), 1);
+        QVERIFY(shown.contains(QStringLiteral("\n[... ")));
+    }
+
+  private:
+    template <typename T>
+    T* child(const char* name) const {
+        T* found = main_->findChild<T*>(QString::fromLatin1(name));
+        if (found == nullptr) {
+            qFatal("no control %s", name);
+        }
+        return found;
+    }
+    void writeFile(const QString& name, const QByteArray& bytes) {
+        QFile file(folder_->filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+    void loadAndProcess(const QString& name) {
+        QTest::mouseClick(child<QPushButton>("LoadLog"), Qt::LeftButton);
+        LoadDataFile* dialog = tab_->rawFileDialog();
+        QVERIFY(dialog->isVisible());
+        dialog->findChild<QLineEdit*>(QStringLiteral("FileName"))->setText(name);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("File")), Qt::LeftButton);
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(main_->isEnabled());
+        QVERIFY(child<QPlainTextEdit>("txtTerm")->isVisible());
+
+        // The operator's fields; a header without a posted speed gets one.
+        child<QLineEdit>("Input_Location")->setText(QStringLiteral("Elm Street"));
+        child<QComboBox>("Input_Direction")->setCurrentText(QStringLiteral("North"));
+        child<QComboBox>("Input_Zone")->setCurrentText(QStringLiteral("School"));
+        auto* posted = child<QLineEdit>("Input_Posted_Speed");
+        if (posted->text().trimmed().isEmpty()) {
+            posted->setText(QStringLiteral("035"));
+        }
+        QTest::mouseClick(child<QPushButton>("Process"), Qt::LeftButton);
+    }
+    QList<qint64> storedRows() const {
+        const QString path = folder_->databasePath();
+        return {rowsIn(path, "Header"), rowsIn(path, "Summary"), rowsIn(path, "Veh_Data")};
+    }
+    void stillImportsAGoodSurvey() {
+        writeFile(QStringLiteral("good.svy"), fixtureBytes("survey_example.svy"));
+        loadAndProcess(QStringLiteral("good.svy"));
+        QCOMPARE(messenger_->lastText(), QStringLiteral("10 records added"));
+    }
+
+    std::unique_ptr<testing::AppFolder> folder_;
+    std::unique_ptr<RecordingMessenger> messenger_;
+    std::unique_ptr<VimbelApplication> app_;
+    MainWindow* main_ = nullptr;
+    ImportTab* tab_ = nullptr;
+};
+
+QTEST_MAIN(BadFilesTest)
+#include "test_bad_files.moc"
