@@ -26,7 +26,6 @@ inline constexpr int LightRed = 12;
 inline constexpr int White = 15;
 }  // namespace palette
 
-
 struct ChartPoint {
     double value = 0;
     int colour = palette::Black;

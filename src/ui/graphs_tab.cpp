@@ -7,8 +7,8 @@
 #include "twips.h"
 #include "volume_graph.h"
 
-#include <QGroupBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
