@@ -1,5 +1,7 @@
 #include "speed_graph.h"
 
+#include "text_forms.h"
+
 #include <map>
 
 namespace vimbel {
@@ -70,11 +72,8 @@ ChartModel speedGraphModel(const std::vector<SpeedCount>& histogram,
             {double(height), speedColour(speed, count, marks, inputs.printerMode), QString()});
     }
 
-    model.title = QStringLiteral("85th Percentile & Pace for Batch #") + inputs.batchNumber;
-    model.titleTextSize = 140;
-    model.verticalTitle = QStringLiteral("Number of Vehicles");
-    model.horizontalTitle = QStringLiteral("Measured Vehicle Speed");
-    model.axisTitleTextSize = 120;
+    setSpeedChartTitles(model,
+                        QStringLiteral("85th Percentile & Pace for Batch #") + inputs.batchNumber);
     model.finishSetting = 1;
     return model;
 }

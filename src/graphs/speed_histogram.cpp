@@ -2,12 +2,6 @@
 
 namespace vimbel {
 
-namespace {
-bool isAsciiDigit(QChar c) {
-    return c >= u'0' && c <= u'9';
-}
-}  // namespace
-
 SpeedHistogram speedHistogram(const Database& db, const QString& batchNumber) {
     Statement q(db, QStringLiteral("SELECT Speed, COUNT(*) AS NumCount FROM Veh_Data "
                                    "WHERE Batch_Number = ?1 GROUP BY Speed ORDER BY Speed"));
@@ -26,38 +20,17 @@ SpeedHistogram speedHistogram(const Database& db, const QString& batchNumber) {
     return histogram;
 }
 
-double leadingNumber(const QString& text) {
-    qsizetype i = 0;
-    while (i < text.size() && text[i].isSpace()) {
-        ++i;
-    }
-    const qsizetype start = i;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
-        ++i;
-    }
-    bool digits = false;
-    while (i < text.size() && isAsciiDigit(text[i])) {
-        ++i;
-        digits = true;
-    }
-    if (i < text.size() && text[i] == u'.') {
-        ++i;
-        while (i < text.size() && isAsciiDigit(text[i])) {
-            ++i;
-            digits = true;
-        }
-    }
-    if (!digits) {
-        return 0;
-    }
-    bool ok = false;
-    const double number = text.mid(start, i - start).toDouble(&ok);
-    return ok ? number : 0;
-}
-
 QString emptyHistogramMessage() {
     return QStringLiteral(
         "The Database is empty OR you have to select a SURVEY on the second tab.");
+}
+
+void setSpeedChartTitles(ChartModel& model, const QString& title) {
+    model.title = title;
+    model.titleTextSize = 140;
+    model.verticalTitle = QStringLiteral("Number of Vehicles");
+    model.horizontalTitle = QStringLiteral("Measured Vehicle Speed");
+    model.axisTitleTextSize = 120;
 }
 
 }  // namespace vimbel

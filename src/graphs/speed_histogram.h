@@ -2,6 +2,7 @@
 // measured at each speed, and the way the graphs read the shown texts.
 #pragma once
 
+#include "chart_model.h"
 #include "database.h"
 
 #include <QString>
@@ -28,9 +29,8 @@ struct SpeedHistogram {
 // cannot run.
 SpeedHistogram speedHistogram(const Database& db, const QString& batchNumber);
 
-// The number at the start of a shown text ("35.4", " 47 MPH", "035"); a text
-// that does not start with a number counts as 0.
-double leadingNumber(const QString& text);
+// Sets the titles both graphs carry, the given one on top.
+void setSpeedChartTitles(ChartModel& model, const QString& title);
 
 // What the window says when the histogram has no rows.
 QString emptyHistogramMessage();

@@ -1,5 +1,7 @@
 #include "volume_graph.h"
 
+#include "text_forms.h"
+
 namespace vimbel {
 
 namespace {
@@ -38,11 +40,8 @@ ChartModel volumeGraphModel(const std::vector<SpeedCount>& histogram,
                                 QString::number(row.speed)});
     }
 
-    model.title = QStringLiteral("Vehicle Speed Comparison for Batch #") + inputs.batchNumber;
-    model.titleTextSize = 140;
-    model.verticalTitle = QStringLiteral("Number of Vehicles");
-    model.horizontalTitle = QStringLiteral("Measured Vehicle Speed");
-    model.axisTitleTextSize = 120;
+    setSpeedChartTitles(
+        model, QStringLiteral("Vehicle Speed Comparison for Batch #") + inputs.batchNumber);
     model.finishSetting = 1;
     return model;
 }

@@ -24,6 +24,9 @@ class CurrentSurvey {
     virtual QString headerText(const QString& field) const = 0;
     // A field of the selected survey's Summary row, as tab 2 shows it.
     virtual QString summaryText(const QString& field) const = 0;
+    // The same two, for the reports' own literal field names.
+    QString header(const char* field) const { return headerText(QString::fromLatin1(field)); }
+    QString summary(const char* field) const { return summaryText(QString::fromLatin1(field)); }
     // The "Printer Mode" choice of the graphs tab.
     virtual PrinterMode printerMode() const = 0;
     // An input of the field setup panel by its control name ("SetDate" ...).

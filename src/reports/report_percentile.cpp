@@ -24,13 +24,7 @@ QColor paceSwatchColour(PrinterMode mode) {
 void writeGraphReportPage(ReportContext& context, ReportFrame& frame, const QString& title) {
     PageBuilder& vp = context.vp;
     const CurrentSurvey& survey = context.survey;
-    const auto header = [&](const char* field) {
-        return survey.headerText(QString::fromLatin1(field));
-    };
-    const auto summary = [&](const char* field) {
-        return survey.summaryText(QString::fromLatin1(field));
-    };
-    const QString mode = header("Radar_Mode");
+    const QString mode = survey.header("Radar_Mode");
     const QString twoMode = QStringLiteral("  ") + mode;
     const QString oneMode = QStringLiteral(" ") + mode;
 
@@ -48,51 +42,55 @@ void writeGraphReportPage(ReportContext& context, ReportFrame& frame, const QStr
     vp.setTextFont(QStringLiteral("Arial"));
     vp.setTextSize(12);
     vp.setBold(false);
-    vp.writeLine(QStringLiteral("  Batch Number: ") + header("Batch_Number"));
+    vp.writeLine(QStringLiteral("  Batch Number: ") + survey.header("Batch_Number"));
     vp.setCursorY(2664);
-    vp.writeLine(QStringLiteral("Survey Location: ") + header("Location"));
-    vp.writeLine(QStringLiteral("Survey Zone: ") + header("Zone") + QString(7, u' ') +
-                 QStringLiteral("Direction of travel: ") + header("Direction"));
+    vp.writeLine(QStringLiteral("Survey Location: ") + survey.header("Location"));
+    vp.writeLine(QStringLiteral("Survey Zone: ") + survey.header("Zone") + QString(7, u' ') +
+                 QStringLiteral("Direction of travel: ") + survey.header("Direction"));
 
     // The statistics, single spaced so that all fourteen fit their box.
     vp.setColumnCount(2);
     vp.setCursorY(3600);
     vp.setLineSpacingPercent(100);
     writeLines(
-        vp, {QStringLiteral("          Posted Speed Limit: ") + header("Violation_Alert") + twoMode,
-             QStringLiteral("# At/Under Posted Speed: ") + summary("Number_Under"),
-             QStringLiteral("      # Over Posted Speed: ") + summary("Number_Over"),
-             QStringLiteral("      Recorded Low Speed: ") + summary("Min_Speed") + twoMode,
-             QStringLiteral("     Recorded High Speed: ") + summary("Max_Speed") + twoMode,
-             QStringLiteral("               Average Speed: ") + summary("Average_Speed") + twoMode,
-             QStringLiteral("            Pace High Speed: ") + summary("Pace_High") + oneMode,
-             QStringLiteral("             Pace Low Speed: ") + summary("Pace_Low") + oneMode,
-             QStringLiteral("    Total Vehicles in Pace: ") + summary("Pace_Total"),
-             QStringLiteral("     % of Vehicles in Pace: ") + summary("Pace_Percent"),
-             QStringLiteral("                85th Percentile: ") + summary("85th_Percentile"),
-             QStringLiteral("      Total # Veh Surveyed: ") + summary("Total_Vehicles"),
-             QStringLiteral("Approaching: ") + summary("Total_Approach") +
-                 QStringLiteral("  Receeding: ") + summary("Total_Receeding"),
-             QStringLiteral("           Number Unknown: ") + summary("Total_Unknown")});
+        vp,
+        {QStringLiteral("          Posted Speed Limit: ") + survey.header("Violation_Alert") +
+             twoMode,
+         QStringLiteral("# At/Under Posted Speed: ") + survey.summary("Number_Under"),
+         QStringLiteral("      # Over Posted Speed: ") + survey.summary("Number_Over"),
+         QStringLiteral("      Recorded Low Speed: ") + survey.summary("Min_Speed") + twoMode,
+         QStringLiteral("     Recorded High Speed: ") + survey.summary("Max_Speed") + twoMode,
+         QStringLiteral("               Average Speed: ") + survey.summary("Average_Speed") +
+             twoMode,
+         QStringLiteral("            Pace High Speed: ") + survey.summary("Pace_High") + oneMode,
+         QStringLiteral("             Pace Low Speed: ") + survey.summary("Pace_Low") + oneMode,
+         QStringLiteral("    Total Vehicles in Pace: ") + survey.summary("Pace_Total"),
+         QStringLiteral("     % of Vehicles in Pace: ") + survey.summary("Pace_Percent"),
+         QStringLiteral("                85th Percentile: ") + survey.summary("85th_Percentile"),
+         QStringLiteral("      Total # Veh Surveyed: ") + survey.summary("Total_Vehicles"),
+         QStringLiteral("Approaching: ") + survey.summary("Total_Approach") +
+             QStringLiteral("  Receeding: ") + survey.summary("Total_Receeding"),
+         QStringLiteral("           Number Unknown: ") + survey.summary("Total_Unknown")});
 
     vp.moveToNextColumn();
     vp.setTextSize(12);
     vp.setLineSpacingPercent(120);
     vp.setCursorY(3600);
-    writeLines(vp, {QStringLiteral("Survey Start Date: ") + summary("Start_Date"),
-                    QStringLiteral(" Survey End Date: ") + summary("Stop_Date"),
-                    QStringLiteral("Survey Start Time: ") + summary("Start_Time"),
-                    QStringLiteral(" Survey End Time: ") + summary("Stop_Time"),
-                    QStringLiteral("Total Survey Time: ") + summary("Total_Time")});
+    writeLines(vp, {QStringLiteral("Survey Start Date: ") + survey.summary("Start_Date"),
+                    QStringLiteral(" Survey End Date: ") + survey.summary("Stop_Date"),
+                    QStringLiteral("Survey Start Time: ") + survey.summary("Start_Time"),
+                    QStringLiteral(" Survey End Time: ") + survey.summary("Stop_Time"),
+                    QStringLiteral("Total Survey Time: ") + survey.summary("Total_Time")});
     vp.setCursorY(5760);
     vp.setUnderline(true);
     vp.writeLine(QStringLiteral("Radar/Sign Settings"));
     vp.setUnderline(false);
-    writeLines(vp,
-               {QStringLiteral("Minumum Radar Setting: 5") + twoMode,
-                QStringLiteral("Maximum Radar Setting: 200") + twoMode,
-                QStringLiteral("         High Speed Alarm: ") + header("Alarm_Speed") + oneMode,
-                QStringLiteral("       High Speed Cut Off: ") + header("Blank_Speed") + oneMode});
+    writeLines(
+        vp,
+        {QStringLiteral("Minumum Radar Setting: 5") + twoMode,
+         QStringLiteral("Maximum Radar Setting: 200") + twoMode,
+         QStringLiteral("         High Speed Alarm: ") + survey.header("Alarm_Speed") + oneMode,
+         QStringLiteral("       High Speed Cut Off: ") + survey.header("Blank_Speed") + oneMode});
     vp.setColumnCount(1);
 }
 

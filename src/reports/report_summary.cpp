@@ -47,13 +47,7 @@ void reportSummary(ReportContext& context) {
     }
     PageBuilder& vp = context.vp;
     const CurrentSurvey& survey = context.survey;
-    const auto header = [&](const char* field) {
-        return survey.headerText(QString::fromLatin1(field));
-    };
-    const auto summary = [&](const char* field) {
-        return survey.summaryText(QString::fromLatin1(field));
-    };
-    const QString unit = header("Radar_Mode");
+    const QString unit = survey.header("Radar_Mode");
     const QString twoUnit = QStringLiteral("  ") + unit;
     const QString oneUnit = QStringLiteral(" ") + unit;
 
@@ -65,7 +59,7 @@ void reportSummary(ReportContext& context) {
     frame.startBody();
 
     // Still centred: the band captions and headings go across the page.
-    writeGroup(vp, 3600, {QStringLiteral("Total Survey Time: ") + summary("Total_Time")});
+    writeGroup(vp, 3600, {QStringLiteral("Total Survey Time: ") + survey.summary("Total_Time")});
     writeGroup(vp, 4104, {QStringLiteral("Settings")});
     vp.setCursorY(5472);
     vp.setUnderline(true);
@@ -80,32 +74,34 @@ void reportSummary(ReportContext& context) {
     vp.setTextFont(QStringLiteral("Arial"));
     vp.setTextSize(12);
     vp.setBold(false);
-    writeGroup(vp, 2448, {QStringLiteral("Batch Number: ") + header("Batch_Number")});
+    writeGroup(vp, 2448, {QStringLiteral("Batch Number: ") + survey.header("Batch_Number")});
     vp.setLineSpacingPercent(120);
     writeGroup(vp, 2880,
-               {QStringLiteral("Survey Start Date: ") + summary("Start_Date"),
-                QStringLiteral(" Survey End Date: ") + summary("Stop_Date")});
+               {QStringLiteral("Survey Start Date: ") + survey.summary("Start_Date"),
+                QStringLiteral(" Survey End Date: ") + survey.summary("Stop_Date")});
     writeGroup(vp, 4752,
-               {QStringLiteral("Survey Location: ") + header("Location"),
-                QStringLiteral("Survey Zone: ") + header("Zone")});
+               {QStringLiteral("Survey Location: ") + survey.header("Location"),
+                QStringLiteral("Survey Zone: ") + survey.header("Zone")});
     writeGroup(vp, 5904,
                {QStringLiteral("Minumum Radar Setting: 5") + twoUnit,
                 QStringLiteral("Maximum Radar Setting: 200") + twoUnit});
     writeGroup(vp, 7776,
-               {QStringLiteral("Total # Veh Surveyed: ") + summary("Total_Vehicles"),
-                QStringLiteral(" Number Approaching: ") + summary("Total_Approach"),
-                QStringLiteral("    Number Receeding: ") + summary("Total_Receeding"),
-                QStringLiteral("      Number Unknown: ") + summary("Total_Unknown")});
+               {QStringLiteral("Total # Veh Surveyed: ") + survey.summary("Total_Vehicles"),
+                QStringLiteral(" Number Approaching: ") + survey.summary("Total_Approach"),
+                QStringLiteral("    Number Receeding: ") + survey.summary("Total_Receeding"),
+                QStringLiteral("      Number Unknown: ") + survey.summary("Total_Unknown")});
     vp.setCursorY(9792);
     writeHeading(vp, QStringLiteral("Speed"));
     for (const QString& line :
-         {QStringLiteral("        Posted Speed Limit: ") + header("Violation_Alert") + twoUnit,
-          QStringLiteral("  # At/Under Speed Limit: ") + summary("Number_Under"),
-          QStringLiteral(" Survey Minimum Speed: ") + summary("Min_Speed") + twoUnit,
-          QStringLiteral("Survey Maximum Speed: ") + summary("Max_Speed") + twoUnit,
-          QStringLiteral("              Average Speed: ") + summary("Average_Speed") + twoUnit,
-          QStringLiteral("               Total Speeding: ") + summary("Number_Over"),
-          QStringLiteral(" Violator Average Speed: ") + summary("Averge_Over") + twoUnit}) {
+         {QStringLiteral("        Posted Speed Limit: ") + survey.header("Violation_Alert") +
+              twoUnit,
+          QStringLiteral("  # At/Under Speed Limit: ") + survey.summary("Number_Under"),
+          QStringLiteral(" Survey Minimum Speed: ") + survey.summary("Min_Speed") + twoUnit,
+          QStringLiteral("Survey Maximum Speed: ") + survey.summary("Max_Speed") + twoUnit,
+          QStringLiteral("              Average Speed: ") + survey.summary("Average_Speed") +
+              twoUnit,
+          QStringLiteral("               Total Speeding: ") + survey.summary("Number_Over"),
+          QStringLiteral(" Violator Average Speed: ") + survey.summary("Averge_Over") + twoUnit}) {
         vp.writeLine(line);
     }
     writeGroup(vp, 13248, {QStringLiteral("Survey Issued By: ") + survey.officerText()});
@@ -116,24 +112,25 @@ void reportSummary(ReportContext& context) {
     vp.moveToNextColumn();
     vp.setTextSize(12);
     writeGroup(vp, 2880,
-               {QStringLiteral("Survey Start Time: ") + summary("Start_Time"),
-                QStringLiteral("Survey End Time: ") + summary("Stop_Time")});
-    writeGroup(vp, 5112, {QStringLiteral("Direction of travel: ") + header("Direction")});
+               {QStringLiteral("Survey Start Time: ") + survey.summary("Start_Time"),
+                QStringLiteral("Survey End Time: ") + survey.summary("Stop_Time")});
+    writeGroup(vp, 5112, {QStringLiteral("Direction of travel: ") + survey.header("Direction")});
     writeGroup(vp, 5904,
-               {QStringLiteral("  High Speed Alarm: ") + header("Alarm_Speed") + oneUnit,
-                QStringLiteral("High Speed Cut Off: ") + header("Blank_Speed") + oneUnit});
-    writeGroup(vp, 7776,
-               {QStringLiteral("        Pace High Speed: ") + summary("Pace_High") + oneUnit,
-                QStringLiteral("         Pace Low Speed: ") + summary("Pace_Low") + oneUnit,
-                QStringLiteral("Total Vehicles in Pace: ") + summary("Pace_Total"),
-                QStringLiteral(" % of Vehicles in Pace: ") + summary("Pace_Percent"),
-                QStringLiteral("            85th Percentile: ") + summary("85th_Percentile")});
+               {QStringLiteral("  High Speed Alarm: ") + survey.header("Alarm_Speed") + oneUnit,
+                QStringLiteral("High Speed Cut Off: ") + survey.header("Blank_Speed") + oneUnit});
+    writeGroup(
+        vp, 7776,
+        {QStringLiteral("        Pace High Speed: ") + survey.summary("Pace_High") + oneUnit,
+         QStringLiteral("         Pace Low Speed: ") + survey.summary("Pace_Low") + oneUnit,
+         QStringLiteral("Total Vehicles in Pace: ") + survey.summary("Pace_Total"),
+         QStringLiteral(" % of Vehicles in Pace: ") + survey.summary("Pace_Percent"),
+         QStringLiteral("            85th Percentile: ") + survey.summary("85th_Percentile")});
     vp.setCursorY(9792);
     writeHeading(vp, unit + QStringLiteral(" Over Posted Speed"));
     const QStringList bands = overLimitBandLabels(unit);
     const char* const counts[] = {"Over_5", "Over_10", "Over_15", "Over_20", "Over_25", "Over_26"};
     for (int i = 0; i < bands.size(); ++i) {
-        vp.writeLine(bands[i] + summary(counts[i]));
+        vp.writeLine(bands[i] + survey.summary(counts[i]));
     }
 
     frame.finish(ReportFrame::RunningLine::Survey);

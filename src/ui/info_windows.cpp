@@ -1,5 +1,7 @@
 #include "info_windows.h"
 
+#include <QApplication>
+
 #include "twips.h"
 
 #include <QLabel>
@@ -38,7 +40,8 @@ InfoWindow::InfoWindow(const QString& objectName, const QString& caption, const 
     auto* label = new QLabel(text, this);
     label->setObjectName(QStringLiteral("Text"));
     label->setWordWrap(true);
-    QFont font(QStringLiteral("MS Sans Serif"), 12);
+    QFont font = QApplication::font();
+    font.setPointSize(12);
     font.setBold(true);
     label->setFont(font);
     auto* button = new QPushButton(buttonText, this);

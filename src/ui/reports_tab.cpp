@@ -2,12 +2,14 @@
 
 #include "binding.h"
 #include "busy_pointer.h"
+#include "db_maintenance.h"
 #include "flow_table.h"
 #include "info_windows.h"
 #include "stored_survey.h"
 #include "table_cursor.h"
 #include "twips.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
@@ -39,17 +41,12 @@ void findSurvey(TableCursor* cursor, const QString& batch) {
 }
 
 QStringList storedBatchNumbers(const QString& databasePath) {
-    Database db = Database::open(databasePath);
-    Statement q(db, QStringLiteral("SELECT DISTINCT Batch_Number FROM Header"));
-    QStringList batches;
-    while (q.step()) {
-        batches << q.text(0);
-    }
-    return batches;
+    return vimbel::storedBatchNumbers(Database::open(databasePath));
 }
 
 QFont boldFont(int pointSize) {
-    QFont font(QStringLiteral("MS Sans Serif"), pointSize);
+    QFont font = QApplication::font();
+    font.setPointSize(pointSize);
     font.setBold(true);
     return font;
 }

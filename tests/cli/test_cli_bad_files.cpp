@@ -2,7 +2,7 @@
 // ends in one line naming the file and the operator's message, exit status 2,
 // and nothing stored.
 #include "../ui/app_folder.h"
-#include "../ui/bad_downloads.h"
+#include "bad_downloads.h"
 #include "database.h"
 
 #include <QProcess>
@@ -12,11 +12,6 @@ using namespace vimbel;
 using namespace vimbel::testing;
 
 namespace {
-
-const QString kCorrupt = QStringLiteral(
-    "This data file has errors and cannot be processed - download another data file to "
-    "process");
-const QString kNonDate = QStringLiteral("The survey data has a NON-date element");
 
 struct Run {
     int status = -1;

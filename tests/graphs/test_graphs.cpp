@@ -136,26 +136,6 @@ class GraphsTest : public QObject {
     }
     void cleanup() { db_.reset(); }
 
-    void leadingNumberReadsTheShownText_data() {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<double>("number");
-        QTest::newRow("one decimal") << "35.4" << 35.4;
-        QTest::newRow("leading zero") << "035" << 35.0;
-        QTest::newRow("leading blank") << " 41" << 41.0;
-        QTest::newRow("unit after") << "25 MPH" << 25.0;
-        QTest::newRow("share") << "60 %" << 60.0;
-        QTest::newRow("no digit before the point") << ".5" << 0.5;
-        QTest::newRow("second point ends it") << "12.5.6" << 12.5;
-        QTest::newRow("empty") << "" << 0.0;
-        QTest::newRow("no number") << "abc" << 0.0;
-        QTest::newRow("sign only") << "-" << 0.0;
-    }
-    void leadingNumberReadsTheShownText() {
-        QFETCH(QString, text);
-        QFETCH(double, number);
-        QCOMPARE(leadingNumber(text), number);
-    }
-
     void speedGraphBarsAndColours_data() {
         QTest::addColumn<QString>("radarMode");
         QTest::addColumn<QVariantList>("speeds");

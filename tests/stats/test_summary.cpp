@@ -44,6 +44,26 @@ class SummaryTest : public QObject {
     Q_OBJECT
 
   private slots:
+    void leadingNumberReadsTheShownText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("number");
+        QTest::newRow("one decimal") << "35.4" << 35.4;
+        QTest::newRow("leading zero") << "035" << 35.0;
+        QTest::newRow("leading blank") << " 41" << 41.0;
+        QTest::newRow("unit after") << "25 MPH" << 25.0;
+        QTest::newRow("share") << "60 %" << 60.0;
+        QTest::newRow("no digit before the point") << ".5" << 0.5;
+        QTest::newRow("second point ends it") << "12.5.6" << 12.5;
+        QTest::newRow("empty") << "" << 0.0;
+        QTest::newRow("no number") << "abc" << 0.0;
+        QTest::newRow("sign only") << "-" << 0.0;
+    }
+    void leadingNumberReadsTheShownText() {
+        QFETCH(QString, text);
+        QFETCH(double, number);
+        QCOMPARE(leadingNumber(text), number);
+    }
+
     void init() {
         QVERIFY(dir_.isValid());
         path_ = dir_.filePath(QStringLiteral("vimbel.mdb"));

@@ -20,11 +20,6 @@ using namespace vimbel::testing;
 
 namespace {
 
-const QString kCorrupt = QStringLiteral(
-    "This data file has errors and cannot be processed - download another data file to "
-    "process");
-const QString kNonDate = QStringLiteral("The survey data has a NON-date element");
-
 qint64 peakMemory() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

@@ -9,6 +9,12 @@
 
 namespace vimbel::testing {
 
+// What the system says when a bad download is imported.
+inline const QString kCorrupt = QStringLiteral(
+    "This data file has errors and cannot be processed - download another data file to "
+    "process");
+inline const QString kNonDate = QStringLiteral("The survey data has a NON-date element");
+
 inline QByteArray fixtureBytes(const char* name) {
     QFile f(QStringLiteral(VIMBEL_FIXTURES "/") + QString::fromLatin1(name));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
