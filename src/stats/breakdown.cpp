@@ -14,17 +14,29 @@ constexpr int kMinutesPerDay = 24 * 60;
 const QString kSeparator = QStringLiteral("--------------------");
 const QString kDashes = QStringLiteral("----");
 
-// "mm/dd/yy" as the summary writes it; a sign's two-digit year is this
-// century. A four-digit year is taken as it stands.
-std::optional<QDate> readShownDate(const QString& text) {
-    static const QRegularExpression form(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{2}|\\d{4})$"));
+// A year within fifty of the given one.
+constexpr int kHalfCentury = 50;
+
+// The year ending in the two digits that lies nearest the given year (from
+// fifty before it to forty-nine after it).
+int yearNear(int twoDigits, int near) {
+    const int low = near - kHalfCentury;
+    return low + ((twoDigits - low) % 100 + 100) % 100;
+}
+
+// "mm/dd/yy" as the summary writes it, or a date with its whole year: a
+// two-digit year is the one nearest nearYear, a longer one is taken as it
+// stands.
+std::optional<QDate> readShownDate(const QString& text, int nearYear) {
+    static const QRegularExpression form(
+        QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{2}|\\d{3,})$"));
     const QRegularExpressionMatch m = form.match(text.trimmed());
     if (!m.hasMatch()) {
         return std::nullopt;
     }
     int year = m.captured(3).toInt();
     if (m.captured(3).size() == 2) {
-        year += 2000;
+        year = yearNear(year, nearYear);
     }
     const QDate date(year, m.captured(1).toInt(), m.captured(2).toInt());
     return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
@@ -53,6 +65,14 @@ std::optional<int> readShownTime(const QString& text) {
     return hour * 60 + minute;
 }
 
+// "mm/dd/yyyy", the year with all its digits.
+QString fullDate(const QDate& date) {
+    return QStringLiteral("%1/%2/%3")
+        .arg(date.month(), 2, 10, QLatin1Char('0'))
+        .arg(date.day(), 2, 10, QLatin1Char('0'))
+        .arg(date.year(), 4, 10, QLatin1Char('0'));
+}
+
 QString clockText(int minuteOfDay) {
     const int m = minuteOfDay % kMinutesPerDay;
     return QStringLiteral("%1:%2")
@@ -77,8 +97,11 @@ struct Span {
 };
 
 Span readSpan(const FlowSpan& span) {
-    const auto startDate = readShownDate(span.startDate);
-    const auto stopDate = readShownDate(span.stopDate);
+    // Without its whole year a start is taken in 2000 to 2099, as the sign's
+    // two-digit years are; the stop is the date nearest the start.
+    const auto startDate = readShownDate(span.startDate, 2000 + kHalfCentury);
+    const auto stopDate =
+        startDate ? readShownDate(span.stopDate, startDate->year()) : std::nullopt;
     const auto startTime = readShownTime(span.startTime);
     const auto stopTime = readShownTime(span.stopTime);
     if (!startDate || !stopDate || !startTime || !stopTime) {
@@ -219,10 +242,23 @@ std::vector<BreakdownRow> rebuild(Database& db, const FlowSpan& shown, Write wri
 }  // namespace
 
 FlowSpan flowSpanOf(const ShownSurvey& survey) {
-    return {survey.batchChoice, survey.summaryText(QStringLiteral("Start_Date")),
-            survey.summaryText(QStringLiteral("Start_Time")),
-            survey.summaryText(QStringLiteral("Stop_Date")),
-            survey.summaryText(QStringLiteral("Stop_Time"))};
+    FlowSpan span{survey.batchChoice, survey.summaryText(QStringLiteral("Start_Date")),
+                  survey.summaryText(QStringLiteral("Start_Time")),
+                  survey.summaryText(QStringLiteral("Stop_Date")),
+                  survey.summaryText(QStringLiteral("Stop_Time"))};
+    // Summary keeps two digits of the year; the vehicles were dated from the
+    // Header's start date as the finish panel gave it, so that date's year
+    // decides the century of the start, and the start's that of the stop.
+    const QDate surveyDate = dateFromShown(survey.headerText(QStringLiteral("Date")));
+    if (surveyDate.isValid()) {
+        if (const auto start = readShownDate(span.startDate, surveyDate.year())) {
+            span.startDate = fullDate(*start);
+            if (const auto stop = readShownDate(span.stopDate, start->year())) {
+                span.stopDate = fullDate(*stop);
+            }
+        }
+    }
+    return span;
 }
 
 std::vector<BreakdownRow> buildQuarterHourTable(Database& db, const FlowSpan& span) {

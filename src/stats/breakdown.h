@@ -19,8 +19,10 @@ struct BreakdownRow {
     bool operator==(const BreakdownRow&) const = default;
 };
 
-// The survey and its span as the panel shows them: dates "mm/dd/yy", times
-// "hh:mm AMPM" (a 24-hour "hh:mm" is read too).
+// The survey and its span: dates "mm/dd/yy" as the panel shows them or
+// "mm/dd/yyyy" with the whole year, times "hh:mm AMPM" (a 24-hour "hh:mm" is
+// read too). A start with a two-digit year lies in 2000 to 2099; a stop with
+// one is the date of that ending nearest the start.
 struct FlowSpan {
     QString batchNumber;
     QString startDate;
@@ -29,6 +31,8 @@ struct FlowSpan {
     QString stopTime;
 };
 
+// The span of the survey shown, with the whole years of its vehicles' dates:
+// the Header's start date gives the century the Summary's dates leave out.
 FlowSpan flowSpanOf(const ShownSurvey& survey);
 
 // Empties Breakdown and writes the table in one transaction, so a failure

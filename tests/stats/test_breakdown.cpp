@@ -1,6 +1,8 @@
 // The 15-minute and hour traffic-flow tables on a real survey database.
 #include "breakdown.h"
 #include "schema.h"
+#include "stored_survey.h"
+#include "survey_import.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -32,6 +34,31 @@ void addVehicle(Database& db, const QString& isoDate, const QString& time,
 
 std::vector<BreakdownRow> build(Database& db, const QString& bins, const FlowSpan& span) {
     return bins == QLatin1String("15") ? buildQuarterHourTable(db, span) : buildHourTable(db, span);
+}
+
+// Imports a survey of approaching vehicles at the offsets given, started
+// at the date and time the finish panel shows, with its statistics.
+void importSurveyAt(Database& db, const QString& batch, const QString& startDate,
+                    const QString& startTime, const QList<int>& offsets) {
+    QByteArray records;
+    for (const int offset : offsets) {
+        records += QByteArray::number(offset) + ",+,030,";
+    }
+    ImportInputs in;
+    in.batchNumber = batch;
+    in.locationCode = QStringLiteral("40217");
+    in.location = QStringLiteral("Elm Street");
+    in.batchDate = startDate;
+    in.startTime = startTime;
+    in.postedSpeed = QStringLiteral("035");
+    in.radarMode = QStringLiteral("MPH");
+    in.direction = QStringLiteral("North");
+    in.zone = QStringLiteral("School");
+    const QByteArray download =
+        "LOC CODE: 40217 START 06/21/03 14:05*RECS:" + records + "99999999,+,030,99999999,+,031,*,";
+    const ImportResult result = importWithStatistics(db, in, download);
+    QCOMPARE(result.outcome, ImportOutcome::Added);
+    QCOMPARE(result.vehicles, qint64(offsets.size()));
 }
 
 }  // namespace
@@ -185,6 +212,66 @@ class BreakdownTest : public QObject {
                               "|--------------------|----|1"}));
         QVERIFY(table.contains(QStringLiteral("|12:00 - 13:00|2|")));
         QCOMPARE(table.last(), QStringLiteral("|||4"));
+    }
+
+    // Summary keeps two-digit years; whatever the survey's century, every
+    // vehicle of it lands in a bin.
+    void everyVehicleOfTheSurveyIsCounted_data() {
+        QTest::addColumn<QString>("bins");
+        QTest::addColumn<QString>("startDate");
+        QTest::addColumn<QString>("startTime");
+        QTest::addColumn<QList<int>>("offsets");
+        QTest::addColumn<QString>("firstBin");
+        const QList<int> sameDay = {5, 65, 4000};
+        const QList<int> pastMidnight = {60, 3700, 7300};
+        for (const char* bins : {"15", "60"}) {
+            const auto row = [bins](const char* name) {
+                return &QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(bins, name)));
+            };
+            const bool q = QLatin1String(bins) == QLatin1String("15");
+            const QString afternoon = q ? "14:00 - 14:15" : "14:00 - 15:00";
+            const QString lateEvening = q ? "23:00 - 23:15" : "23:00 - 00:00";
+            *row("1999") << bins << "06/21/1999"
+                         << "14:05" << sameDay << "06/21/99|" + afternoon + "|2|";
+            *row("2000") << bins << "06/21/2000"
+                         << "14:05" << sameDay << "06/21/00|" + afternoon + "|2|";
+            *row("2099") << bins << "06/21/2099"
+                         << "14:05" << sameDay << "06/21/99|" + afternoon + "|2|";
+            *row("2100") << bins << "06/21/2100"
+                         << "14:05" << sameDay << "06/21/00|" + afternoon + "|2|";
+            *row("year 99 in four digits") << bins << "06/21/0099"
+                                           << "14:05" << sameDay << "06/21/99|" + afternoon + "|2|";
+            *row("12/31/1999 into 2000")
+                << bins << "12/31/1999"
+                << "23:00" << pastMidnight << "12/31/99|" + lateEvening + "|1|";
+            *row("12/31/99 into 2100")
+                << bins << "12/31/99"
+                << "23:00" << pastMidnight << "12/31/99|" + lateEvening + "|1|";
+            *row("12/31/2099 into 2100")
+                << bins << "12/31/2099"
+                << "23:00" << pastMidnight << "12/31/99|" + lateEvening + "|1|";
+        }
+    }
+    void everyVehicleOfTheSurveyIsCounted() {
+        QFETCH(QString, bins);
+        QFETCH(QString, startDate);
+        QFETCH(QString, startTime);
+        QFETCH(QList<int>, offsets);
+        QFETCH(QString, firstBin);
+        importSurveyAt(db(), kBatch, startDate, startTime, offsets);
+        importSurveyAt(db(), QStringLiteral("062103-B"), "06/21/2003", startTime, offsets);
+        const std::optional<ShownSurvey> survey = readShownSurvey(db(), kBatch);
+        QVERIFY(survey);
+        const QStringList table = lines(build(db(), bins, flowSpanOf(*survey)));
+        QCOMPARE(table.first(), firstBin);
+        qint64 binned = 0;
+        for (const QString& line : table.filter(QStringLiteral(" - "))) {
+            binned += line.section(QLatin1Char('|'), 2, 2).toLongLong();
+        }
+        QCOMPARE(binned, qint64(offsets.size()));
+        QCOMPARE(table.last(), QStringLiteral("|||%1").arg(offsets.size()));
+        // The stored texts stay as the reports print them.
+        QCOMPARE(survey->summaryText(QStringLiteral("Start_Date")), firstBin.left(8));
     }
 
     void surveyWithoutVehiclesGivesZeros_data() {
