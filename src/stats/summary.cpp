@@ -3,6 +3,7 @@
 #include "stored_forms.h"
 #include "text_forms.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -202,8 +203,15 @@ Directions directionsOf(Database& db, const QString& batch) {
 
 }  // namespace
 
-int postedLimitValue(const QString& postedLimit) {
-    return int(std::nearbyint(leadingNumber(postedLimit)));
+qint64 postedLimitValue(const QString& postedLimit) {
+    // Far above any speed, and far enough below the top of the range that
+    // the bands above the limit cannot wrap.
+    constexpr double kLargest = double(qint64(1) << 62);
+    const double limit = std::nearbyint(leadingNumber(postedLimit));
+    if (std::isnan(limit)) {
+        return 0;
+    }
+    return qint64(std::clamp(limit, -kLargest, kLargest));
 }
 
 SummaryRow computeSummary(Database& db, const SummaryInputs& in) {

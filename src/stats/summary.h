@@ -51,8 +51,10 @@ struct SummaryRow {
 };
 
 // The posted limit as a whole number: the number at the start of the text,
-// a half going to the even neighbour.
-int postedLimitValue(const QString& postedLimit);
+// a half going to the even neighbour. A limit past any speed (3000000000, or
+// more digits than a number holds) stays a limit past any speed: it is held
+// at 2^62 and never wraps.
+qint64 postedLimitValue(const QString& postedLimit);
 
 // Computes the statistics of the survey's vehicles. Throws StoreError when
 // the survey has no vehicle, the radar mode is neither "MPH" nor "KPH", the

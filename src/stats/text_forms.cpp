@@ -82,7 +82,8 @@ double leadingNumber(QStringView text) {
     }
     bool ok = false;
     const double value = digits.toDouble(&ok);
-    return ok ? value : 0.0;
+    // More digits than a double holds read as infinity, not as nothing.
+    return ok || std::isinf(value) ? value : 0.0;
 }
 
 }  // namespace vimbel

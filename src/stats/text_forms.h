@@ -26,7 +26,8 @@ QString clockTime(const QTime& time);
 QString shortDate(const QDate& date);
 
 // The number at the start of a text, blanks ignored: "035" is 35, " 40.5 mph"
-// is 40.5, a text without digits is 0.
+// is 40.5, a text without digits is 0, one with more digits than a double
+// holds is infinity.
 double leadingNumber(QStringView text);
 
 }  // namespace vimbel

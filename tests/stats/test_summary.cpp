@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <limits>
 
 using namespace vimbel;
 
@@ -57,6 +58,8 @@ class SummaryTest : public QObject {
         QTest::newRow("empty") << "" << 0.0;
         QTest::newRow("no number") << "abc" << 0.0;
         QTest::newRow("sign only") << "-" << 0.0;
+        QTest::newRow("past what a double holds")
+            << QString(400, QLatin1Char('9')) << std::numeric_limits<double>::infinity();
     }
     void leadingNumberReadsTheShownText() {
         QFETCH(QString, text);
@@ -146,6 +149,18 @@ class SummaryTest : public QObject {
             << "34.5"
             << "MPH" << QList<int>{34, 35} << "" << 600 << "10:00"
             << QStringList{"Number_Under=1", "Number_Over=1"};
+        // A limit too large for 32 bits stays a large limit: every vehicle is
+        // at or under it, none over it or in a band.
+        const QStringList nobodyOver = {"Number_Under=2", "Number_Over=0", "Averge_Over=",
+                                        "Over_5=0",       "Over_10=0",     "Over_26=0"};
+        for (const char* limit :
+             {"2147483647", "2147483648", "3000000000", "123456789012345678901234567890"}) {
+            QTest::newRow(limit) << limit << "MPH" << QList<int>{35, 36} << "" << 600 << "10:00"
+                                 << (QStringList{QStringLiteral("Posted_Limit=") + limit} +
+                                     nobodyOver);
+        }
+        QTest::newRow("400 digits") << QString(400, QLatin1Char('9')) << "MPH" << QList<int>{35, 36}
+                                    << "" << 600 << "10:00" << nobodyOver;
         QTest::newRow("past midnight: stop on the next day")
             << "35"
             << "MPH" << QList<int>{30, 31} << "" << 1500 << "23:50"
