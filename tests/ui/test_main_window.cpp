@@ -2,6 +2,7 @@
 // the "Close" buttons.
 #include "app_folder.h"
 #include "application.h"
+#include "db_management.h"
 #include "main_window.h"
 #include "texture.h"
 
@@ -9,8 +10,63 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 
 using namespace vimbel;
+
+namespace {
+
+// What the operator does, one step per turn of the program's event loop, so
+// that every window change (and the deletion of the old main window) has
+// happened before the next click. A step returns false when it cannot find
+// its control; the run then stops with status 2.
+using Step = std::function<bool()>;
+
+void queueSteps(QObject* context, QList<Step> steps) {
+    auto next = std::make_shared<std::function<void(qsizetype)>>();
+    *next = [context, steps = std::move(steps), next](qsizetype i) {
+        if (i >= steps.size()) {
+            return;
+        }
+        if (!steps[i]()) {
+            QCoreApplication::exit(2);
+            return;
+        }
+        QTimer::singleShot(0, context, [next, i] { (*next)(i + 1); });
+    };
+    QTimer::singleShot(0, context, [next] { (*next)(0); });
+}
+
+bool clickIn(const QWidget* window, const char* button) {
+    auto* target =
+        window != nullptr ? window->findChild<QPushButton*>(QString::fromLatin1(button)) : nullptr;
+    if (target == nullptr) {
+        return false;
+    }
+    QTest::mouseClick(target, Qt::LeftButton);
+    return true;
+}
+
+// Counts the requests to quit that reach the application: the program's own
+// end leaves its event loop directly, so any such request came from a window
+// closing, whether or not Qt then managed to close the others.
+class QuitRequests : public QObject {
+  public:
+    QuitRequests() { QCoreApplication::instance()->installEventFilter(this); }
+    int count() const { return count_; }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit) {
+            ++count_;
+        }
+        return false;
+    }
+
+  private:
+    int count_ = 0;
+};
+
+}  // namespace
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -103,6 +159,46 @@ class MainWindowTest : public QObject {
         QCOMPARE(ended.count(), 1);
         QVERIFY(messenger.messages().isEmpty());
         QVERIFY(!app.mainWindow());
+    }
+
+    // The program's own run, its event loop turning: going to the database
+    // dialogs and back, again and again, leaves it running; only "Close"
+    // ends it. Whether a request to quit gets through depends on the order
+    // in which Qt visits the windows left, so the requests are counted too.
+    void onlyCloseEndsTheRunningProgram() {
+        constexpr int kRoundTrips = 4;
+        const QuitRequests quitRequests;
+        testing::AppFolder folder;
+        RecordingMessenger messenger;
+        VimbelApplication app(folder.path(), messenger);
+        QSignalSpy ended(&app, &VimbelApplication::programEnded);
+        int returns = 0;
+        QList<Step> steps;
+        for (int i = 0; i < kRoundTrips; ++i) {
+            steps << [&] { return clickIn(app.mainWindow(), "DatabaseManagement"); };
+            if (i % 2 == 1) {  // by way of the deletion dialog
+                steps << [&] { return clickIn(app.maintenance()->dialog(), "cmdDelete"); };
+            }
+            steps << [&] {
+                ++returns;
+                return clickIn(app.maintenance()->dialog(), "cmdReturn");
+            };
+        }
+        steps << [&] { return clickIn(app.mainWindow(), "Command11"); };
+        // Still running after "Close": stop it, so that the test can fail.
+        steps << [] {
+            QCoreApplication::exit(3);
+            return true;
+        };
+        queueSteps(&app, steps);
+
+        const int status = app.run();
+        QCOMPARE(quitRequests.count(), 0);
+        QCOMPARE(returns, kRoundTrips);
+        QCOMPARE(status, 0);
+        QCOMPARE(ended.count(), 1);
+        QVERIFY(!app.mainWindow());
+        QVERIFY(messenger.messages().isEmpty());
     }
 
     void windowRefusesToCloseByOtherMeans() {
