@@ -135,12 +135,20 @@ void MainWindow::startUp() {
     for (TableCursor* source : sources) {
         source->setDatabasePath(context_.shared.databasePath);
     }
+    // A database that is missing or unreadable fails every source alike:
+    // the operator hears of each reason once, in one message.
+    QStringList failures;
     for (TableCursor* source : sources) {
         try {
             source->open();
         } catch (const StoreError& e) {
-            context_.messenger.inform(e.message());
+            if (!failures.contains(e.message())) {
+                failures.append(e.message());
+            }
         }
+    }
+    if (!failures.isEmpty()) {
+        context_.messenger.inform(failures.join(QLatin1Char('\n')));
     }
 }
 

@@ -94,15 +94,31 @@ class MainWindowTest : public QObject {
         QVERIFY(messenger.messages().isEmpty());
     }
 
-    void missingDatabaseIsReportedAndTheWindowShown() {
-        QTemporaryDir empty;
+    void badDatabaseIsReportedOnceAndTheWindowShown_data() {
+        QTest::addColumn<QByteArray>("content");  // empty: no file at all
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << QByteArray() << QStringLiteral("unable to open");
+        QTest::newRow("not a database")
+            << QByteArray(4096, '\x7f') << QStringLiteral("not a database");
+    }
+    void badDatabaseIsReportedOnceAndTheWindowShown() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("vimbel.mdb"));
+        if (!content.isEmpty()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
         RecordingMessenger messenger;
-        VimbelApplication app(empty.path(), messenger);
+        VimbelApplication app(folder.path(), messenger);
         MainWindow* main = app.showMainWindow();
         QVERIFY(main->isVisible());
-        QCOMPARE(messenger.messages().size(), 8);  // one per data source
-        QVERIFY(messenger.lastText().contains(QStringLiteral("vimbel.mdb")));
-        QVERIFY(!QFile::exists(empty.filePath(QStringLiteral("vimbel.mdb"))));
+        QCOMPARE(messenger.messages().size(), 1);
+        QVERIFY2(messenger.lastText().contains(path), qPrintable(messenger.lastText()));
+        QVERIFY2(messenger.lastText().contains(reason), qPrintable(messenger.lastText()));
+        QCOMPARE(QFile::exists(path), !content.isEmpty());
     }
 
     void rebuiltWindowStartsAfreshAndSharedValuesStay() {
