@@ -48,6 +48,10 @@ MainWindow::MainWindow(WindowContext& context, PortMap ports, QWidget* parent)
     background_->setObjectName(QStringLiteral("Background"));
     background_->setPixmap(QPixmap::fromImage(texture_));
     background_->setGeometry(QRect(QPoint(0, 0), texture_.size()));
+    // It only keeps the texture: the window paints the tiles itself. Shown, a
+    // disabled window (raw-file dialog, preview) would draw it greyed out, a
+    // pale tile at its top left.
+    background_->hide();
 
     data_.data1 = makeSource(QStringLiteral("Data1"), QStringLiteral("Summary"), false);
     data_.data2 = makeSource(QStringLiteral("Data2"), QStringLiteral("Header"), true);

@@ -6,6 +6,7 @@
 #include "main_window.h"
 #include "texture.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -153,6 +154,54 @@ class MainWindowTest : public QObject {
         QCOMPARE(backgroundTexture().size(), QSize(165, 141));
         QCOMPARE(origins.size(), columns * rows);
         QCOMPARE(origins.last(), QPoint((columns - 1) * 165, (rows - 1) * 141));
+    }
+
+    // While another window has the main window disabled, the main window
+    // still shows only its tiles: nothing pale at its top left, and no
+    // stray window of the texture's size anywhere.
+    void disabledWindowKeepsItsBackground_data() {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("raw-file dialog") << 0 << "LoadLog"
+                                         << "LoadDataFile";
+        QTest::newRow("blank setup sheet preview") << 3 << "Command20"
+                                                   << "VSPrint";
+    }
+    void disabledWindowKeepsItsBackground() {
+        QFETCH(int, tab);
+        QFETCH(QString, button);
+        QFETCH(QString, window);
+        testing::AppFolder folder;
+        RecordingMessenger messenger;
+        VimbelApplication app(folder.path(), messenger);
+        MainWindow* main = app.showMainWindow();
+        main->tabs()->setCurrentIndex(tab);
+        auto* open = main->findChild<QPushButton*>(button);
+        QVERIFY(open);
+        open->click();
+        QVERIFY(!main->isEnabled());
+
+        QStringList shown;
+        const auto topLevels = QApplication::topLevelWidgets();
+        for (const QWidget* widget : topLevels) {
+            if (widget->isVisible()) {
+                shown << widget->objectName();
+            }
+        }
+        QStringList expected{QStringLiteral("Main"), window};
+        shown.sort();
+        expected.sort();
+        QCOMPARE(shown, expected);
+
+        // The strip above the tab control shows the first tile as it is.
+        const int strip = qMin(main->tabs()->y(), 141);
+        if (strip <= 0) {
+            QSKIP("the screen leaves no room above the tab control");
+        }
+        const QImage shownStrip =
+            main->grab(QRect(0, 0, 165, strip)).toImage().convertToFormat(QImage::Format_RGB888);
+        QCOMPARE(shownStrip, backgroundTexture().copy(0, 0, 165, strip));
     }
 
     void everyCloseButtonEndsTheProgram_data() {
