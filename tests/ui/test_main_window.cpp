@@ -21,23 +21,30 @@ namespace {
 // What the operator does, one step per turn of the program's event loop, so
 // that every window change (and the deletion of the old main window) has
 // happened before the next click. A step returns false when it cannot find
-// its control; the run then stops with status 2.
+// its control; the run then stops with status 2. The operator plays them.
 using Step = std::function<bool()>;
 
-void queueSteps(QObject* context, QList<Step> steps) {
-    auto next = std::make_shared<std::function<void(qsizetype)>>();
-    *next = [context, steps = std::move(steps), next](qsizetype i) {
-        if (i >= steps.size()) {
+class Operator : public QObject {
+  public:
+    explicit Operator(QList<Step> steps) : steps_(std::move(steps)) {
+        QTimer::singleShot(0, this, &Operator::next);
+    }
+
+  private:
+    void next() {
+        if (next_ >= steps_.size()) {
             return;
         }
-        if (!steps[i]()) {
+        if (!steps_[next_++]()) {
             QCoreApplication::exit(2);
             return;
         }
-        QTimer::singleShot(0, context, [next, i] { (*next)(i + 1); });
-    };
-    QTimer::singleShot(0, context, [next] { (*next)(0); });
-}
+        QTimer::singleShot(0, this, &Operator::next);
+    }
+
+    QList<Step> steps_;
+    qsizetype next_ = 0;
+};
 
 bool clickIn(const QWidget* window, const char* button) {
     auto* target =
@@ -255,7 +262,7 @@ class MainWindowTest : public QObject {
             QCoreApplication::exit(3);
             return true;
         };
-        queueSteps(&app, steps);
+        const Operator operatorAtWork(steps);
 
         const int status = app.run();
         QCOMPARE(quitRequests.count(), 0);
