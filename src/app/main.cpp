@@ -10,6 +10,5 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Vimbel Traffic Analysis System"));
     vimbel::BoxMessenger messenger;
     vimbel::VimbelApplication vimbel(QCoreApplication::applicationDirPath(), messenger);
-    vimbel.showMainWindow();
-    return QApplication::exec();
+    return vimbel.run();
 }

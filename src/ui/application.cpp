@@ -15,9 +15,19 @@ VimbelApplication::VimbelApplication(const QString& appFolder, Messenger& messen
     // points; Liberation Sans keeps the captions inside their controls on
     // every platform.
     QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 8));
+    // While the maintenance dialogs stand in for the unloaded main window,
+    // none of the windows left counts as a main window of its own (the
+    // backdrop is a tool window, the dialogs are its children): the program
+    // must not take the main window's unloading for its last window closing.
+    QApplication::setQuitOnLastWindowClosed(false);
 }
 
 VimbelApplication::~VimbelApplication() = default;
+
+int VimbelApplication::run() {
+    showMainWindow();
+    return QApplication::exec();
+}
 
 MainWindow* VimbelApplication::showMainWindow() {
     main_ = std::make_unique<MainWindow>(context_, ports_);

@@ -26,6 +26,10 @@ class VimbelApplication : public QObject {
                       PortMap ports = PortMap::platformDefault(), QObject* parent = nullptr);
     ~VimbelApplication() override;
 
+    // The program's run: shows the main window and turns the event loop until
+    // the program ends; gives the exit status.
+    int run();
+
     // Builds the main window, runs its start-up and shows it maximised.
     MainWindow* showMainWindow();
     // Destroys the main window, so that no data source holds the database.
@@ -48,6 +52,7 @@ class VimbelApplication : public QObject {
     const QString& appFolder() const { return context_.appFolder; }
 
     // Ends the program at once: every window closes, nothing more is saved.
+    // The only way out: no window closing or hiding ends the program.
     void endProgram();
 
   signals:

@@ -48,6 +48,10 @@ MainWindow::MainWindow(WindowContext& context, PortMap ports, QWidget* parent)
     background_->setObjectName(QStringLiteral("Background"));
     background_->setPixmap(QPixmap::fromImage(texture_));
     background_->setGeometry(QRect(QPoint(0, 0), texture_.size()));
+    // It only keeps the texture: the window paints the tiles itself. Shown, a
+    // disabled window (raw-file dialog, preview) would draw it greyed out, a
+    // pale tile at its top left.
+    background_->hide();
 
     data_.data1 = makeSource(QStringLiteral("Data1"), QStringLiteral("Summary"), false);
     data_.data2 = makeSource(QStringLiteral("Data2"), QStringLiteral("Header"), true);
@@ -135,12 +139,20 @@ void MainWindow::startUp() {
     for (TableCursor* source : sources) {
         source->setDatabasePath(context_.shared.databasePath);
     }
+    // A database that is missing or unreadable fails every source alike:
+    // the operator hears of each reason once, in one message.
+    QStringList failures;
     for (TableCursor* source : sources) {
         try {
             source->open();
         } catch (const StoreError& e) {
-            context_.messenger.inform(e.message());
+            if (!failures.contains(e.message())) {
+                failures.append(e.message());
+            }
         }
+    }
+    if (!failures.isEmpty()) {
+        context_.messenger.inform(failures.join(QLatin1Char('\n')));
     }
 }
 

@@ -31,8 +31,9 @@ class MainWindow : public QWidget {
     ~MainWindow() override;
 
     // Start-up: centre the tab control, set DatabasePath and open the eight
-    // data sources on their tables, each on its first row. A source that
-    // cannot open shows the engine's message; the window carries on.
+    // data sources on their tables, each on its first row. Sources that
+    // cannot open give one message with the engine's reasons (each naming
+    // the database file); the window carries on.
     void startUp();
 
     const DataSources& dataSources() const { return data_; }

@@ -2,15 +2,79 @@
 // the "Close" buttons.
 #include "app_folder.h"
 #include "application.h"
+#include "db_management.h"
 #include "main_window.h"
 #include "texture.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 
 using namespace vimbel;
+
+namespace {
+
+// What the operator does, one step per turn of the program's event loop, so
+// that every window change (and the deletion of the old main window) has
+// happened before the next click. A step returns false when it cannot find
+// its control; the run then stops with status 2. The operator plays them.
+using Step = std::function<bool()>;
+
+class Operator : public QObject {
+  public:
+    explicit Operator(QList<Step> steps) : steps_(std::move(steps)) {
+        QTimer::singleShot(0, this, &Operator::next);
+    }
+
+  private:
+    void next() {
+        if (next_ >= steps_.size()) {
+            return;
+        }
+        if (!steps_[next_++]()) {
+            QCoreApplication::exit(2);
+            return;
+        }
+        QTimer::singleShot(0, this, &Operator::next);
+    }
+
+    QList<Step> steps_;
+    qsizetype next_ = 0;
+};
+
+bool clickIn(const QWidget* window, const char* button) {
+    auto* target =
+        window != nullptr ? window->findChild<QPushButton*>(QString::fromLatin1(button)) : nullptr;
+    if (target == nullptr) {
+        return false;
+    }
+    QTest::mouseClick(target, Qt::LeftButton);
+    return true;
+}
+
+// Counts the requests to quit that reach the application: the program's own
+// end leaves its event loop directly, so any such request came from a window
+// closing, whether or not Qt then managed to close the others.
+class QuitRequests : public QObject {
+  public:
+    QuitRequests() { QCoreApplication::instance()->installEventFilter(this); }
+    int count() const { return count_; }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit) {
+            ++count_;
+        }
+        return false;
+    }
+
+  private:
+    int count_ = 0;
+};
+
+}  // namespace
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -38,15 +102,31 @@ class MainWindowTest : public QObject {
         QVERIFY(messenger.messages().isEmpty());
     }
 
-    void missingDatabaseIsReportedAndTheWindowShown() {
-        QTemporaryDir empty;
+    void badDatabaseIsReportedOnceAndTheWindowShown_data() {
+        QTest::addColumn<QByteArray>("content");  // empty: no file at all
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << QByteArray() << QStringLiteral("unable to open");
+        QTest::newRow("not a database")
+            << QByteArray(4096, '\x7f') << QStringLiteral("not a database");
+    }
+    void badDatabaseIsReportedOnceAndTheWindowShown() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("vimbel.mdb"));
+        if (!content.isEmpty()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
         RecordingMessenger messenger;
-        VimbelApplication app(empty.path(), messenger);
+        VimbelApplication app(folder.path(), messenger);
         MainWindow* main = app.showMainWindow();
         QVERIFY(main->isVisible());
-        QCOMPARE(messenger.messages().size(), 8);  // one per data source
-        QVERIFY(messenger.lastText().contains(QStringLiteral("vimbel.mdb")));
-        QVERIFY(!QFile::exists(empty.filePath(QStringLiteral("vimbel.mdb"))));
+        QCOMPARE(messenger.messages().size(), 1);
+        QVERIFY2(messenger.lastText().contains(path), qPrintable(messenger.lastText()));
+        QVERIFY2(messenger.lastText().contains(reason), qPrintable(messenger.lastText()));
+        QCOMPARE(QFile::exists(path), !content.isEmpty());
     }
 
     void rebuiltWindowStartsAfreshAndSharedValuesStay() {
@@ -83,6 +163,54 @@ class MainWindowTest : public QObject {
         QCOMPARE(origins.last(), QPoint((columns - 1) * 165, (rows - 1) * 141));
     }
 
+    // While another window has the main window disabled, the main window
+    // still shows only its tiles: nothing pale at its top left, and no
+    // stray window of the texture's size anywhere.
+    void disabledWindowKeepsItsBackground_data() {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("raw-file dialog") << 0 << "LoadLog"
+                                         << "LoadDataFile";
+        QTest::newRow("blank setup sheet preview") << 3 << "Command20"
+                                                   << "VSPrint";
+    }
+    void disabledWindowKeepsItsBackground() {
+        QFETCH(int, tab);
+        QFETCH(QString, button);
+        QFETCH(QString, window);
+        testing::AppFolder folder;
+        RecordingMessenger messenger;
+        VimbelApplication app(folder.path(), messenger);
+        MainWindow* main = app.showMainWindow();
+        main->tabs()->setCurrentIndex(tab);
+        auto* open = main->findChild<QPushButton*>(button);
+        QVERIFY(open);
+        open->click();
+        QVERIFY(!main->isEnabled());
+
+        QStringList shown;
+        const auto topLevels = QApplication::topLevelWidgets();
+        for (const QWidget* widget : topLevels) {
+            if (widget->isVisible()) {
+                shown << widget->objectName();
+            }
+        }
+        QStringList expected{QStringLiteral("Main"), window};
+        shown.sort();
+        expected.sort();
+        QCOMPARE(shown, expected);
+
+        // The strip above the tab control shows the first tile as it is.
+        const int strip = qMin(main->tabs()->y(), 141);
+        if (strip <= 0) {
+            QSKIP("the screen leaves no room above the tab control");
+        }
+        const QImage shownStrip =
+            main->grab(QRect(0, 0, 165, strip)).toImage().convertToFormat(QImage::Format_RGB888);
+        QCOMPARE(shownStrip, backgroundTexture().copy(0, 0, 165, strip));
+    }
+
     void everyCloseButtonEndsTheProgram_data() {
         QTest::addColumn<QString>("button");
         for (const char* name : {"Command4", "Command5", "Command6", "Command11"}) {
@@ -103,6 +231,46 @@ class MainWindowTest : public QObject {
         QCOMPARE(ended.count(), 1);
         QVERIFY(messenger.messages().isEmpty());
         QVERIFY(!app.mainWindow());
+    }
+
+    // The program's own run, its event loop turning: going to the database
+    // dialogs and back, again and again, leaves it running; only "Close"
+    // ends it. Whether a request to quit gets through depends on the order
+    // in which Qt visits the windows left, so the requests are counted too.
+    void onlyCloseEndsTheRunningProgram() {
+        constexpr int kRoundTrips = 4;
+        const QuitRequests quitRequests;
+        testing::AppFolder folder;
+        RecordingMessenger messenger;
+        VimbelApplication app(folder.path(), messenger);
+        QSignalSpy ended(&app, &VimbelApplication::programEnded);
+        int returns = 0;
+        QList<Step> steps;
+        for (int i = 0; i < kRoundTrips; ++i) {
+            steps << [&] { return clickIn(app.mainWindow(), "DatabaseManagement"); };
+            if (i % 2 == 1) {  // by way of the deletion dialog
+                steps << [&] { return clickIn(app.maintenance()->dialog(), "cmdDelete"); };
+            }
+            steps << [&] {
+                ++returns;
+                return clickIn(app.maintenance()->dialog(), "cmdReturn");
+            };
+        }
+        steps << [&] { return clickIn(app.mainWindow(), "Command11"); };
+        // Still running after "Close": stop it, so that the test can fail.
+        steps << [] {
+            QCoreApplication::exit(3);
+            return true;
+        };
+        const Operator operatorAtWork(steps);
+
+        const int status = app.run();
+        QCOMPARE(quitRequests.count(), 0);
+        QCOMPARE(returns, kRoundTrips);
+        QCOMPARE(status, 0);
+        QCOMPARE(ended.count(), 1);
+        QVERIFY(!app.mainWindow());
+        QVERIFY(messenger.messages().isEmpty());
     }
 
     void windowRefusesToCloseByOtherMeans() {
