@@ -304,7 +304,10 @@ void ReportsTab::chooseSurvey(QListWidgetItem* item) {
     }
     batchChoice_->setText(batch);
     selected_ = true;
-    batchList_->hide();
+    // The list stays shown, with the keyboard on it, so the next survey can
+    // be picked from it too. Hiding it would hand the keyboard on to the next
+    // box in the tab order, the agency name, with its whole text selected:
+    // the next key typed would replace the name every report prints.
     hint_->hide();
     surveyFrame_->show();
     statsFrame_->show();

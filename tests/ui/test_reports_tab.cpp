@@ -8,6 +8,7 @@
 #include "reports_tab.h"
 #include "twips.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -127,15 +128,50 @@ class ReportsTabTest : public QObject {
         QCOMPARE(w.label(QStringLiteral("Location")), "Main St");
         QCOMPARE(w.label(QStringLiteral("Stop_Time")), "12:40 AM");
         QCOMPARE(w.label(QStringLiteral("Posted_Speed")), "035");
-        QVERIFY(w.find<QListWidget>(QStringLiteral("Batch_List"))->isHidden());
         QVERIFY(w.find<QLabel>(QStringLiteral("SelectHint"))->isHidden());
-        for (const char* shown : {"SurveyFrame", "StatsFrame", "ReportChoice"}) {
+        for (const char* shown : {"Batch_List", "SurveyFrame", "StatsFrame", "ReportChoice"}) {
             QVERIFY2(!w.find<QWidget>(QString::fromLatin1(shown))->isHidden(), shown);
         }
         const ShownSurvey survey = w.main->reportsTab()->shownSurvey();
         QVERIFY(survey.selected);
         QCOMPARE(survey.summaryText(QStringLiteral("Start_Date")), "03/14/03");
         QCOMPARE(survey.radarMode(), "MPH");
+    }
+
+    // The click that picks a survey keeps the keyboard on the list: what is
+    // typed next never reaches the agency box that every report prints.
+    void selectionKeepsTheKeyboardOnTheList() {
+        Window w;
+        const QString agency = QStringLiteral("County Roads Dept.");
+        Statement(w.db(), QStringLiteral("INSERT INTO Agency (Admin_Agency) VALUES (?1)"))
+            .bind(1, agency)
+            .run();
+        TableCursor* agencies = w.main->dataSources().data4;
+        agencies->refresh();
+        w.addLateEveningSurvey(QStringLiteral("031403-A"));
+        w.addHeader(QStringLiteral("031503-B"), QStringLiteral("MPH"), QStringLiteral("Elm"));
+        auto* box = w.find<QLineEdit>(QStringLiteral("Text2"));
+        QCOMPARE(box->text(), agency);
+        QApplication::setActiveWindow(w.main);
+        QVERIFY(QTest::qWaitForWindowActive(w.main));
+
+        // A second pick, with the survey panels already shown, as an operator
+        // moving from one survey to the next.
+        auto* list = w.find<QListWidget>(QStringLiteral("Batch_List"));
+        for (const QString& batch : {QStringLiteral("031503-B"), QStringLiteral("031403-A")}) {
+            w.select(batch);
+            QCOMPARE(w.find<QLineEdit>(QStringLiteral("BatchChoice"))->text(), batch);
+            QCOMPARE(QApplication::focusWidget(), list);
+        }
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x 0"));
+        QCOMPARE(QApplication::focusWidget(), list);
+        QCOMPARE(w.find<QLineEdit>(QStringLiteral("BatchChoice"))->text(), "031403-A");
+        QCOMPARE(box->text(), agency);
+        QVERIFY(!agencies->hasPendingEdit());
+        Statement stored(w.db(), QStringLiteral("SELECT Admin_Agency FROM Agency"));
+        QVERIFY(stored.step());
+        QCOMPARE(stored.text(0), agency);
+        QCOMPARE(w.main->reportsTab()->shownSurvey().agency, agency);
     }
 
     void bandCaptionsFollowTheRadarMode() {
