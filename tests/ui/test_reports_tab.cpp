@@ -4,12 +4,16 @@
 #include "application.h"
 #include "breakdown.h"
 #include "graphs_tab.h"
+#include "import_tab.h"
+#include "load_data_file.h"
 #include "main_window.h"
 #include "reports_tab.h"
+#include "tab_page.h"
 #include "twips.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -99,6 +103,83 @@ QStringList bandCaptions(const Window& w) {
     return captions;
 }
 
+// A control as an operator would point at it: its name, or its kind and
+// caption where it has none.
+QString describe(const QWidget* widget) {
+    QString name = widget->objectName();
+    if (name.isEmpty()) {
+        name = QString::fromLatin1(widget->metaObject()->className());
+        if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+            name += QStringLiteral(" \"%1\"").arg(label->text());
+        } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+            name += QStringLiteral(" \"%1\"").arg(button->text());
+        }
+    }
+    const QRect r = widget->geometry();
+    return QStringLiteral("%1 (%2,%3 %4x%5)")
+        .arg(name)
+        .arg(r.x())
+        .arg(r.y())
+        .arg(r.width())
+        .arg(r.height());
+}
+
+// Whether the controls on this widget are laid out by this program: plain
+// containers, group boxes and the program's own panels. The parts inside a
+// list, a table or a combo box are the toolkit's business.
+bool holdsOurControls(const QWidget* widget) {
+    const QMetaObject* meta = widget->metaObject();
+    return meta == &QWidget::staticMetaObject || meta == &QFrame::staticMetaObject ||
+           qobject_cast<const QGroupBox*>(widget) != nullptr ||
+           QByteArray(meta->className()).startsWith("vimbel::");
+}
+
+// A "Close" button ends the program without a question: nothing may even
+// touch it, so that a click meant for a neighbour never lands on it.
+int clearance(const QWidget* widget) {
+    const auto* button = qobject_cast<const QPushButton*>(widget);
+    return button != nullptr && button->text() == QLatin1String("Close") ? 1 : 0;
+}
+
+// A plain frame drawn wholly around a control beside it marks that control
+// out; it covers nothing of it.
+bool surrounds(const QWidget* frame, const QWidget* inside) {
+    return frame->metaObject() == &QFrame::staticMetaObject &&
+           frame->geometry().contains(inside->geometry());
+}
+
+bool overlap(const QWidget* a, const QWidget* b) {
+    if (surrounds(a, b) || surrounds(b, a)) {
+        return false;
+    }
+    const int m = std::max(clearance(a), clearance(b));
+    return a->geometry().adjusted(-m, -m, m, m).intersects(b->geometry());
+}
+
+// Every pair of shown sibling controls at or below this container whose
+// rectangles share a pixel (or touch, beside a "Close" button), each as
+// "first / second".
+QStringList overlappingSiblings(const QWidget* container) {
+    QStringList found;
+    QList<const QWidget*> shown;
+    for (const QObject* child : container->children()) {
+        const auto* widget = qobject_cast<const QWidget*>(child);
+        if (widget != nullptr && !widget->isWindow() && widget->isVisible()) {
+            shown << widget;
+        }
+    }
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        for (qsizetype j = i + 1; j < shown.size(); ++j) {
+            if (overlap(shown[i], shown[j])) {
+                found << describe(shown[i]) + QStringLiteral(" / ") + describe(shown[j]);
+            }
+        }
+        if (holdsOurControls(shown[i])) {
+            found << overlappingSiblings(shown[i]);
+        }
+    }
+    return found;
+}
 }  // namespace
 
 class ReportsTabTest : public QObject {
@@ -332,6 +413,43 @@ class ReportsTabTest : public QObject {
             QStringList{"The Database is empty OR you have to select a SURVEY on the second tab."});
         QCOMPARE(readBreakdown(w.db()).size(), size_t(1));
         QVERIFY(reset.isEnabled());
+    }
+
+    // Each tab as its operator sees it (the reports tab with a survey
+    // picked, so all its controls show): no control covers part of another
+    // on the same panel. The panel that fills the tab is its backdrop.
+    void noControlOverlapsAnother_data() {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("button");  // pressed first, where not empty
+        QTest::newRow("Import Remote Sign Data") << 0 << QString();
+        QTest::newRow("Import Remote Sign Data, a saved download loaded") << 0 << "LoadLog";
+        QTest::newRow("View / Print Reports") << 1 << QString();
+        QTest::newRow("View Graphs") << 2 << QString();
+        QTest::newRow("View Graphs, a grid shown") << 2 << "cmd_hour_grid";
+        QTest::newRow("Administration / Setup") << 3 << QString();
+    }
+    void noControlOverlapsAnother() {
+        QFETCH(int, tab);
+        QFETCH(QString, button);
+        Window w;
+        w.addLateEveningSurvey(QStringLiteral("031403-A"));
+        w.select(QStringLiteral("031403-A"));
+        w.main->tabs()->setCurrentIndex(tab);
+        if (!button.isEmpty()) {
+            w.find<QPushButton>(button)->click();
+        }
+        if (LoadDataFile* files = w.main->importTab()->rawFileDialog()) {
+            QVERIFY(QFile::copy(QStringLiteral(VIMBEL_FIXTURES "/survey_example.svy"),
+                                w.folder.filePath(QStringLiteral("survey_example.svy"))));
+            files->findChild<QLineEdit*>(QStringLiteral("FileName"))->setText("survey_example.svy");
+            files->findChild<QPushButton*>(QStringLiteral("File"))->click();
+            QVERIFY2(w.messenger.messages().isEmpty(), qPrintable(w.messenger.lastText()));
+            QVERIFY(w.find<QWidget>(QStringLiteral("txtTerm"))->isVisible());
+        }
+        const auto* page = qobject_cast<const TabPage*>(w.main->tabs()->widget(tab));
+        QVERIFY(page != nullptr && page->isVisible());
+        const QStringList found = overlappingSiblings(page->panel());
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
     }
 
     void informationWindows_data() {
