@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
@@ -450,6 +451,56 @@ class ReportsTabTest : public QObject {
         QVERIFY(page != nullptr && page->isVisible());
         const QStringList found = overlappingSiblings(page->panel());
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    }
+
+    // At its first size each window shows its whole text: the lines the text
+    // takes at the label's width fit the label, and the label the window;
+    // also where the program's font is missing and a wider one stands in.
+    void informationTextFitsItsWindow_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("family");  // the program's own where empty
+        QTest::newRow("pace") << "PaceButton"
+                              << "pace_description" << QString();
+        QTest::newRow("85th percentile") << "PercentButton"
+                                         << "percent" << QString();
+        QTest::newRow("pace, wide font") << "PaceButton"
+                                         << "pace_description"
+                                         << "DejaVu Sans";
+        QTest::newRow("85th percentile, wide font") << "PercentButton"
+                                                    << "percent"
+                                                    << "DejaVu Sans";
+    }
+    void informationTextFitsItsWindow() {
+        QFETCH(QString, button);
+        QFETCH(QString, window);
+        QFETCH(QString, family);
+        Window w;
+        // The window takes its font when first shown.
+        const QFont programFont = QApplication::font();
+        const auto restore = qScopeGuard([&] { QApplication::setFont(programFont); });
+        if (!family.isEmpty()) {
+            QApplication::setFont(QFont(family, programFont.pointSize()));
+        }
+        w.find<QPushButton>(button)->click();
+        auto* shown = w.main->findChild<QWidget*>(window);
+        QVERIFY(shown != nullptr && shown->isVisible());
+        const auto* text = shown->findChild<QLabel*>(QStringLiteral("Text"));
+        const QRect room = text->contentsRect().marginsRemoved(
+            QMargins(text->margin(), text->margin(), text->margin(), text->margin()));
+        const QRect needed = QFontMetrics(text->font())
+                                 .boundingRect(QRect(0, 0, room.width(), 100000),
+                                               Qt::TextWordWrap | text->alignment(), text->text());
+        QVERIFY2(needed.width() <= room.width() && needed.height() <= room.height(),
+                 qPrintable(QStringLiteral("the text takes %1x%2, the label has %3x%4")
+                                .arg(needed.width())
+                                .arg(needed.height())
+                                .arg(room.width())
+                                .arg(room.height())));
+        QVERIFY(shown->rect().contains(text->geometry()));
+        const auto* hide = shown->findChild<QPushButton*>(QStringLiteral("HideButton"));
+        QVERIFY(shown->rect().contains(hide->geometry()));
+        QVERIFY(!hide->geometry().intersects(text->geometry()));
     }
 
     void informationWindows_data() {
