@@ -1,12 +1,13 @@
 #include "info_windows.h"
 
-#include <QApplication>
-
 #include "twips.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vimbel {
 
@@ -50,7 +51,13 @@ InfoWindow::InfoWindow(const QString& objectName, const QString& caption, const 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label, 1);
     layout->addWidget(button, 0, Qt::AlignHCenter);
-    resize(twipsSize(6000, 4200));
+    // The text reads from the top: a window made smaller cuts its end only.
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // As wide as designed, and tall enough for every line of the text in
+    // whatever font the system gives it.
+    const QSize designed = twipsSize(6000, 4200);
+    resize(designed.width(),
+           std::max(designed.height(), layout->totalHeightForWidth(designed.width())));
     if (!sizable) {
         setFixedSize(size());
     }

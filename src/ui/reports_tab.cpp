@@ -8,6 +8,7 @@
 #include "stored_survey.h"
 #include "table_cursor.h"
 #include "twips.h"
+#include "wrap_button.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -91,9 +92,10 @@ ReportsTab::ReportsTab(WindowContext& context, const DataSources& data, QWidget*
     connect(data_.data2, &TableCursor::currentChanged, this, &ReportsTab::showRadarMode);
 }
 
-QLabel* ReportsTab::addCaption(QWidget* frame, const QString& text, int left, int top, int width) {
+QLabel* ReportsTab::addCaption(QWidget* frame, const QString& text, int left, int top, int width,
+                               int height) {
     auto* label = new QLabel(text, frame);
-    placeTwips(label, left, top, width, 285);
+    placeTwips(label, left, top, width, height);
     return label;
 }
 
@@ -116,8 +118,9 @@ void ReportsTab::buildSurveyFrame() {
     TableCursor* header = data_.data2;
     TableCursor* summary = data_.data3;
 
-    addCaption(f, QStringLiteral("Batch #"), 120, 240, 1035);
-    addCaption(f, QStringLiteral("Current"), 120, 450, 1035);
+    // Two caption lines beside the one value, each a line high.
+    addCaption(f, QStringLiteral("Batch #"), 120, 210, 1035, 240);
+    addCaption(f, QStringLiteral("Current"), 120, 450, 1035, 240);
     addValue(f, QStringLiteral("Batch_Number"), header, kBatchField, 1200, 300);
     addCaption(f, QStringLiteral("Choice"), 2400, 300, 1035);
     batchChoice_ = new QLineEdit(QStringLiteral("Choice"), f);
@@ -270,10 +273,13 @@ void ReportsTab::buildReportChoice() {
     placeTwips(printButton_, 3000, 90, 2280, 420);
     connect(printButton_, &QPushButton::clicked, this, &ReportsTab::printSelectedReport);
 
-    // Beside the report choice, shown with it once a survey is picked.
-    exportButton_ = new QPushButton(QStringLiteral("Export Survey (CSV)..."), panel());
+    // Left of the report choice, in the survey list's column and as high as
+    // the choice's backdrop, shown with it once a survey is picked; well
+    // away from "Close" at the lower right, which ends the program at once.
+    // The caption takes a second line where the font is too wide for one.
+    exportButton_ = new WrapButton(QStringLiteral("Export Survey (CSV)..."), panel());
     exportButton_->setObjectName(QStringLiteral("ExportSurveyCsv"));
-    placeTwips(exportButton_, 7500, 6810, 1800, 420);
+    placeTwips(exportButton_, 240, 6720, 1575, 600);
     exportButton_->hide();
     connect(exportButton_, &QPushButton::clicked, this, &ReportsTab::exportSurvey);
 }
@@ -304,7 +310,10 @@ void ReportsTab::chooseSurvey(QListWidgetItem* item) {
     }
     batchChoice_->setText(batch);
     selected_ = true;
-    batchList_->hide();
+    // The list stays shown, with the keyboard on it, so the next survey can
+    // be picked from it too. Hiding it would hand the keyboard on to the next
+    // box in the tab order, the agency name, with its whole text selected:
+    // the next key typed would replace the name every report prints.
     hint_->hide();
     surveyFrame_->show();
     statsFrame_->show();

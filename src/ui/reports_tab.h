@@ -59,7 +59,8 @@ class ReportsTab : public TabPage {
     void buildReportChoice();
     QLabel* addValue(QWidget* frame, const QString& name, TableCursor* source, const QString& field,
                      int left, int top, int width = 1095);
-    QLabel* addCaption(QWidget* frame, const QString& text, int left, int top, int width = 1335);
+    QLabel* addCaption(QWidget* frame, const QString& text, int left, int top, int width = 1335,
+                       int height = 285);
     void chooseSurvey(QListWidgetItem* item);
     void showRadarMode();
     void showWindow(InfoWindow*& window, InfoWindow* (*make)(QWidget*));

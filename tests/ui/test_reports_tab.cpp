@@ -4,15 +4,21 @@
 #include "application.h"
 #include "breakdown.h"
 #include "graphs_tab.h"
+#include "import_tab.h"
+#include "load_data_file.h"
 #include "main_window.h"
 #include "reports_tab.h"
+#include "tab_page.h"
 #include "twips.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
@@ -98,6 +104,83 @@ QStringList bandCaptions(const Window& w) {
     return captions;
 }
 
+// A control as an operator would point at it: its name, or its kind and
+// caption where it has none.
+QString describe(const QWidget* widget) {
+    QString name = widget->objectName();
+    if (name.isEmpty()) {
+        name = QString::fromLatin1(widget->metaObject()->className());
+        if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+            name += QStringLiteral(" \"%1\"").arg(label->text());
+        } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+            name += QStringLiteral(" \"%1\"").arg(button->text());
+        }
+    }
+    const QRect r = widget->geometry();
+    return QStringLiteral("%1 (%2,%3 %4x%5)")
+        .arg(name)
+        .arg(r.x())
+        .arg(r.y())
+        .arg(r.width())
+        .arg(r.height());
+}
+
+// Whether the controls on this widget are laid out by this program: plain
+// containers, group boxes and the program's own panels. The parts inside a
+// list, a table or a combo box are the toolkit's business.
+bool holdsOurControls(const QWidget* widget) {
+    const QMetaObject* meta = widget->metaObject();
+    return meta == &QWidget::staticMetaObject || meta == &QFrame::staticMetaObject ||
+           qobject_cast<const QGroupBox*>(widget) != nullptr ||
+           QByteArray(meta->className()).startsWith("vimbel::");
+}
+
+// A "Close" button ends the program without a question: nothing may even
+// touch it, so that a click meant for a neighbour never lands on it.
+int clearance(const QWidget* widget) {
+    const auto* button = qobject_cast<const QPushButton*>(widget);
+    return button != nullptr && button->text() == QLatin1String("Close") ? 1 : 0;
+}
+
+// A plain frame drawn wholly around a control beside it marks that control
+// out; it covers nothing of it.
+bool surrounds(const QWidget* frame, const QWidget* inside) {
+    return frame->metaObject() == &QFrame::staticMetaObject &&
+           frame->geometry().contains(inside->geometry());
+}
+
+bool overlap(const QWidget* a, const QWidget* b) {
+    if (surrounds(a, b) || surrounds(b, a)) {
+        return false;
+    }
+    const int m = std::max(clearance(a), clearance(b));
+    return a->geometry().adjusted(-m, -m, m, m).intersects(b->geometry());
+}
+
+// Every pair of shown sibling controls at or below this container whose
+// rectangles share a pixel (or touch, beside a "Close" button), each as
+// "first / second".
+QStringList overlappingSiblings(const QWidget* container) {
+    QStringList found;
+    QList<const QWidget*> shown;
+    for (const QObject* child : container->children()) {
+        const auto* widget = qobject_cast<const QWidget*>(child);
+        if (widget != nullptr && !widget->isWindow() && widget->isVisible()) {
+            shown << widget;
+        }
+    }
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        for (qsizetype j = i + 1; j < shown.size(); ++j) {
+            if (overlap(shown[i], shown[j])) {
+                found << describe(shown[i]) + QStringLiteral(" / ") + describe(shown[j]);
+            }
+        }
+        if (holdsOurControls(shown[i])) {
+            found << overlappingSiblings(shown[i]);
+        }
+    }
+    return found;
+}
 }  // namespace
 
 class ReportsTabTest : public QObject {
@@ -127,15 +210,50 @@ class ReportsTabTest : public QObject {
         QCOMPARE(w.label(QStringLiteral("Location")), "Main St");
         QCOMPARE(w.label(QStringLiteral("Stop_Time")), "12:40 AM");
         QCOMPARE(w.label(QStringLiteral("Posted_Speed")), "035");
-        QVERIFY(w.find<QListWidget>(QStringLiteral("Batch_List"))->isHidden());
         QVERIFY(w.find<QLabel>(QStringLiteral("SelectHint"))->isHidden());
-        for (const char* shown : {"SurveyFrame", "StatsFrame", "ReportChoice"}) {
+        for (const char* shown : {"Batch_List", "SurveyFrame", "StatsFrame", "ReportChoice"}) {
             QVERIFY2(!w.find<QWidget>(QString::fromLatin1(shown))->isHidden(), shown);
         }
         const ShownSurvey survey = w.main->reportsTab()->shownSurvey();
         QVERIFY(survey.selected);
         QCOMPARE(survey.summaryText(QStringLiteral("Start_Date")), "03/14/03");
         QCOMPARE(survey.radarMode(), "MPH");
+    }
+
+    // The click that picks a survey keeps the keyboard on the list: what is
+    // typed next never reaches the agency box that every report prints.
+    void selectionKeepsTheKeyboardOnTheList() {
+        Window w;
+        const QString agency = QStringLiteral("County Roads Dept.");
+        Statement(w.db(), QStringLiteral("INSERT INTO Agency (Admin_Agency) VALUES (?1)"))
+            .bind(1, agency)
+            .run();
+        TableCursor* agencies = w.main->dataSources().data4;
+        agencies->refresh();
+        w.addLateEveningSurvey(QStringLiteral("031403-A"));
+        w.addHeader(QStringLiteral("031503-B"), QStringLiteral("MPH"), QStringLiteral("Elm"));
+        auto* box = w.find<QLineEdit>(QStringLiteral("Text2"));
+        QCOMPARE(box->text(), agency);
+        QApplication::setActiveWindow(w.main);
+        QVERIFY(QTest::qWaitForWindowActive(w.main));
+
+        // A second pick, with the survey panels already shown, as an operator
+        // moving from one survey to the next.
+        auto* list = w.find<QListWidget>(QStringLiteral("Batch_List"));
+        for (const QString& batch : {QStringLiteral("031503-B"), QStringLiteral("031403-A")}) {
+            w.select(batch);
+            QCOMPARE(w.find<QLineEdit>(QStringLiteral("BatchChoice"))->text(), batch);
+            QCOMPARE(QApplication::focusWidget(), list);
+        }
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x 0"));
+        QCOMPARE(QApplication::focusWidget(), list);
+        QCOMPARE(w.find<QLineEdit>(QStringLiteral("BatchChoice"))->text(), "031403-A");
+        QCOMPARE(box->text(), agency);
+        QVERIFY(!agencies->hasPendingEdit());
+        Statement stored(w.db(), QStringLiteral("SELECT Admin_Agency FROM Agency"));
+        QVERIFY(stored.step());
+        QCOMPARE(stored.text(0), agency);
+        QCOMPARE(w.main->reportsTab()->shownSurvey().agency, agency);
     }
 
     void bandCaptionsFollowTheRadarMode() {
@@ -296,6 +414,93 @@ class ReportsTabTest : public QObject {
             QStringList{"The Database is empty OR you have to select a SURVEY on the second tab."});
         QCOMPARE(readBreakdown(w.db()).size(), size_t(1));
         QVERIFY(reset.isEnabled());
+    }
+
+    // Each tab as its operator sees it (the reports tab with a survey
+    // picked, so all its controls show): no control covers part of another
+    // on the same panel. The panel that fills the tab is its backdrop.
+    void noControlOverlapsAnother_data() {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("button");  // pressed first, where not empty
+        QTest::newRow("Import Remote Sign Data") << 0 << QString();
+        QTest::newRow("Import Remote Sign Data, a saved download loaded") << 0 << "LoadLog";
+        QTest::newRow("View / Print Reports") << 1 << QString();
+        QTest::newRow("View Graphs") << 2 << QString();
+        QTest::newRow("View Graphs, a grid shown") << 2 << "cmd_hour_grid";
+        QTest::newRow("Administration / Setup") << 3 << QString();
+    }
+    void noControlOverlapsAnother() {
+        QFETCH(int, tab);
+        QFETCH(QString, button);
+        Window w;
+        w.addLateEveningSurvey(QStringLiteral("031403-A"));
+        w.select(QStringLiteral("031403-A"));
+        w.main->tabs()->setCurrentIndex(tab);
+        if (!button.isEmpty()) {
+            w.find<QPushButton>(button)->click();
+        }
+        if (LoadDataFile* files = w.main->importTab()->rawFileDialog()) {
+            QVERIFY(QFile::copy(QStringLiteral(VIMBEL_FIXTURES "/survey_example.svy"),
+                                w.folder.filePath(QStringLiteral("survey_example.svy"))));
+            files->findChild<QLineEdit*>(QStringLiteral("FileName"))->setText("survey_example.svy");
+            files->findChild<QPushButton*>(QStringLiteral("File"))->click();
+            QVERIFY2(w.messenger.messages().isEmpty(), qPrintable(w.messenger.lastText()));
+            QVERIFY(w.find<QWidget>(QStringLiteral("txtTerm"))->isVisible());
+        }
+        const auto* page = qobject_cast<const TabPage*>(w.main->tabs()->widget(tab));
+        QVERIFY(page != nullptr && page->isVisible());
+        const QStringList found = overlappingSiblings(page->panel());
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    }
+
+    // At its first size each window shows its whole text: the lines the text
+    // takes at the label's width fit the label, and the label the window;
+    // also where the program's font is missing and a wider one stands in.
+    void informationTextFitsItsWindow_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("family");  // the program's own where empty
+        QTest::newRow("pace") << "PaceButton"
+                              << "pace_description" << QString();
+        QTest::newRow("85th percentile") << "PercentButton"
+                                         << "percent" << QString();
+        QTest::newRow("pace, wide font") << "PaceButton"
+                                         << "pace_description"
+                                         << "DejaVu Sans";
+        QTest::newRow("85th percentile, wide font") << "PercentButton"
+                                                    << "percent"
+                                                    << "DejaVu Sans";
+    }
+    void informationTextFitsItsWindow() {
+        QFETCH(QString, button);
+        QFETCH(QString, window);
+        QFETCH(QString, family);
+        Window w;
+        // The window takes its font when first shown.
+        const QFont programFont = QApplication::font();
+        const auto restore = qScopeGuard([&] { QApplication::setFont(programFont); });
+        if (!family.isEmpty()) {
+            QApplication::setFont(QFont(family, programFont.pointSize()));
+        }
+        w.find<QPushButton>(button)->click();
+        auto* shown = w.main->findChild<QWidget*>(window);
+        QVERIFY(shown != nullptr && shown->isVisible());
+        const auto* text = shown->findChild<QLabel*>(QStringLiteral("Text"));
+        const QRect room = text->contentsRect().marginsRemoved(
+            QMargins(text->margin(), text->margin(), text->margin(), text->margin()));
+        const QRect needed = QFontMetrics(text->font())
+                                 .boundingRect(QRect(0, 0, room.width(), 100000),
+                                               Qt::TextWordWrap | text->alignment(), text->text());
+        QVERIFY2(needed.width() <= room.width() && needed.height() <= room.height(),
+                 qPrintable(QStringLiteral("the text takes %1x%2, the label has %3x%4")
+                                .arg(needed.width())
+                                .arg(needed.height())
+                                .arg(room.width())
+                                .arg(room.height())));
+        QVERIFY(shown->rect().contains(text->geometry()));
+        const auto* hide = shown->findChild<QPushButton*>(QStringLiteral("HideButton"));
+        QVERIFY(shown->rect().contains(hide->geometry()));
+        QVERIFY(!hide->geometry().intersects(text->geometry()));
     }
 
     void informationWindows_data() {
