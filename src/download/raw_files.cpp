@@ -113,6 +113,13 @@ RawFileLoad loadRawFile(const QString& folder, const QString& name) {
     return {RawFileLoad::Status::Loaded, std::move(text), {}};
 }
 
+QByteArray receivedTextOf(QByteArray fileText) {
+    if (fileText.endsWith("\r\n")) {
+        fileText.chop(2);
+    }
+    return fileText;
+}
+
 RawFileProblem saveRawFile(const QString& folder, const QString& name, const QByteArray& text) {
     if (RawFileProblem refused = refusedRawFileName(folder, name)) {
         return refused;

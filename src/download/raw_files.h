@@ -40,6 +40,12 @@ struct RawFileLoad {
 // The whole file, final CR LF included.
 RawFileLoad loadRawFile(const QString& folder, const QString& name);
 
+// The download a raw file keeps: the file's text without the final CR LF
+// that saving added. A file saved from a download holds it as the sign sent
+// it; one saved by earlier versions holds it already marked, and loads as
+// it always did.
+QByteArray receivedTextOf(QByteArray fileText);
+
 // Writes the text and CR LF. An existing file is replaced only once the new
 // one is completely written; a failed save leaves the old one as it was.
 RawFileProblem saveRawFile(const QString& folder, const QString& name, const QByteArray& text);

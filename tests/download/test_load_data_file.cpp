@@ -139,9 +139,11 @@ class LoadDataFileTest : public QObject {
         const auto header = loaded.first().first().value<SignHeader>();
         QCOMPARE(header.batchDate(), QStringLiteral("062103"));
         QCOMPARE(header.startTime(), QStringLiteral("14:05"));
-        QCOMPARE(b.shared.downloadText.size(), raw.size());
-        // The header mark stands in the last 200 characters: two directions
-        // more become "*".
+        // The file without the CR LF its save added is the download as the
+        // sign sent it; the header mark stands in its last 200 characters, so
+        // two directions become "*".
+        QCOMPARE(b.shared.receivedText + "\r\n", raw);
+        QCOMPARE(b.shared.downloadText.size(), b.shared.receivedText.size());
         QCOMPARE(b.shared.downloadText.count('*'), raw.count('*') + 2);
         QVERIFY(!b.dialog.isVisible());
         QVERIFY(b.mainWindow.isEnabled());
@@ -208,6 +210,7 @@ class LoadDataFileTest : public QObject {
         if (existing) {
             write(b.path(saved), "old");
         }
+        b.shared.receivedText = "5,+,030,*";
         b.shared.downloadText = "5,+,030,*";
         b.messenger.answerNext(answer);
         b.saveAs(typed);
@@ -233,7 +236,7 @@ class LoadDataFileTest : public QObject {
 
     void saveUnderAForeignPathIsRefused() {
         Bench b;
-        b.shared.downloadText = "5,+,030,*";
+        b.shared.receivedText = "5,+,030,*";
         b.saveAs("../june3");
         QCOMPARE(b.messenger.messages().size(), 1);
         QVERIFY(b.messenger.lastText().contains(QStringLiteral("../june3.svy")));
@@ -241,22 +244,27 @@ class LoadDataFileTest : public QObject {
         QVERIFY(b.dialog.isVisible());
     }
 
-    // Each load marks the end again: two more directions become "*".
-    void loadingASavedFileAgainMarksTwoMore() {
+    // A loaded download saved again is the same file, and loads to the
+    // same marked text: the end is marked once, not at every load.
+    void savingALoadedDownloadKeepsIt() {
         Bench b;
-        write(b.path("june3.svy"), contents(VIMBEL_FIXTURES "/survey_small.svy"));
-        b.dialog.openFor(LoadDataFile::Mode::Load);
-        b.fileName()->setText("june3.svy");
-        QTest::mouseClick(b.file(), Qt::LeftButton);
-        const QByteArray first = b.shared.downloadText;
-        b.saveAs("june4");
-        b.dialog.openFor(LoadDataFile::Mode::Load);
-        b.fileName()->setText("june4.svy");
-        QTest::mouseClick(b.file(), Qt::LeftButton);
-
-        QCOMPARE(b.shared.downloadText.size(), first.size() + 2);
-        QVERIFY(b.shared.downloadText.endsWith("\r\n"));
-        QCOMPARE(b.shared.downloadText.count('*'), first.count('*') + 2);
+        const QByteArray raw = contents(VIMBEL_FIXTURES "/survey_small.svy");
+        write(b.path("june3.svy"), raw);
+        QByteArray marked;
+        for (const char* name : {"june3.svy", "june4.svy", "june5.svy"}) {
+            b.dialog.openFor(LoadDataFile::Mode::Load);
+            b.fileName()->setText(QString::fromLatin1(name));
+            QTest::mouseClick(b.file(), Qt::LeftButton);
+            if (marked.isEmpty()) {
+                marked = b.shared.downloadText;
+            }
+            QCOMPARE(b.shared.downloadText, marked);
+            b.saveAs(QStringLiteral("june%1").arg(name[4] - '0' + 1));
+        }
+        for (const char* name : {"june4.svy", "june5.svy", "june6.svy"}) {
+            QCOMPARE(contents(b.path(QString::fromLatin1(name))), raw);
+        }
+        QVERIFY(b.messenger.messages().isEmpty());
     }
 
     void deleteAsksFirst_data() {
