@@ -143,6 +143,11 @@ void LoadDataFile::load() {
 
 void LoadDataFile::save() {
     const QString name = rawFileSaveName(fileName_->text());
+    if (rawFileNameIsBlank(name)) {
+        messenger_.inform(QStringLiteral("You must first type a name for the file to save."),
+                          QStringLiteral("Error"));
+        return;
+    }
     fileName_->setText(name);
     if (RawFileProblem refused = refusedRawFileName(appFolder_, name)) {
         messenger_.inform(*refused, QStringLiteral("Error"));

@@ -192,8 +192,6 @@ class LoadDataFileTest : public QObject {
         QTest::newRow("upper case extension")
             << "JUNE3.SVY"
             << "JUNE3.SVY.svy" << false << MessageAnswer::Yes << written;
-        QTest::newRow("empty name") << ""
-                                    << ".svy" << false << MessageAnswer::Yes << written;
         QTest::newRow("replace: yes") << "june3.svy"
                                       << "june3.svy" << true << MessageAnswer::Yes << written;
         QTest::newRow("replace: no")
@@ -232,6 +230,76 @@ class LoadDataFileTest : public QObject {
         const bool done = answer == MessageAnswer::Yes;
         QCOMPARE(b.dialog.isVisible(), !done);
         QCOMPARE(b.mainWindow.isEnabled(), done);
+    }
+
+    // A file with nothing before its extension would be hidden: the list
+    // could never show it, so it could neither be loaded nor deleted.
+    void saveWithoutANameIsRefused_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("empty") << "";
+        QTest::newRow("blanks") << "   ";
+        QTest::newRow("the extension alone") << ".svy";
+    }
+    void saveWithoutANameIsRefused() {
+        QFETCH(QString, typed);
+        Bench b;
+        b.shared.receivedText = "5,+,030,*";
+        b.saveAs(typed);
+        QCOMPARE(b.messenger.texts(),
+                 QStringList{QStringLiteral("You must first type a name for the file to save.")});
+        QCOMPARE(b.messenger.messages().first().title, QStringLiteral("Error"));
+        QVERIFY(QDir(b.folder.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        QVERIFY(b.dialog.isVisible());
+        QVERIFY(!b.mainWindow.isEnabled());
+    }
+
+    // Every file the program writes, and a hidden ".svy" an earlier version
+    // wrote, is listed, loads and can be deleted from the list.
+    void oddNamesAreListedLoadedAndDeleted_data() {
+        QTest::addColumn<QString>("typed");  // empty: written before, not saved here
+        QTest::addColumn<QString>("file");
+        QTest::newRow("hidden, from earlier") << ""
+                                              << ".svy";
+        QTest::newRow("leading dot") << ".june3"
+                                     << ".june3.svy";
+        QTest::newRow("blanks") << " elm street 3 "
+                                << " elm street 3 .svy";
+        QTest::newRow("not ASCII") << QStringLiteral("Stra\u00DFe N\u00BA5 \u2013 \u00BD")
+                                   << QStringLiteral("Stra\u00DFe N\u00BA5 \u2013 \u00BD.svy");
+        // The longest the file system takes: 255 bytes with the extension.
+        QTest::newRow("long") << QString(251, u'x') << QString(251, u'x') + ".svy";
+        QTest::newRow("wildcards") << "*?[a]"
+                                   << "*?[a].svy";
+    }
+    void oddNamesAreListedLoadedAndDeleted() {
+        QFETCH(QString, typed);
+        QFETCH(QString, file);
+        const QByteArray raw = contents(VIMBEL_FIXTURES "/survey_small.svy");
+        Bench b;
+        write(b.path("other.svy"), "x");
+        if (typed.isEmpty()) {
+            write(b.path(file), raw);
+        } else {
+            b.shared.receivedText = raw.chopped(2);
+            b.saveAs(typed);
+            QVERIFY(b.messenger.messages().isEmpty());
+            QCOMPARE(contents(b.path(file)), raw);
+        }
+        b.shared = SharedValues{};
+
+        b.dialog.openFor(LoadDataFile::Mode::Load);
+        QCOMPARE(b.list()->count(), 2);
+        b.clickEntry(file);
+        QTest::mouseClick(b.file(), Qt::LeftButton);
+        QVERIFY(b.messenger.messages().isEmpty());
+        QCOMPARE(b.shared.receivedText + "\r\n", raw);
+
+        b.dialog.openFor(LoadDataFile::Mode::Load);
+        b.clickEntry(file);
+        b.messenger.answerNext(MessageAnswer::Ok);
+        QTest::mouseClick(b.deleteFile(), Qt::LeftButton);
+        QVERIFY(!QFile::exists(b.path(file)));
+        QCOMPARE(b.list()->count(), 1);
     }
 
     void saveUnderAForeignPathIsRefused() {
