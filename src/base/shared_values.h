@@ -10,7 +10,12 @@ namespace vimbel {
 struct SharedValues {
     // The survey database: the application's folder and "vimbel.mdb".
     QString databasePath;
-    // The raw text of the current sign download, as received or loaded.
+    // The current sign download as the sign sent it, before the end-mark
+    // filter: what a raw file keeps, so that loading the file and marking its
+    // end once gives the very text the import of the download read.
+    QByteArray receivedText;
+    // The download as the import reads it: while receiving, what has come in
+    // so far; once processed or loaded, the received text with its end marked.
     QByteArray downloadText;
     // Which report the print preview builds: 1 85th percentile and pace,
     // 2 vehicle speed comparison, 3 survey summary, 4 15-minute flow,

@@ -167,8 +167,11 @@ int importFile(const QString& path, bool named, const QCommandLineParser& p, Dat
                         prefix + QStringLiteral("cannot be read: ") + file.errorString());
     }
     QByteArray download = file.readAll();
-    // As a loaded file: marked, and a file too short to mark is left to the
-    // import to refuse.
+    // As a loaded file: without the CR LF its save added, marked, and a file
+    // too short to mark is left to the import to refuse.
+    if (download.endsWith("\r\n")) {
+        download.chop(2);
+    }
     endMarkFilter(download);
     const QString mode =
         p.isSet(QStringLiteral("mode")) ? p.value(QStringLiteral("mode")) : storedRadarMode(db);

@@ -32,6 +32,7 @@ void DownloadReceiver::receive() {
 std::optional<SignHeader> DownloadReceiver::process() {
     blockCount_ = 0;
     link_.close();
+    shared_.receivedText = shared_.downloadText;
     if (!endMarkFilter(shared_.downloadText)) {
         return std::nullopt;
     }

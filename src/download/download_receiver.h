@@ -32,8 +32,9 @@ class DownloadReceiver : public QObject {
     QString blockText() const { return QString::number(blockCount_); }
     void setBlockCount(int count) { blockCount_ = count; }
 
-    // "Process The Imported Data": sets the counter to 0, closes the line and
-    // applies the end-mark filter to the download text. The header, or
+    // "Process The Imported Data": sets the counter to 0, closes the line,
+    // keeps the text as received and applies the end-mark filter to the
+    // download text. The header, or
     // nothing when the download is corrupt or too short to use (the text is
     // then left as it was received).
     std::optional<SignHeader> process();

@@ -131,7 +131,10 @@ void LoadDataFile::load() {
         messenger_.inform(loaded.problem, QStringLiteral("Error"));
         return;
     }
-    shared_.downloadText = std::move(loaded.text);
+    // The end is marked once, on the text as the sign sent it: marking a
+    // marked text again would cost the last records at every load.
+    shared_.receivedText = receivedTextOf(std::move(loaded.text));
+    shared_.downloadText = shared_.receivedText;
     // A file too short to mark is still shown; its import reports it.
     endMarkFilter(shared_.downloadText);
     emit downloadLoaded(readSignHeader(shared_.downloadText));
@@ -140,6 +143,11 @@ void LoadDataFile::load() {
 
 void LoadDataFile::save() {
     const QString name = rawFileSaveName(fileName_->text());
+    if (rawFileNameIsBlank(name)) {
+        messenger_.inform(QStringLiteral("You must first type a name for the file to save."),
+                          QStringLiteral("Error"));
+        return;
+    }
     fileName_->setText(name);
     if (RawFileProblem refused = refusedRawFileName(appFolder_, name)) {
         messenger_.inform(*refused, QStringLiteral("Error"));
@@ -154,7 +162,7 @@ void LoadDataFile::save() {
         }
     }
     BusyPointer busy;
-    const RawFileProblem failed = saveRawFile(appFolder_, name, shared_.downloadText);
+    const RawFileProblem failed = saveRawFile(appFolder_, name, shared_.receivedText);
     busy.restore();
     if (failed) {
         // The dialog stays, so another name or folder problem can be tried.

@@ -51,13 +51,21 @@ bool leadsOutOfFolder(const QString& folder, const QString& path) {
 QStringList listRawFiles(const QString& folder) {
     QDir dir(folder);
     dir.setNameFilters({QStringLiteral("*") + kRawFileExtension});
-    dir.setFilter(QDir::Files);
+    dir.setFilter(QDir::Files | QDir::Hidden);
     dir.setSorting(QDir::Name | QDir::IgnoreCase);
     return dir.entryList();
 }
 
 QString rawFileSaveName(const QString& typed) {
     return typed.endsWith(kRawFileExtension, Qt::CaseSensitive) ? typed : typed + kRawFileExtension;
+}
+
+bool rawFileNameIsBlank(const QString& saveName) {
+    QString name = saveName;
+    if (name.endsWith(kRawFileExtension)) {
+        name.chop(kRawFileExtension.size());
+    }
+    return name.trimmed().isEmpty();
 }
 
 RawFileProblem refusedRawFileName(const QString& folder, const QString& name) {
@@ -111,6 +119,13 @@ RawFileLoad loadRawFile(const QString& folder, const QString& name) {
                     .arg(shown(path), file.errorString())};
     }
     return {RawFileLoad::Status::Loaded, std::move(text), {}};
+}
+
+QByteArray receivedTextOf(QByteArray fileText) {
+    if (fileText.endsWith("\r\n")) {
+        fileText.chop(2);
+    }
+    return fileText;
 }
 
 RawFileProblem saveRawFile(const QString& folder, const QString& name, const QByteArray& text) {

@@ -16,12 +16,18 @@ inline const QString kRawFileExtension = QStringLiteral(".svy");
 // reason, fit to show the operator.
 using RawFileProblem = std::optional<QString>;
 
-// The ".svy" files of the folder (the extension in any letter case), by name.
+// The ".svy" files of the folder (the extension in any letter case), by
+// name; hidden ones too (".svy", ".june3.svy"), so every file the program
+// wrote can be loaded and deleted from the list.
 QStringList listRawFiles(const QString& folder);
 
 // The name a download is saved under: ".svy" is added unless the name already
 // ends with it exactly, letter case included ("JUNE3.SVY" -> "JUNE3.SVY.svy").
 QString rawFileSaveName(const QString& typed);
+
+// True when nothing but blanks stands before the extension of a name to
+// save under: such a file (".svy") would be hidden and nameless.
+bool rawFileNameIsBlank(const QString& saveName);
 
 // Why a name cannot be used, if it cannot: a folder, a drive, "." or "..",
 // or a link leading out of the folder.
@@ -39,6 +45,12 @@ struct RawFileLoad {
 
 // The whole file, final CR LF included.
 RawFileLoad loadRawFile(const QString& folder, const QString& name);
+
+// The download a raw file keeps: the file's text without the final CR LF
+// that saving added. A file saved from a download holds it as the sign sent
+// it; one saved by earlier versions holds it already marked, and loads as
+// it always did.
+QByteArray receivedTextOf(QByteArray fileText);
 
 // Writes the text and CR LF. An existing file is replaced only once the new
 // one is completely written; a failed save leaves the old one as it was.

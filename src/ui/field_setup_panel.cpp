@@ -55,7 +55,10 @@ QComboBox* FieldSetupPanel::addList(const QString& name, const QString& caption,
     auto* combo = new QComboBox(this);
     combo->setObjectName(name);
     // The lists only offer choices: any text may be typed, and none is kept.
+    // No completer: it would put "South East" in place of a typed "South"
+    // and "South" in place of "south".
     combo->setEditable(true);
+    combo->setCompleter(nullptr);
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->addItems(items);
     combo->setCurrentIndex(-1);

@@ -62,6 +62,13 @@ QComboBox* list(QWidget* parent, const QString& name, const QStringList& entries
     auto* combo = new QComboBox(parent);
     combo->setObjectName(name);
     combo->setEditable(typing);
+    if (typing) {
+        // The entries are offered in the list only: an inline completion
+        // would turn a typed "South" into "South East", and its matching
+        // would replace "south" by "South" when the box is left.
+        combo->setCompleter(nullptr);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+    }
     combo->addItems(entries);
     placeTwips(combo, kFieldLeft, top, kFieldWidth, kRowHeight);
     return combo;

@@ -246,6 +246,7 @@ void ImportTab::buildBlockPanel() {
 void ImportTab::openPort() {
     link_->close();
     context_.shared.downloadText.clear();
+    context_.shared.receivedText.clear();
     for (QWidget* w :
          {static_cast<QWidget*>(finish_), blockPanel_, static_cast<QWidget*>(term_), openFile_}) {
         w->hide();

@@ -252,6 +252,22 @@ class CliTest : public QObject {
         QCOMPARE(column(db(), "SELECT Radar_Mode FROM Radar"), QStringList{"MPH"});
     }
 
+    // A raw file holds the download and the CR LF its save added; the import
+    // marks the end of the download as it came, as the import tab does
+    // (with the CR LF the last direction would be marked too: 11 vehicles).
+    void savedFileImportsAsTheDownload() {
+        QFile small(fixture("survey_small.svy"));
+        QVERIFY(small.open(QIODevice::ReadOnly));
+        const QByteArray sent = small.readAll();
+        QFile saved(folder_->filePath(QStringLiteral("cut.svy")));
+        QVERIFY(saved.open(QIODevice::WriteOnly));
+        saved.write(sent.first(sent.indexOf("1300,+") + 6) + "\r\n");
+        saved.close();
+        const Run run = cli({"import", saved.fileName(), "--db", db(), "--location", "Elm",
+                             "--direction", "North", "--zone", "School"});
+        QCOMPARE(run.out, QByteArray("9 records added\n"));
+    }
+
     void severalFilesEachOnTheirOwn() {
         const Run run =
             cli({"import", fixture("survey_no_approach.svy"), fixture("survey_example.svy"), "--db",

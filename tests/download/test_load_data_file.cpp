@@ -139,9 +139,11 @@ class LoadDataFileTest : public QObject {
         const auto header = loaded.first().first().value<SignHeader>();
         QCOMPARE(header.batchDate(), QStringLiteral("062103"));
         QCOMPARE(header.startTime(), QStringLiteral("14:05"));
-        QCOMPARE(b.shared.downloadText.size(), raw.size());
-        // The header mark stands in the last 200 characters: two directions
-        // more become "*".
+        // The file without the CR LF its save added is the download as the
+        // sign sent it; the header mark stands in its last 200 characters, so
+        // two directions become "*".
+        QCOMPARE(b.shared.receivedText + "\r\n", raw);
+        QCOMPARE(b.shared.downloadText.size(), b.shared.receivedText.size());
         QCOMPARE(b.shared.downloadText.count('*'), raw.count('*') + 2);
         QVERIFY(!b.dialog.isVisible());
         QVERIFY(b.mainWindow.isEnabled());
@@ -190,8 +192,6 @@ class LoadDataFileTest : public QObject {
         QTest::newRow("upper case extension")
             << "JUNE3.SVY"
             << "JUNE3.SVY.svy" << false << MessageAnswer::Yes << written;
-        QTest::newRow("empty name") << ""
-                                    << ".svy" << false << MessageAnswer::Yes << written;
         QTest::newRow("replace: yes") << "june3.svy"
                                       << "june3.svy" << true << MessageAnswer::Yes << written;
         QTest::newRow("replace: no")
@@ -208,6 +208,7 @@ class LoadDataFileTest : public QObject {
         if (existing) {
             write(b.path(saved), "old");
         }
+        b.shared.receivedText = "5,+,030,*";
         b.shared.downloadText = "5,+,030,*";
         b.messenger.answerNext(answer);
         b.saveAs(typed);
@@ -231,9 +232,79 @@ class LoadDataFileTest : public QObject {
         QCOMPARE(b.mainWindow.isEnabled(), done);
     }
 
+    // A file with nothing before its extension would be hidden: the list
+    // could never show it, so it could neither be loaded nor deleted.
+    void saveWithoutANameIsRefused_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("empty") << "";
+        QTest::newRow("blanks") << "   ";
+        QTest::newRow("the extension alone") << ".svy";
+    }
+    void saveWithoutANameIsRefused() {
+        QFETCH(QString, typed);
+        Bench b;
+        b.shared.receivedText = "5,+,030,*";
+        b.saveAs(typed);
+        QCOMPARE(b.messenger.texts(),
+                 QStringList{QStringLiteral("You must first type a name for the file to save.")});
+        QCOMPARE(b.messenger.messages().first().title, QStringLiteral("Error"));
+        QVERIFY(QDir(b.folder.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        QVERIFY(b.dialog.isVisible());
+        QVERIFY(!b.mainWindow.isEnabled());
+    }
+
+    // Every file the program writes, and a hidden ".svy" an earlier version
+    // wrote, is listed, loads and can be deleted from the list.
+    void oddNamesAreListedLoadedAndDeleted_data() {
+        QTest::addColumn<QString>("typed");  // empty: written before, not saved here
+        QTest::addColumn<QString>("file");
+        QTest::newRow("hidden, from earlier") << ""
+                                              << ".svy";
+        QTest::newRow("leading dot") << ".june3"
+                                     << ".june3.svy";
+        QTest::newRow("blanks") << " elm street 3 "
+                                << " elm street 3 .svy";
+        QTest::newRow("not ASCII") << QStringLiteral("Stra\u00DFe N\u00BA5 \u2013 \u00BD")
+                                   << QStringLiteral("Stra\u00DFe N\u00BA5 \u2013 \u00BD.svy");
+        // The longest the file system takes: 255 bytes with the extension.
+        QTest::newRow("long") << QString(251, u'x') << QString(251, u'x') + ".svy";
+        QTest::newRow("wildcards") << "*?[a]"
+                                   << "*?[a].svy";
+    }
+    void oddNamesAreListedLoadedAndDeleted() {
+        QFETCH(QString, typed);
+        QFETCH(QString, file);
+        const QByteArray raw = contents(VIMBEL_FIXTURES "/survey_small.svy");
+        Bench b;
+        write(b.path("other.svy"), "x");
+        if (typed.isEmpty()) {
+            write(b.path(file), raw);
+        } else {
+            b.shared.receivedText = raw.chopped(2);
+            b.saveAs(typed);
+            QVERIFY(b.messenger.messages().isEmpty());
+            QCOMPARE(contents(b.path(file)), raw);
+        }
+        b.shared = SharedValues{};
+
+        b.dialog.openFor(LoadDataFile::Mode::Load);
+        QCOMPARE(b.list()->count(), 2);
+        b.clickEntry(file);
+        QTest::mouseClick(b.file(), Qt::LeftButton);
+        QVERIFY(b.messenger.messages().isEmpty());
+        QCOMPARE(b.shared.receivedText + "\r\n", raw);
+
+        b.dialog.openFor(LoadDataFile::Mode::Load);
+        b.clickEntry(file);
+        b.messenger.answerNext(MessageAnswer::Ok);
+        QTest::mouseClick(b.deleteFile(), Qt::LeftButton);
+        QVERIFY(!QFile::exists(b.path(file)));
+        QCOMPARE(b.list()->count(), 1);
+    }
+
     void saveUnderAForeignPathIsRefused() {
         Bench b;
-        b.shared.downloadText = "5,+,030,*";
+        b.shared.receivedText = "5,+,030,*";
         b.saveAs("../june3");
         QCOMPARE(b.messenger.messages().size(), 1);
         QVERIFY(b.messenger.lastText().contains(QStringLiteral("../june3.svy")));
@@ -241,22 +312,27 @@ class LoadDataFileTest : public QObject {
         QVERIFY(b.dialog.isVisible());
     }
 
-    // Each load marks the end again: two more directions become "*".
-    void loadingASavedFileAgainMarksTwoMore() {
+    // A loaded download saved again is the same file, and loads to the
+    // same marked text: the end is marked once, not at every load.
+    void savingALoadedDownloadKeepsIt() {
         Bench b;
-        write(b.path("june3.svy"), contents(VIMBEL_FIXTURES "/survey_small.svy"));
-        b.dialog.openFor(LoadDataFile::Mode::Load);
-        b.fileName()->setText("june3.svy");
-        QTest::mouseClick(b.file(), Qt::LeftButton);
-        const QByteArray first = b.shared.downloadText;
-        b.saveAs("june4");
-        b.dialog.openFor(LoadDataFile::Mode::Load);
-        b.fileName()->setText("june4.svy");
-        QTest::mouseClick(b.file(), Qt::LeftButton);
-
-        QCOMPARE(b.shared.downloadText.size(), first.size() + 2);
-        QVERIFY(b.shared.downloadText.endsWith("\r\n"));
-        QCOMPARE(b.shared.downloadText.count('*'), first.count('*') + 2);
+        const QByteArray raw = contents(VIMBEL_FIXTURES "/survey_small.svy");
+        write(b.path("june3.svy"), raw);
+        QByteArray marked;
+        for (const char* name : {"june3.svy", "june4.svy", "june5.svy"}) {
+            b.dialog.openFor(LoadDataFile::Mode::Load);
+            b.fileName()->setText(QString::fromLatin1(name));
+            QTest::mouseClick(b.file(), Qt::LeftButton);
+            if (marked.isEmpty()) {
+                marked = b.shared.downloadText;
+            }
+            QCOMPARE(b.shared.downloadText, marked);
+            b.saveAs(QStringLiteral("june%1").arg(name[4] - '0' + 1));
+        }
+        for (const char* name : {"june4.svy", "june5.svy", "june6.svy"}) {
+            QCOMPARE(contents(b.path(QString::fromLatin1(name))), raw);
+        }
+        QVERIFY(b.messenger.messages().isEmpty());
     }
 
     void deleteAsksFirst_data() {

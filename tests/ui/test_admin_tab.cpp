@@ -341,6 +341,25 @@ class AdminTabTest : public QObject {
         QVERIFY(inputs.performedBy.isEmpty());
     }
 
+    // The sheet prints the direction as typed: the list may suggest an
+    // entry, never put one in place of the typed text.
+    void fieldSetupDirectionIsKeptAsTyped_data() {
+        QTest::addColumn<QString>("typed");
+        for (const char* typed : {"South", "North", "East", "south", "Southbound"}) {
+            QTest::newRow(typed) << typed;
+        }
+    }
+    void fieldSetupDirectionIsKeptAsTyped() {
+        QFETCH(QString, typed);
+        QVERIFY(start());
+        auto* direction = child<QComboBox>(QStringLiteral("SetDirection"));
+        direction->setFocus();
+        QTest::keyClicks(direction, typed);
+        QTest::keyClick(direction, Qt::Key_Return);
+        child<QLineEdit>(QStringLiteral("SetName"))->setFocus();
+        QCOMPARE(main_->adminTab()->fieldSetupInputs().direction, typed);
+    }
+
     void databaseManagementButtonAsksForTheDialog() {
         QVERIFY(start());
         QSignalSpy asked(main_->adminTab(), &AdminTab::databaseManagementRequested);

@@ -94,18 +94,20 @@ class BadFilesTest : public QObject {
         const qint64 memoryBefore = peakMemory();
         loadAndProcess(name);
         QCOMPARE(messenger_->lastText(), kCorrupt);
-        QCOMPARE(app_->shared().downloadText.size(), size);
+        // All of it but the CR LF that saving adds to a download.
+        QCOMPARE(app_->shared().downloadText.size(), size - 2);
         const QString shown = child<QPlainTextEdit>("txtTerm")->toPlainText();
         QVERIFY(shown.size() <= 2 * kTerminalPart + 200);
         QVERIFY(shown.startsWith(QStringLiteral("LOC CODE: 51120")));
         QVERIFY(shown.contains(QStringLiteral("bytes of the download are not shown here")));
-        QVERIFY(shown.endsWith(QStringLiteral("END OF SURVEY DATA\n")));
+        QVERIFY(shown.endsWith(QStringLiteral("END OF SURVEY DATA")));
         // A few copies of the download at most, never one per vehicle or line.
         QVERIFY2(peakMemory() - memoryBefore < 5 * size,
                  qPrintable(QString::number(peakMemory() - memoryBefore)));
         QCOMPARE(storedRows(), QList<qint64>({0, 0, 0}));
         QFile::remove(folder_->filePath(name));
         app_->shared().downloadText.clear();
+        app_->shared().receivedText.clear();
         stillImportsAGoodSurvey();
     }
 

@@ -111,6 +111,30 @@ class ImportTabTest : public QObject {
                                 "Batch Number and try again."));
     }
 
+    // The list offers the directions; what the operator typed is stored,
+    // never a longer entry it happens to begin or another letter case.
+    void directionIsStoredAsTyped_data() {
+        QTest::addColumn<QString>("typed");
+        for (const char* typed : {"South", "North", "East", "south", "Southbound"}) {
+            QTest::newRow(typed) << typed;
+        }
+    }
+    void directionIsStoredAsTyped() {
+        QFETCH(QString, typed);
+        finish_->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(finish_->window()));
+        QTest::keyClicks(child<QLineEdit>("Input_Location"), QStringLiteral("Elm Street"));
+        auto* direction = child<QComboBox>("Input_Direction");
+        direction->setFocus();
+        QTest::keyClicks(direction, typed);
+        QTest::keyClick(direction, Qt::Key_Return);
+        QTest::keyClicks(child<QComboBox>("Input_Zone")->lineEdit(), QStringLiteral("School"));
+        process();
+        QCOMPARE(messenger_->lastText(), QStringLiteral("10 records added"));
+        QCOMPARE(stored(folder_->databasePath(), "Header", {"Direction"}, "031403-A"),
+                 QStringList{"Direction=" + typed});
+    }
+
     void headerCorrection_data() {
         QTest::addColumn<QStringList>("boxes");
         QTest::addColumn<QStringList>("shownAfter");  // "objectName=text"

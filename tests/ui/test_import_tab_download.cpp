@@ -240,36 +240,72 @@ class ImportTabDownloadTest : public QObject {
         QVERIFY(reset->geometry().right() > child<QWidget>("FinishPanel")->geometry().right());
     }
 
-    // Received, processed, saved, loaded again and imported; each save of a
-    // loaded download adds one more CR LF.
-    void downloadSavedLoadedAndImported() {
+    // What the sign sent keeps its survey through the raw files: imported
+    // directly, after one save and load, and after two, the same vehicles and
+    // the same statistics are stored, and each save writes the same file.
+    void surveyIsTheSameThroughSaveAndLoad_data() {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<int>("vehicles");
+        const QByteArray example = fixture("survey_example.svy");
+        const QByteArray small = fixture("survey_small.svy");
+        const QByteArray records = small.first(small.indexOf("END OF"));
+        QTest::newRow("example") << example << 10;
+        QTest::newRow("small") << small << 11;
+        QTest::newRow("line noise after the records") << example +
+                                                             "Temp 21\xB0"
+                                                             "C\r\n"
+                                                      << 10;
+        QTest::newRow("end mark sent by the sign") << records + "*\r\nEND OF SURVEY DATA\r\n" << 11;
+        // The last character is never looked at by the filter; once a CR LF
+        // follows it, it would be.
+        QTest::newRow("cut off after a direction") << small.first(small.indexOf("1300,+") + 6) << 9;
+        // The header mark in the last 200 characters, but not in the last
+        // 200 of the text with a CR LF added.
+        const qsizetype pad = 199 - (records.size() - records.indexOf('*'));
+        QTest::newRow("header mark 199 characters from the end")
+            << records + QByteArray("END OF SURVEY DATA").leftJustified(pad - 2, ' ') + "\r\n"
+            << 11;
+    }
+    void surveyIsTheSameThroughSaveAndLoad() {
+        QFETCH(QByteArray, sent);
+        QFETCH(int, vehicles);
         run("ok");
-        const QByteArray survey = fixture("survey_example.svy");
-        for (qsizetype at = 0; at < survey.size(); at += 100) {
-            send(survey.sliced(at, qMin<qsizetype>(100, survey.size() - at)));
-        }
+        send(sent);
         click("ProcessDownload");
-        const QByteArray processed = app_->shared().downloadText;
+        QVERIFY(messenger_->texts().isEmpty());
+        const QString added = QString::number(vehicles) + " records added";
+        const QString direct = importAs("A");
+        QCOMPARE(messenger_->lastText(), added);
 
-        saveAs(QStringLiteral("june3"));
-        const QString saved = folder_->filePath(QStringLiteral("june3.svy"));
-        QCOMPARE(fileBytes(saved), processed + "\r\n");
-        const qsizetype firstSize = fileBytes(saved).size();
+        QStringList again;
+        for (const QString& name : {QStringLiteral("once"), QStringLiteral("twice")}) {
+            saveAs(name);
+            QCOMPARE(fileBytes(folder_->filePath(name + ".svy")), sent + "\r\n");
+            click("Command1");
+            loadFile(name + ".svy");
+            again << importAs(again.isEmpty() ? "B" : "C");
+            QCOMPARE(messenger_->lastText(), added);
+        }
+        QCOMPARE(survey(again[0]), survey(direct));
+        QCOMPARE(survey(again[1]), survey(direct));
+    }
 
-        click("Command1");
+    // A file saved by earlier versions holds the download already marked; it
+    // loads and imports as it always did (the last records before its mark
+    // were lost when it was saved), and saving it again loses no more.
+    void fileSavedMarkedImportsAsBefore() {
+        QByteArray marked = fixture("survey_example.svy");
+        QVERIFY(endMarkFilter(marked));
+        QFile old(folder_->filePath(QStringLiteral("june3.svy")));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(marked + "\r\n");
+        old.close();
+
         loadFile(QStringLiteral("june3.svy"));
         QCOMPARE(shownPanels(), QStringList{"OpenFile"} + kReview);
         QCOMPARE(shown("Input_Batch_Number"), QStringLiteral("031403-A"));
-        QVERIFY(!tab_->serialLink().isOpen());
-
-        QTest::keyClicks(child<QLineEdit>("Input_Location"), QStringLiteral("Elm Street"));
-        child<QComboBox>("Input_Direction")->setCurrentText(QStringLiteral("South East"));
-        child<QComboBox>("Input_Zone")->setCurrentText(QStringLiteral("School"));
-        click("Process");
-        // The load marked the end again, two records earlier, so the last
-        // three records before it go too.
+        const QString batch = importAs("A");
         QCOMPARE(messenger_->lastText(), QStringLiteral("7 records added"));
-        const QString batch = QStringLiteral("031403-A");
         QCOMPARE(row("SELECT Location_Code, Location, Date, Time, Violation_Alert, Blank_Speed, "
                      "Alarm_Speed, Radar_Mode, Direction, Zone FROM Header WHERE Batch_Number = ?1",
                      batch),
@@ -285,14 +321,12 @@ class ImportTabDownloadTest : public QObject {
                      batch),
                  (QStringList{"035", "7", "0", "7", "4", "2", "1"}));
 
-        messenger_->clear();
-        messenger_->answerNext(MessageAnswer::Yes);
-        saveAs(QStringLiteral("june3.svy"));
-        QCOMPARE(messenger_->lastText(),
-                 QStringLiteral("This file already exists!\r\nDo you want to replace it?"));
-        const QByteArray again = fileBytes(saved);
-        QCOMPARE(again.size(), firstSize + 2);
-        QVERIFY(again.endsWith("\r\n\r\n"));
+        saveAs(QStringLiteral("june4"));
+        QCOMPARE(fileBytes(folder_->filePath(QStringLiteral("june4.svy"))), marked + "\r\n");
+        loadFile(QStringLiteral("june4.svy"));
+        const QString again = importAs("B");
+        QCOMPARE(messenger_->lastText(), QStringLiteral("7 records added"));
+        QCOMPARE(survey(again), survey(batch));
     }
 
   private:
@@ -381,6 +415,41 @@ class ImportTabDownloadTest : public QObject {
         } else {
             qFatal("no step %s", qPrintable(step));
         }
+    }
+    // Fills in the operator's fields, picks the trailer letter and presses
+    // "Process This Radar Data to The Database>>"; the batch number shown.
+    QString importAs(const QString& trailerLetter) {
+        messenger_->clear();
+        child<QLineEdit>("Input_Location")->setText(QStringLiteral("Elm Street"));
+        child<QComboBox>("Input_Direction")->setCurrentText(QStringLiteral("South East"));
+        child<QComboBox>("Input_Zone")->setCurrentText(QStringLiteral("School"));
+        auto* trailer = child<QComboBox>("Trailer_code");
+        trailer->setFocus();
+        while (trailer->currentText() < trailerLetter && trailer->currentIndex() < 25) {
+            QTest::keyClick(trailer, Qt::Key_Down);
+        }
+        click("Process");
+        return shown("Input_Batch_Number");
+    }
+    // The survey's vehicles and its statistics, without its batch number.
+    QStringList survey(const QString& batch) const {
+        QStringList rows;
+        Database db = Database::open(folder_->databasePath());
+        for (const char* sql : {"SELECT * FROM Veh_Data WHERE Batch_Number = ?1 ORDER BY rowid",
+                                "SELECT * FROM Summary WHERE Batch_Number = ?1"}) {
+            Statement q(db, QString::fromLatin1(sql));
+            q.bind(1, batch);
+            while (q.step()) {
+                QStringList values;
+                for (int i = 0; i < q.columnCount(); ++i) {
+                    if (q.columnName(i) != QLatin1String("Batch_Number")) {
+                        values << q.columnName(i) + '=' + q.text(i);
+                    }
+                }
+                rows << values.join(u',');
+            }
+        }
+        return rows;
     }
     QStringList row(const char* sql, const QString& batch) const {
         Database db = Database::open(folder_->databasePath());
