@@ -1,7 +1,7 @@
 #include "report_flow.h"
 
-#include "breakdown.h"
 #include "database.h"
+#include "flow_rows.h"
 #include "page_builder.h"
 #include "report_frame.h"
 #include "store_error.h"
@@ -13,11 +13,12 @@ namespace {
 const QColor kYellow(255, 255, 0);
 const QString kSubtotalMark = QStringLiteral("----");
 
-// The rows as one grid, one row per record and one column per field.
-std::vector<QStringList> readFlowRows(const QString& databasePath) {
-    const Database db = Database::open(databasePath);
+// The survey's rows as one grid, one row per record and one column per field.
+std::vector<QStringList> readFlowRows(const QString& databasePath, const FlowSpan& span,
+                                      FlowBins bins) {
+    Database db = Database::open(databasePath);
     std::vector<QStringList> grid;
-    for (BreakdownRow& row : readBreakdown(db)) {
+    for (BreakdownRow& row : flowRowsFor(db, span, bins)) {
         grid.push_back({std::move(row.cDate), std::move(row.cTime), std::move(row.cCount),
                         std::move(row.cHourTotal)});
     }
@@ -107,7 +108,7 @@ void writeFlowTable(PageBuilder& vp, const QString& columnHeadings, std::vector<
     vp.finishTable();
 }
 
-void reportFlow(ReportContext& context, const FlowReportTexts& texts) {
+void reportFlow(ReportContext& context, const FlowReportTexts& texts, FlowBins bins) {
     PageBuilder& vp = context.vp;
     ReportFrame frame(context);
     vp.beginDocument();
@@ -119,8 +120,17 @@ void reportFlow(ReportContext& context, const FlowReportTexts& texts) {
     vp.setTableLines(9);
     vp.setLeftMargin(2880);
     vp.setCursorY(4320);
+    const FlowSpan span = flowSpanOf(context.survey);
     try {
-        writeFlowTable(vp, texts.columnHeadings, readFlowRows(context.databasePath));
+        if (span.batchNumber.isEmpty()) {
+            // No survey: no table rather than the rows of whichever survey
+            // Breakdown was last built for.
+            vp.setLeftMargin(1440);
+            vp.writeLine(noSurveyMessage());
+        } else {
+            writeFlowTable(vp, texts.columnHeadings,
+                           readFlowRows(context.databasePath, span, bins));
+        }
     } catch (const StoreError& error) {
         // Said on the page itself: a message box here would take the
         // preview's focus and rebuild the report when it comes back.
@@ -135,11 +145,11 @@ void reportFlow(ReportContext& context, const FlowReportTexts& texts) {
 }
 
 void report15min(ReportContext& context) {
-    reportFlow(context, quarterHourTexts());
+    reportFlow(context, quarterHourTexts(), FlowBins::QuarterHour);
 }
 
 void reportHour(ReportContext& context) {
-    reportFlow(context, hourTexts());
+    reportFlow(context, hourTexts(), FlowBins::Hour);
 }
 
 }  // namespace vimbel

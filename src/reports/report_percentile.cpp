@@ -118,7 +118,8 @@ void percent85Graph(ReportContext& context) {
     PageBuilder& vp = context.vp;
     writeGraphReportPage(context, frame,
                          QStringLiteral("85th Percentile Speed and Pace Distribution"));
-    placeChart(vp, kPercentileChartSize, context.survey.chartPicture());
+    placeChart(vp, kPercentileChartSize,
+               context.survey.chartPicture(report_kind::Percent85Graph, context.databasePath));
 
     // The legend hangs from where the statistics ended, over the chart's
     // upper right corner.

@@ -6,6 +6,7 @@
 #include "import.h"
 #include "page_builder.h"
 #include "page_renderer.h"
+#include "report_flow.h"
 #include "report_frame.h"
 #include "report_registry.h"
 #include "schema.h"
@@ -40,7 +41,7 @@ class ShownTexts : public CurrentSurvey {
     QString summaryText(const QString& field) const override { return summary.value(field); }
     PrinterMode printerMode() const override { return mode; }
     QString fieldSetupText(const QString&) const override { return {}; }
-    QImage chartPicture() const override { return picture; }
+    QImage chartPicture(int, const QString&) const override { return picture; }
 };
 
 QHash<QString, QString> storedRow(const Database& db, const QString& table) {
@@ -392,25 +393,19 @@ class ReportsTest : public QObject {
         QVERIFY(!(*(mark - 2))->background.isValid());
     }
 
+    // The table itself, past the 32767 rows a 16-bit count would hold. (The
+    // report prints only a table built for its survey, so the rows are
+    // handed to the table directly.)
     void flowTableServesAnyNumberOfRows() {
-        {
-            Database db = Database::open(path_);
-            Transaction t(db);
-            Statement(db, QStringLiteral("DELETE FROM Breakdown")).run();
-            Statement insert(db, QStringLiteral("INSERT INTO Breakdown (cDate, cTime, cCount, "
-                                                "cHourTotal) VALUES (?1, ?2, ?3, ?4)"));
-            for (int i = 0; i < 32800; ++i) {
-                insert.bind(1, QString())
-                    .bind(2, QStringLiteral("10:15 AM"))
-                    .bind(3, i)
-                    .bind(4, "");
-                insert.run();
-            }
-            insert.bind(1, QString()).bind(2, QString()).bind(3, QString()).bind(4, "32800");
-            insert.run();
-            t.commit();
+        std::vector<QStringList> rows;
+        for (int i = 0; i < 32800; ++i) {
+            rows.push_back({QString(), QStringLiteral("10:15 AM"), QString::number(i), QString()});
         }
-        const Document& d = build(report_kind::Report15min, survey_);
+        rows.push_back({QString(), QString(), QString(), QStringLiteral("32800")});
+        vp_.beginDocument();
+        writeFlowTable(vp_, quarterHourTexts().columnHeadings, std::move(rows));
+        vp_.endDocument();
+        const Document& d = vp_.document();
         const auto last = cells(d, d.pageCount());
         QCOMPARE(last.back()->text, QStringLiteral("32800"));
         QCOMPARE(last[last.size() - 5]->text, QStringLiteral("32799"));
