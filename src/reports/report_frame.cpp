@@ -90,6 +90,11 @@ void ReportFrame::startBody() {
 
 void ReportFrame::finish(RunningLine kind) {
     PageBuilder& vp = context_.vp;
+    // The running line stands between the body's one-inch margins, whatever
+    // margin the report's last lines used (the legend of the 85th percentile
+    // report reaches to 0.2 inch from the edge, past the edge of A4 paper).
+    vp.setLeftMargin(1440);
+    vp.setRightMargin(1440);
     vp.setRunningLineFont(QStringLiteral("Arial"));
     vp.setRunningLineSize(10);
     vp.setRunningLine(kind == RunningLine::Survey ? surveyRunningLine(context_.today)

@@ -49,8 +49,8 @@ class ReportFrame {
     void writeTitleBlock(const QStringList& lines);
     // Bold off, 1-inch side margins, 12-point text: ready for the body.
     void startBody();
-    // The running line in 10-point Arial, the ended document and the normal
-    // pointer.
+    // The running line in 10-point Arial between one-inch side margins, the
+    // ended document and the normal pointer.
     void finish(RunningLine kind);
 
   private:

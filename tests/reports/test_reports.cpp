@@ -592,6 +592,43 @@ class ReportsTest : public QObject {
         QVERIFY(findText(d, QStringLiteral("       High Speed Cut Off: 040 MPH")));
     }
 
+    // The running line of every page, the page number with it, stands
+    // inside the one-inch margins of Letter and of A4 paper.
+    void runningLineInsideTheMargins_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QSizeF>("paper");
+        for (int kind = report_kind::first; kind <= report_kind::last; ++kind) {
+            QTest::addRow("%s, Letter", qPrintable(reportTitle(kind)))
+                << kind << QSizeF(12240, 15840);
+            QTest::addRow("%s, A4", qPrintable(reportTitle(kind))) << kind << QSizeF(11906, 16838);
+        }
+    }
+    void runningLineInsideTheMargins() {
+        QFETCH(int, kind);
+        QFETCH(QSizeF, paper);
+        vp_.setPageSize(paper);
+        const Document& d = build(kind, survey_);
+        vp_.setPageSize(QSizeF(12240, 15840));
+        QVERIFY(d.pageCount() > 0);
+        const QRectF inside(QPointF(1440, 0), QPointF(paper.width() - 1440, paper.height() - 360));
+        for (int page = 1; page <= d.pageCount(); ++page) {
+            int found = 0;
+            for (const PlacedText& t : placedTexts(d, page)) {
+                const bool running = t.text.startsWith(QStringLiteral("Issued:  ")) ||
+                                     t.text.startsWith(QStringLiteral("Printed:  ")) ||
+                                     t.text == QStringLiteral(" page%1").arg(page);
+                if (running) {
+                    ++found;
+                    QVERIFY2(inside.contains(t.box), qPrintable(QStringLiteral("%1 at %2 to %3")
+                                                                    .arg(t.text)
+                                                                    .arg(t.box.left())
+                                                                    .arg(t.box.right())));
+                }
+            }
+            QCOMPARE(found, kind < report_kind::FieldSetup ? 2 : 1);
+        }
+    }
+
     void pagesReadBackFromPdf_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QStringList>("texts");
