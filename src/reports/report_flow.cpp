@@ -6,6 +6,8 @@
 #include "report_frame.h"
 #include "store_error.h"
 
+#include <algorithm>
+
 namespace vimbel {
 
 namespace {
@@ -35,26 +37,35 @@ void writeHeading(ReportContext& context, ReportFrame& frame, const QString& tit
     vp.setLineColour(Qt::black);
     vp.setLineWidth(25);
     frame.drawRules({QLineF(1440, 2160, 10800, 2160), QLineF(1440, 3600, 10800, 3600)});
-    frame.writeTitleBlock({survey.agencyText(), title});
+    frame.writeTitleBlock({survey.agencyText(), title}, 2160);
     vp.setAlignment(TextAlign::Left);
     vp.setBold(false);
     vp.setTextSize(12);
 
-    vp.setCursorY(3024);
-    vp.writeLine(QStringLiteral("Survey Location: ") +
-                 survey.headerText(QStringLiteral("Location")));
+    // The two columns first: the location line goes under them when the
+    // spacing the previous report left (or a long zone) reaches its y.
+    const double locationLine = vp.textHeightOf(QString());
+    const double columnsLimit = 3600 - kClearOfRule - locationLine;
     vp.setColumnCount(2);
     vp.setCursorY(2448);
-    vp.writeLine(QStringLiteral("Batch Number: ") +
-                 survey.headerText(QStringLiteral("Batch_Number")));
-    vp.writeLine(QStringLiteral("Survey Zone: ") + survey.headerText(QStringLiteral("Zone")));
+    double columnsEnd = vp.writeLinesWithin(
+        {QStringLiteral("Batch Number: ") + survey.headerText(QStringLiteral("Batch_Number")),
+         QStringLiteral("Survey Zone: ") + survey.headerText(QStringLiteral("Zone"))},
+        columnsLimit);
     vp.moveToNextColumn();
     vp.setCursorY(2448);
-    vp.writeLine(QStringLiteral("Survey Start Date: ") +
-                 survey.summaryText(QStringLiteral("Start_Date")));
-    vp.writeLine(QStringLiteral(" Survey End Date: ") +
-                 survey.summaryText(QStringLiteral("Stop_Date")));
+    columnsEnd = std::max(columnsEnd,
+                          vp.writeLinesWithin({QStringLiteral("Survey Start Date: ") +
+                                                   survey.summaryText(QStringLiteral("Start_Date")),
+                                               QStringLiteral(" Survey End Date: ") +
+                                                   survey.summaryText(QStringLiteral("Stop_Date"))},
+                                              columnsLimit));
     vp.setColumnCount(1);
+    vp.setCursorX(0);
+    vp.setCursorY(std::max(3024.0, columnsEnd));
+    vp.writeLinesWithin(
+        {QStringLiteral("Survey Location: ") + survey.headerText(QStringLiteral("Location"))},
+        3600 - kClearOfRule);
     // Back from the right column: the table starts at the left margin.
     vp.setCursorX(0);
 }

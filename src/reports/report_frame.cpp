@@ -70,14 +70,16 @@ void ReportFrame::drawOutlineBoxes(const QList<QRectF>& boxes) {
 }
 
 void ReportFrame::writeTitleBlock(const QStringList& lines) {
+    writeTitleBlock(lines, context_.vp.pageSize().height());
+}
+
+void ReportFrame::writeTitleBlock(const QStringList& lines, double ruleY) {
     PageBuilder& vp = context_.vp;
     vp.setAlignment(TextAlign::Centre);
     vp.setTextFont(QStringLiteral("Arial"));
     vp.setTextSize(14);
     vp.setBold(true);
-    for (const QString& line : lines) {
-        vp.writeLine(line);
-    }
+    vp.writeLinesWithin(lines, ruleY - kClearOfRule);
 }
 
 void ReportFrame::startBody() {

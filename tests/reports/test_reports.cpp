@@ -244,6 +244,9 @@ class ReportsTest : public QObject {
         }
     }
 
+    // A location longer than its column wraps inside it and pushes the zone
+    // down, set smaller where it must be, so the zone still ends above the
+    // centred "Radar/Sign Settings"; the next group keeps its own y.
     void longLocationWrapsInItsColumn() {
         ShownTexts survey = survey_;
         survey.header["Location"] = QStringLiteral(
@@ -251,20 +254,119 @@ class ReportsTest : public QObject {
             "elevator and the county fairground entrance");
         const Document& d = build(report_kind::ReportSummary, survey);
         QCOMPARE(d.pageCount(), 1);
-        const double l = bodyLine() * 1.2;
         const auto first = findTextContaining(d, QStringLiteral("Survey Location: Northbound"));
         const auto zone = findText(d, QStringLiteral("Survey Zone: Parks & Rec"));
         const auto next = findText(d, QStringLiteral("Minumum Radar Setting: 5  MPH"));
-        QVERIFY(first && zone && next);
+        const auto heading = findText(d, QStringLiteral("Radar/Sign Settings"));
+        QVERIFY(first && zone && next && heading);
         QCOMPARE(first->box.top(), 4752.0);
-        QVERIFY(first->box.right() <= kRight - PageBuilder::columnGap);
         QCOMPARE(next->box.top(), 5904.0);
+        QVERIFY(zone->box.bottom() <= heading->box.top());
         const auto texts = placedTexts(d);
-        const auto pieces = std::count_if(texts.begin(), texts.end(), [&](const PlacedText& t) {
-            return t.box.left() == kLeft && t.box.top() > 4752 && t.box.top() < 5904;
-        });
-        QCOMPARE(zone->box.top(), 4752 + (pieces + 1) * l);
-        QVERIFY(pieces >= 1);
+        std::vector<PlacedText> pieces;
+        std::copy_if(texts.begin(), texts.end(), std::back_inserter(pieces),
+                     [&](const PlacedText& t) {
+                         return t.box.left() == kLeft && t.box.top() >= 4752 &&
+                                t.box.top() < zone->box.top();
+                     });
+        QVERIFY(pieces.size() >= 2);
+        QString joined;
+        for (const PlacedText& piece : pieces) {
+            QVERIFY(piece.box.right() <= kRight - PageBuilder::columnGap);
+            joined += piece.text + u' ';
+        }
+        QCOMPARE(joined.simplified(),
+                 QStringLiteral("Survey Location: ") + survey.header["Location"]);
+        QVERIFY(qAbs(zone->box.top() - pieces.back().box.bottom()) < 0.5);
+    }
+
+    // Long names and places wrap or shrink inside their own room: the page
+    // stays one page, no two texts stand over each other, and every word
+    // is printed.
+    void longTextsKeepOneCleanPage_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("spacing");  // what the previous document left
+        const QString agency = QStringLiteral(
+            "Department of Public Works and Transportation, Traffic Engineering and Speed "
+            "Control Division, East.");
+        const QString officer = QStringLiteral(
+            "Senior Traffic Engineering Technician Maximiliano Bartholomew "
+            "Fitzgerald-Worthington III, Unit 17 NE");
+        const QString location = QStringLiteral("Northbound frontage rd at the county fairgrounds");
+        QCOMPARE(agency.size(), 100);
+        QCOMPARE(officer.size(), 100);
+        QCOMPARE(location.size(), 48);
+        const QString zone = QStringLiteral("School zone, flashing beacon 7 to 9 AM and 2 to 4 PM");
+        const QString direction = QStringLiteral("North West toward the fairgrounds");
+        for (int kind : {report_kind::ReportSummary, report_kind::Percent85Graph,
+                         report_kind::TrafficFlowGraph, report_kind::Report15min}) {
+            const QByteArray k = reportTitle(kind).toLatin1() + ": ";
+            QTest::newRow(k + "agency") << kind << "agency" << agency << 120;
+            QTest::newRow(k + "agency after a setup sheet") << kind << "agency" << agency << 150;
+            QTest::newRow(k + "location") << kind << "Location" << location << 120;
+            QTest::newRow(k + "zone") << kind << "Zone" << zone << 120;
+            if (kind != report_kind::Report15min) {
+                QTest::newRow(k + "direction") << kind << "Direction" << direction << 120;
+            }
+        }
+        QTest::newRow("summary: officer")
+            << report_kind::ReportSummary << "officer" << officer << 120;
+        QTest::newRow("summary: all at once")
+            << report_kind::ReportSummary << "all"
+            << QStringList{agency, officer, location, zone, direction}.join(u'|') << 150;
+    }
+    void longTextsKeepOneCleanPage() {
+        QFETCH(int, kind);
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(int, spacing);
+        ShownTexts survey = survey_;
+        const QStringList texts = text.split(u'|');
+        const QStringList fields =
+            field == QLatin1String("all")
+                ? QStringList{"agency", "officer", "Location", "Zone", "Direction"}
+                : QStringList{field};
+        for (int i = 0; i < fields.size(); ++i) {
+            if (fields[i] == QLatin1String("agency")) {
+                survey.agency = texts[i];
+            } else if (fields[i] == QLatin1String("officer")) {
+                survey.officer = texts[i];
+            } else {
+                survey.header[fields[i]] = texts[i];
+            }
+        }
+        vp_.setLineSpacingPercent(spacing);
+        const Document& d = build(kind, survey, false);
+        if (kind != report_kind::Report15min) {
+            QCOMPARE(d.pageCount(), 1);
+        }
+        std::vector<const TextRun*> runs;
+        QString printed;
+        for (const PageItem& item : d.pages.front().items) {
+            if (const auto* run = std::get_if<TextRun>(&item)) {
+                runs.push_back(run);
+                printed += run->text + u' ';
+            }
+        }
+        for (std::size_t a = 0; a < runs.size(); ++a) {
+            // Inside the half-inch margins, the narrowest any report uses.
+            QVERIFY2(runs[a]->box.left() >= 720 - 0.5 && runs[a]->box.right() <= 11520 + 0.5,
+                     qPrintable(runs[a]->text));
+            for (std::size_t b = a + 1; b < runs.size(); ++b) {
+                const QRectF both = runs[a]->box.intersected(runs[b]->box);
+                QVERIFY2(
+                    both.width() < 0.5 || both.height() < 0.5,
+                    qPrintable(
+                        QStringLiteral("\"%1\" over \"%2\"").arg(runs[a]->text, runs[b]->text)));
+            }
+        }
+        for (const QString& shown : texts) {
+            for (const QString& word : shown.split(u' ')) {
+                QVERIFY2(printed.contains(word), qPrintable(word));
+            }
+        }
     }
 
     void titleBlockKeepsThePreviousSpacing_data() {
