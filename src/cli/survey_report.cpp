@@ -23,8 +23,8 @@ ReportBuild buildSurveyReport(PageBuilder& vp, const ReportRegistry& registry, D
     if (!registry.has(kind)) {
         return ReportBuild::NotInstalled;
     }
-    // The flow reports print the Breakdown rows as they stand, so they are
-    // built for this survey first, as the report choice on tab 2 does.
+    // The flow rows are built for this survey first, as the report choice on
+    // tab 2 does; the flow report then finds them its own and prints them.
     if (kind == report_kind::Report15min) {
         buildFlowTable(db, flowSpanOf(survey), FlowBins::QuarterHour);
     } else if (kind == report_kind::ReportHour) {
