@@ -1,31 +1,18 @@
 #include "survey_report.h"
 
-#include "breakdown.h"
-#include "chart_widget.h"
+#include "flow_rows.h"
 #include "report_frame.h"
-#include "speed_graph.h"
-#include "volume_graph.h"
+#include "survey_graph.h"
 
 namespace vimbel {
 
 QImage surveyChartPicture(const Database& db, const ShownSurvey& survey, int kind,
                           PrinterMode mode) {
-    // The same inputs the graphs tab hands its two graphs.
     if (kind == report_kind::Percent85Graph) {
-        const SpeedGraphInputs inputs{survey.batchChoice,
-                                      survey.radarMode(),
-                                      survey.summaryText(QStringLiteral("Pace_Low")),
-                                      survey.summaryText(QStringLiteral("Pace_High")),
-                                      survey.summaryText(QStringLiteral("85th_Percentile")),
-                                      mode};
-        const std::optional<ChartModel> model = buildSpeedGraph(db, inputs);
-        return model ? renderChartImage(*model, speedGraphPictureSize()) : QImage();
+        return surveyGraphPicture(db, survey, SurveyGraph::SpeedDistribution, mode);
     }
     if (kind == report_kind::TrafficFlowGraph) {
-        const VolumeGraphInputs inputs{survey.batchChoice,
-                                       survey.headerText(QStringLiteral("Violation_Alert")), mode};
-        const std::optional<ChartModel> model = buildVolumeGraph(db, inputs);
-        return model ? renderChartImage(*model, volumeGraphPictureSize()) : QImage();
+        return surveyGraphPicture(db, survey, SurveyGraph::TrafficVolume, mode);
     }
     return {};
 }
@@ -36,12 +23,12 @@ ReportBuild buildSurveyReport(PageBuilder& vp, const ReportRegistry& registry, D
     if (!registry.has(kind)) {
         return ReportBuild::NotInstalled;
     }
-    // The flow reports print the Breakdown rows as they stand, so they are
-    // built for this survey first, as the report choice on tab 2 does.
+    // The flow rows are built for this survey first, as the report choice on
+    // tab 2 does; the flow report then finds them its own and prints them.
     if (kind == report_kind::Report15min) {
-        buildQuarterHourTable(db, flowSpanOf(survey));
+        buildFlowTable(db, flowSpanOf(survey), FlowBins::QuarterHour);
     } else if (kind == report_kind::ReportHour) {
-        buildHourTable(db, flowSpanOf(survey));
+        buildFlowTable(db, flowSpanOf(survey), FlowBins::Hour);
     }
     const StoredSurveyView view(survey, mode, surveyChartPicture(db, survey, kind, mode));
     setDefaultStyle(vp);

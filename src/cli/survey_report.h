@@ -27,7 +27,8 @@ class StoredSurveyView : public CurrentSurvey {
     PrinterMode printerMode() const override { return mode_; }
     // The field setup sheets are filled in on tab 4 only.
     QString fieldSetupText(const QString&) const override { return {}; }
-    QImage chartPicture() const override { return chart_; }
+    QString batchChoice() const override { return survey_.batchChoice; }
+    QImage chartPicture(int, const QString&) const override { return chart_; }
 
   private:
     ShownSurvey survey_;

@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -334,8 +335,22 @@ QImage renderChartImage(const ChartModel& model, QSize size, int dotsPerInch) {
     return image;
 }
 
-void copyChartPicture(const ChartModel& model, QSize size) {
-    QGuiApplication::clipboard()->setImage(renderChartImage(model, size));
+void copyChartPicture(const ChartModel& model, QSize size, const QByteArray& mark) {
+    auto* data = new QMimeData;
+    data->setImageData(renderChartImage(model, size));
+    data->setData(QString::fromLatin1(kChartMarkFormat), mark);
+    QGuiApplication::clipboard()->setMimeData(data);  // the clipboard owns it
+}
+
+QImage markedClipboardPicture(const QByteArray& mark) {
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* data = clipboard != nullptr ? clipboard->mimeData() : nullptr;
+    const QString format = QString::fromLatin1(kChartMarkFormat);
+    if (data == nullptr || mark.isEmpty() || !data->hasFormat(format) ||
+        data->data(format) != mark || !data->hasImage()) {
+        return {};
+    }
+    return qvariant_cast<QImage>(data->imageData());
 }
 
 ChartWidget::ChartWidget(QWidget* parent) : QWidget(parent) {

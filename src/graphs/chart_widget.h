@@ -28,8 +28,17 @@ void paintChart(QPainter& painter, const QRectF& area, const ChartModel& model);
 // page places it at its intended size.
 QImage renderChartImage(const ChartModel& model, QSize size, int dotsPerInch = 300);
 
-// Leaves the chart's picture on the system clipboard for the graph reports.
-void copyChartPicture(const ChartModel& model, QSize size);
+// The clipboard format that names what a chart picture there was made for.
+inline constexpr char kChartMarkFormat[] = "application/x-vimbel-chart-mark";
+
+// Leaves the chart's picture on the system clipboard for the graph reports,
+// marked with what it was made for (see surveyGraphMark).
+void copyChartPicture(const ChartModel& model, QSize size, const QByteArray& mark);
+
+// The clipboard's picture when this program left it there with this mark;
+// a null image for any other picture (another survey's, another mode's, one
+// another program copied) and for an empty clipboard.
+QImage markedClipboardPicture(const QByteArray& mark);
 
 class ChartWidget : public QWidget {
     Q_OBJECT

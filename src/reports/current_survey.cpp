@@ -1,13 +1,11 @@
 #include "current_survey.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
-
 namespace vimbel {
 
-QImage CurrentSurvey::chartPicture() const {
-    const QClipboard* clipboard = QGuiApplication::clipboard();
-    return clipboard != nullptr ? clipboard->image() : QImage();
+// Never the clipboard as it stands: what another program or another survey
+// left there is not this survey's chart.
+QImage CurrentSurvey::chartPicture(int, const QString&) const {
+    return {};
 }
 
 }  // namespace vimbel

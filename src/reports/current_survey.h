@@ -1,6 +1,6 @@
 // What the reports read of the main window: the selected survey's values as
 // tab 2 shows them, the agency and officer names, the printer mode, the
-// field setup panel's inputs and the chart picture. The main window
+// field setup panel's inputs and the chart of the survey. The main window
 // implements it; the reports only read.
 #pragma once
 
@@ -31,9 +31,16 @@ class CurrentSurvey {
     virtual PrinterMode printerMode() const = 0;
     // An input of the field setup panel by its control name ("SetDate" ...).
     virtual QString fieldSetupText(const QString& input) const = 0;
-    // The chart the graph reports place: the picture on the clipboard,
-    // where the graph left it.
-    virtual QImage chartPicture() const;
+    // The batch number of the selected survey (the box "Choice"); empty
+    // when none is selected.
+    virtual QString batchChoice() const { return header("Batch_Number"); }
+    // The chart a graph report of the given kind places for this survey,
+    // its graph drawn from the survey database at databasePath when no
+    // picture made for it is at hand; a null image when there is no chart
+    // (no survey selected, a survey without vehicles).
+    virtual QImage chartPicture(int reportKind, const QString& databasePath) const;
+    // The same for a view that holds the one chart it was made with.
+    QImage chartPicture() const { return chartPicture(0, QString()); }
 };
 
 // No survey selected and no names chosen: every text is empty.

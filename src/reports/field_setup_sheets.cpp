@@ -146,7 +146,7 @@ void writeSetupSheet(ReportContext& context, const SetupSheet& sheet) {
     vp.setCursorY(0);
     vp.setLineSpacingPercent(150);
     frame.writeTitleBlock(
-        {QStringLiteral("Remote Data Collection Site Setup"), context.survey.agencyText()});
+        {QStringLiteral("Remote Data Collection Site Setup"), context.survey.agencyText()}, 2016);
 
     frame.startBody();
     vp.setLineSpacingPercent(150);

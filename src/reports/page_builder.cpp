@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <tuple>
 
 namespace vimbel {
 
@@ -206,6 +207,87 @@ void PageBuilder::writeLine(const QString& text) {
         cursorY_ = y + advance;
     }
     cursorX_ = columnArea().left;
+}
+
+double PageBuilder::writeLinesWithin(const QStringList& lines, double bottom, double smallestSize) {
+    if (!open_ || lines.isEmpty()) {
+        return cursorY_;
+    }
+    const TextStyle style = style_;
+    const int spacing = lineSpacing_;
+    const Area area = columnArea();
+    const double firstLeft = std::max(cursorX_, area.left);
+    const double top = std::max(cursorY_, topMargin_);
+    // The pieces each line wraps into at the given sizes and spacing, and
+    // where the last of them ends.
+    const auto layout = [&](const std::vector<double>& sizes, int percent) {
+        std::vector<QStringList> pieces;
+        double y = top;
+        double end = top;
+        for (int i = 0; i < int(lines.size()); ++i) {
+            TextStyle s = style;
+            s.pointSize = sizes[size_t(i)];
+            const QFontMetricsF metrics(pageFont(s));
+            const double left = i == 0 ? firstLeft : area.left;
+            pieces.push_back(wrapText(lines[i], metrics, area.right - left));
+            for (int k = 0; k < int(pieces.back().size()); ++k) {
+                end = y + metrics.lineSpacing();
+                y += metrics.lineSpacing() * percent / 100.0;
+            }
+        }
+        return std::pair{pieces, end};
+    };
+    std::vector<double> sizes(size_t(lines.size()), style.pointSize);
+    int percent = spacing;
+    auto [pieces, end] = layout(sizes, percent);
+    if (end > bottom && percent > 100) {
+        percent = 100;
+        std::tie(pieces, end) = layout(sizes, percent);
+    }
+    while (end > bottom) {
+        bool wrapping = false;
+        for (size_t i = 0; i < sizes.size(); ++i) {
+            wrapping = wrapping || (pieces[i].size() > 1 && sizes[i] > smallestSize);
+        }
+        bool smaller = false;
+        for (size_t i = 0; i < sizes.size(); ++i) {
+            if (sizes[i] > smallestSize && (!wrapping || pieces[i].size() > 1)) {
+                sizes[i] = std::max(smallestSize, sizes[i] - 0.5);
+                smaller = true;
+            }
+        }
+        if (!smaller) {
+            break;
+        }
+        std::tie(pieces, end) = layout(sizes, percent);
+    }
+
+    lineSpacing_ = percent;
+    cursorY_ = top;
+    double last = top;
+    bool cut = false;
+    for (size_t i = 0; i < sizes.size() && !cut; ++i) {
+        style_.pointSize = sizes[i];
+        const QFontMetricsF metrics(pageFont(style_));
+        const double advance = metrics.lineSpacing() * percent / 100.0;
+        const QStringList& parts = pieces[i];
+        for (int k = 0; k < int(parts.size()) && !cut; ++k) {
+            QString piece = parts[k];
+            const bool more = k + 1 < int(parts.size()) || i + 1 < sizes.size();
+            if (end > bottom && more && cursorY_ + advance + metrics.lineSpacing() > bottom) {
+                // The last line there is room for says that more was cut.
+                const double left = i == 0 && k == 0 ? firstLeft : area.left;
+                piece = metrics.elidedText(parts.mid(k).join(u' ') + QStringLiteral(" \u2026"),
+                                           Qt::ElideRight, area.right - left);
+                cut = true;
+            }
+            last = std::max(cursorY_, topMargin_) + metrics.lineSpacing();
+            writeLine(piece);
+        }
+    }
+    style_ = style;
+    lineSpacing_ = spacing;
+    return last;
 }
 
 double PageBuilder::textHeightOf(const QString& text) const {

@@ -75,6 +75,13 @@ class PageBuilder {
     // column); the cursor then stands at the start of the next line. A line
     // never starts above the top margin or left of the left margin.
     void writeLine(const QString& text);
+    // Lines written one after another from the cursor, as by writeLine, that
+    // must end at or above bottom: when they would reach lower, the line
+    // spacing closes to single, then the lines that wrap are set smaller
+    // half a point at a time, then all of them, down to smallestSize; what
+    // still finds no room is cut short with an ellipsis. The text size and
+    // spacing are as before afterwards. Returns where the last line ends.
+    double writeLinesWithin(const QStringList& lines, double bottom, double smallestSize = 6);
     // The height of one line of the text in the current font.
     double textHeightOf(const QString& text) const;
     double textWidthOf(const QString& text) const;

@@ -12,7 +12,8 @@ void trafficFlowGraph(ReportContext& context) {
         return;
     }
     writeGraphReportPage(context, frame, QStringLiteral("Single Survey Summary"));
-    placeChart(context.vp, kComparisonChartSize, context.survey.chartPicture());
+    placeChart(context.vp, kComparisonChartSize,
+               context.survey.chartPicture(report_kind::TrafficFlowGraph, context.databasePath));
     frame.finish(ReportFrame::RunningLine::Survey);
 }
 

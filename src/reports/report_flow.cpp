@@ -1,10 +1,12 @@
 #include "report_flow.h"
 
-#include "breakdown.h"
 #include "database.h"
+#include "flow_rows.h"
 #include "page_builder.h"
 #include "report_frame.h"
 #include "store_error.h"
+
+#include <algorithm>
 
 namespace vimbel {
 
@@ -13,11 +15,12 @@ namespace {
 const QColor kYellow(255, 255, 0);
 const QString kSubtotalMark = QStringLiteral("----");
 
-// The rows as one grid, one row per record and one column per field.
-std::vector<QStringList> readFlowRows(const QString& databasePath) {
-    const Database db = Database::open(databasePath);
+// The survey's rows as one grid, one row per record and one column per field.
+std::vector<QStringList> readFlowRows(const QString& databasePath, const FlowSpan& span,
+                                      FlowBins bins) {
+    Database db = Database::open(databasePath);
     std::vector<QStringList> grid;
-    for (BreakdownRow& row : readBreakdown(db)) {
+    for (BreakdownRow& row : flowRowsFor(db, span, bins)) {
         grid.push_back({std::move(row.cDate), std::move(row.cTime), std::move(row.cCount),
                         std::move(row.cHourTotal)});
     }
@@ -34,26 +37,35 @@ void writeHeading(ReportContext& context, ReportFrame& frame, const QString& tit
     vp.setLineColour(Qt::black);
     vp.setLineWidth(25);
     frame.drawRules({QLineF(1440, 2160, 10800, 2160), QLineF(1440, 3600, 10800, 3600)});
-    frame.writeTitleBlock({survey.agencyText(), title});
+    frame.writeTitleBlock({survey.agencyText(), title}, 2160);
     vp.setAlignment(TextAlign::Left);
     vp.setBold(false);
     vp.setTextSize(12);
 
-    vp.setCursorY(3024);
-    vp.writeLine(QStringLiteral("Survey Location: ") +
-                 survey.headerText(QStringLiteral("Location")));
+    // The two columns first: the location line goes under them when the
+    // spacing the previous report left (or a long zone) reaches its y.
+    const double locationLine = vp.textHeightOf(QString());
+    const double columnsLimit = 3600 - kClearOfRule - locationLine;
     vp.setColumnCount(2);
     vp.setCursorY(2448);
-    vp.writeLine(QStringLiteral("Batch Number: ") +
-                 survey.headerText(QStringLiteral("Batch_Number")));
-    vp.writeLine(QStringLiteral("Survey Zone: ") + survey.headerText(QStringLiteral("Zone")));
+    double columnsEnd = vp.writeLinesWithin(
+        {QStringLiteral("Batch Number: ") + survey.headerText(QStringLiteral("Batch_Number")),
+         QStringLiteral("Survey Zone: ") + survey.headerText(QStringLiteral("Zone"))},
+        columnsLimit);
     vp.moveToNextColumn();
     vp.setCursorY(2448);
-    vp.writeLine(QStringLiteral("Survey Start Date: ") +
-                 survey.summaryText(QStringLiteral("Start_Date")));
-    vp.writeLine(QStringLiteral(" Survey End Date: ") +
-                 survey.summaryText(QStringLiteral("Stop_Date")));
+    columnsEnd = std::max(columnsEnd,
+                          vp.writeLinesWithin({QStringLiteral("Survey Start Date: ") +
+                                                   survey.summaryText(QStringLiteral("Start_Date")),
+                                               QStringLiteral(" Survey End Date: ") +
+                                                   survey.summaryText(QStringLiteral("Stop_Date"))},
+                                              columnsLimit));
     vp.setColumnCount(1);
+    vp.setCursorX(0);
+    vp.setCursorY(std::max(3024.0, columnsEnd));
+    vp.writeLinesWithin(
+        {QStringLiteral("Survey Location: ") + survey.headerText(QStringLiteral("Location"))},
+        3600 - kClearOfRule);
     // Back from the right column: the table starts at the left margin.
     vp.setCursorX(0);
 }
@@ -107,7 +119,7 @@ void writeFlowTable(PageBuilder& vp, const QString& columnHeadings, std::vector<
     vp.finishTable();
 }
 
-void reportFlow(ReportContext& context, const FlowReportTexts& texts) {
+void reportFlow(ReportContext& context, const FlowReportTexts& texts, FlowBins bins) {
     PageBuilder& vp = context.vp;
     ReportFrame frame(context);
     vp.beginDocument();
@@ -119,8 +131,17 @@ void reportFlow(ReportContext& context, const FlowReportTexts& texts) {
     vp.setTableLines(9);
     vp.setLeftMargin(2880);
     vp.setCursorY(4320);
+    const FlowSpan span = flowSpanOf(context.survey);
     try {
-        writeFlowTable(vp, texts.columnHeadings, readFlowRows(context.databasePath));
+        if (span.batchNumber.isEmpty()) {
+            // No survey: no table rather than the rows of whichever survey
+            // Breakdown was last built for.
+            vp.setLeftMargin(1440);
+            vp.writeLine(noSurveyMessage());
+        } else {
+            writeFlowTable(vp, texts.columnHeadings,
+                           readFlowRows(context.databasePath, span, bins));
+        }
     } catch (const StoreError& error) {
         // Said on the page itself: a message box here would take the
         // preview's focus and rebuild the report when it comes back.
@@ -135,11 +156,11 @@ void reportFlow(ReportContext& context, const FlowReportTexts& texts) {
 }
 
 void report15min(ReportContext& context) {
-    reportFlow(context, quarterHourTexts());
+    reportFlow(context, quarterHourTexts(), FlowBins::QuarterHour);
 }
 
 void reportHour(ReportContext& context) {
-    reportFlow(context, hourTexts());
+    reportFlow(context, hourTexts(), FlowBins::Hour);
 }
 
 }  // namespace vimbel

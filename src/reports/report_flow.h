@@ -4,6 +4,7 @@
 // table needs.
 #pragma once
 
+#include "flow_rows.h"
 #include "report_registry.h"
 
 #include <QString>
@@ -26,10 +27,12 @@ FlowReportTexts hourTexts();
 // yellow header and subtotal cells, the grand-total label.
 void writeFlowTable(PageBuilder& vp, const QString& columnHeadings, std::vector<QStringList> rows);
 
-// Builds one traffic flow report from the Breakdown rows of the database at
-// context.databasePath. A database or table that cannot be read ends the
-// report with a line saying so under the heading.
-void reportFlow(ReportContext& context, const FlowReportTexts& texts);
+// Builds one traffic flow report of the selected survey from the Breakdown
+// rows of the database at context.databasePath, built afresh for the survey
+// and bin size when they hold another table (see flowRowsFor). Without a
+// survey, and when the database or table cannot be read, a line under the
+// heading says so in place of the table.
+void reportFlow(ReportContext& context, const FlowReportTexts& texts, FlowBins bins);
 void report15min(ReportContext& context);
 void reportHour(ReportContext& context);
 

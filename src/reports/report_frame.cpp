@@ -70,14 +70,16 @@ void ReportFrame::drawOutlineBoxes(const QList<QRectF>& boxes) {
 }
 
 void ReportFrame::writeTitleBlock(const QStringList& lines) {
+    writeTitleBlock(lines, context_.vp.pageSize().height());
+}
+
+void ReportFrame::writeTitleBlock(const QStringList& lines, double ruleY) {
     PageBuilder& vp = context_.vp;
     vp.setAlignment(TextAlign::Centre);
     vp.setTextFont(QStringLiteral("Arial"));
     vp.setTextSize(14);
     vp.setBold(true);
-    for (const QString& line : lines) {
-        vp.writeLine(line);
-    }
+    vp.writeLinesWithin(lines, ruleY - kClearOfRule);
 }
 
 void ReportFrame::startBody() {
@@ -90,6 +92,11 @@ void ReportFrame::startBody() {
 
 void ReportFrame::finish(RunningLine kind) {
     PageBuilder& vp = context_.vp;
+    // The running line stands between the body's one-inch margins, whatever
+    // margin the report's last lines used (the legend of the 85th percentile
+    // report reaches to 0.2 inch from the edge, past the edge of A4 paper).
+    vp.setLeftMargin(1440);
+    vp.setRightMargin(1440);
     vp.setRunningLineFont(QStringLiteral("Arial"));
     vp.setRunningLineSize(10);
     vp.setRunningLine(kind == RunningLine::Survey ? surveyRunningLine(context_.today)

@@ -17,6 +17,10 @@ namespace vimbel {
 
 class PageBuilder;
 
+// Room kept between a text and the rule, box edge or line under it: a rule's
+// half width and a little air.
+inline constexpr double kClearOfRule = 36;
+
 // Resets the settings a report may rely on; top margin, text size,
 // underline, line spacing and the running line stay as the last report left
 // them.
@@ -45,12 +49,14 @@ class ReportFrame {
     void drawRules(const QList<QLineF>& rules);
     void drawOutlineBoxes(const QList<QRectF>& boxes);
     // The title lines, centred in bold 14-point Arial from the top margin,
-    // at the line spacing in force.
+    // at the line spacing in force; with a rule under them, a long agency
+    // name is wrapped and set smaller so that the block ends above it.
     void writeTitleBlock(const QStringList& lines);
+    void writeTitleBlock(const QStringList& lines, double ruleY);
     // Bold off, 1-inch side margins, 12-point text: ready for the body.
     void startBody();
-    // The running line in 10-point Arial, the ended document and the normal
-    // pointer.
+    // The running line in 10-point Arial between one-inch side margins, the
+    // ended document and the normal pointer.
     void finish(RunningLine kind);
 
   private:

@@ -34,7 +34,7 @@ void writeGraphReportPage(ReportContext& context, ReportFrame& frame, const QStr
                             QRectF(QPointF(1008, 3456), QPointF(5760, 7776)),
                             QRectF(QPointF(6048, 3456), QPointF(11088, 5328)),
                             QRectF(QPointF(6048, 5472), QPointF(11088, 7776))});
-    frame.writeTitleBlock({survey.agencyText(), title});
+    frame.writeTitleBlock({survey.agencyText(), title}, 1872);
     frame.startBody();
     vp.setAlignment(TextAlign::Left);
 
@@ -43,10 +43,13 @@ void writeGraphReportPage(ReportContext& context, ReportFrame& frame, const QStr
     vp.setTextSize(12);
     vp.setBold(false);
     vp.writeLine(QStringLiteral("  Batch Number: ") + survey.header("Batch_Number"));
+    // Inside their box, which ends at 3312.
     vp.setCursorY(2664);
-    vp.writeLine(QStringLiteral("Survey Location: ") + survey.header("Location"));
-    vp.writeLine(QStringLiteral("Survey Zone: ") + survey.header("Zone") + QString(7, u' ') +
-                 QStringLiteral("Direction of travel: ") + survey.header("Direction"));
+    vp.writeLinesWithin(
+        {QStringLiteral("Survey Location: ") + survey.header("Location"),
+         QStringLiteral("Survey Zone: ") + survey.header("Zone") + QString(7, u' ') +
+             QStringLiteral("Direction of travel: ") + survey.header("Direction")},
+        3312 - kClearOfRule);
 
     // The statistics, single spaced so that all fourteen fit their box.
     vp.setColumnCount(2);
@@ -118,7 +121,8 @@ void percent85Graph(ReportContext& context) {
     PageBuilder& vp = context.vp;
     writeGraphReportPage(context, frame,
                          QStringLiteral("85th Percentile Speed and Pace Distribution"));
-    placeChart(vp, kPercentileChartSize, context.survey.chartPicture());
+    placeChart(vp, kPercentileChartSize,
+               context.survey.chartPicture(report_kind::Percent85Graph, context.databasePath));
 
     // The legend hangs from where the statistics ended, over the chart's
     // upper right corner.

@@ -18,6 +18,13 @@ void writeGroup(PageBuilder& vp, double y, std::initializer_list<QString> lines)
     }
 }
 
+// A group with a text the operator typed (a place, a name): it wraps and
+// shrinks to end above the next line below it, at limit.
+void writeGroupWithin(PageBuilder& vp, double y, const QStringList& lines, double limit) {
+    vp.setCursorY(y);
+    vp.writeLinesWithin(lines, limit - kClearOfRule);
+}
+
 // A heading alone on its line: bold and underlined only for that line.
 void writeHeading(PageBuilder& vp, const QString& text) {
     vp.setBold(true);
@@ -55,7 +62,7 @@ void reportSummary(ReportContext& context) {
     frame.drawOutlineBoxes({QRectF(QPointF(1008, 4104), QPointF(11088, 4392)),
                             QRectF(QPointF(1008, 6768), QPointF(11088, 7056)),
                             QRectF(QPointF(1008, 2448), QPointF(4608, 2736))});
-    frame.writeTitleBlock({survey.agencyText(), QStringLiteral("Single Survey Summary")});
+    frame.writeTitleBlock({survey.agencyText(), QStringLiteral("Single Survey Summary")}, 2160);
     frame.startBody();
 
     // Still centred: the band captions and headings go across the page.
@@ -79,9 +86,11 @@ void reportSummary(ReportContext& context) {
     writeGroup(vp, 2880,
                {QStringLiteral("Survey Start Date: ") + survey.summary("Start_Date"),
                 QStringLiteral(" Survey End Date: ") + survey.summary("Stop_Date")});
-    writeGroup(vp, 4752,
-               {QStringLiteral("Survey Location: ") + survey.header("Location"),
-                QStringLiteral("Survey Zone: ") + survey.header("Zone")});
+    // Above the centred "Radar/Sign Settings" at 5472.
+    writeGroupWithin(vp, 4752,
+                     {QStringLiteral("Survey Location: ") + survey.header("Location"),
+                      QStringLiteral("Survey Zone: ") + survey.header("Zone")},
+                     5472);
     writeGroup(vp, 5904,
                {QStringLiteral("Minumum Radar Setting: 5") + twoUnit,
                 QStringLiteral("Maximum Radar Setting: 200") + twoUnit});
@@ -104,7 +113,9 @@ void reportSummary(ReportContext& context) {
           QStringLiteral(" Violator Average Speed: ") + survey.summary("Averge_Over") + twoUnit}) {
         vp.writeLine(line);
     }
-    writeGroup(vp, 13248, {QStringLiteral("Survey Issued By: ") + survey.officerText()});
+    // Above the signature line.
+    writeGroupWithin(vp, 13248, {QStringLiteral("Survey Issued By: ") + survey.officerText()},
+                     13824 + kClearOfRule);
     writeGroup(vp, 13824, {QString(29, u'_')});
     vp.setTextSize(6);
     writeGroup(vp, 14112, {QString(45, u' ') + QStringLiteral("(Signature)")});
@@ -114,7 +125,8 @@ void reportSummary(ReportContext& context) {
     writeGroup(vp, 2880,
                {QStringLiteral("Survey Start Time: ") + survey.summary("Start_Time"),
                 QStringLiteral("Survey End Time: ") + survey.summary("Stop_Time")});
-    writeGroup(vp, 5112, {QStringLiteral("Direction of travel: ") + survey.header("Direction")});
+    writeGroupWithin(vp, 5112,
+                     {QStringLiteral("Direction of travel: ") + survey.header("Direction")}, 5472);
     writeGroup(vp, 5904,
                {QStringLiteral("  High Speed Alarm: ") + survey.header("Alarm_Speed") + oneUnit,
                 QStringLiteral("High Speed Cut Off: ") + survey.header("Blank_Speed") + oneUnit});

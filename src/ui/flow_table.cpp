@@ -1,6 +1,5 @@
 #include "flow_table.h"
 
-#include "breakdown.h"
 #include "busy_pointer.h"
 #include "table_cursor.h"
 
@@ -21,11 +20,6 @@ void reread(WindowContext& context, TableCursor* breakdown) {
 
 }  // namespace
 
-QString noSurveyMessage() {
-    return QStringLiteral(
-        "The Database is empty OR you have to select a SURVEY on the second tab.");
-}
-
 bool rebuildFlowTable(WindowContext& context, const ShownSurvey& survey, FlowBins bins,
                       TableCursor* breakdown) {
     if (!survey.selected) {
@@ -35,11 +29,7 @@ bool rebuildFlowTable(WindowContext& context, const ShownSurvey& survey, FlowBin
     BusyPointer busy;
     try {
         Database db = Database::open(context.shared.databasePath);
-        if (bins == FlowBins::QuarterHour) {
-            buildQuarterHourTable(db, flowSpanOf(survey));
-        } else {
-            buildHourTable(db, flowSpanOf(survey));
-        }
+        buildFlowTable(db, flowSpanOf(survey), bins);
     } catch (const StoreError& e) {
         reread(context, breakdown);
         busy.restore();

@@ -2,6 +2,7 @@
 // the one path that the grid buttons and the report choice share.
 #pragma once
 
+#include "flow_rows.h"
 #include "shown_survey.h"
 #include "window_context.h"
 
@@ -10,11 +11,6 @@
 namespace vimbel {
 
 class TableCursor;
-
-enum class FlowBins { QuarterHour, Hour };
-
-// The message for a build asked for before a survey is picked.
-QString noSurveyMessage();
 
 // Builds the table with the hourglass shown, then re-reads the Breakdown
 // cursor. Without a selected survey it builds nothing; a failure shows a

@@ -3,9 +3,9 @@
 #include "breakdown_model.h"
 #include "busy_pointer.h"
 #include "chart_widget.h"
-#include "speed_graph.h"
+#include "speed_histogram.h"
+#include "survey_graph.h"
 #include "twips.h"
-#include "volume_graph.h"
 
 #include <QDir>
 #include <QGroupBox>
@@ -137,38 +137,34 @@ void GraphsTab::redrawForPrinterMode() {
 }
 
 void GraphsTab::printGraph() {
-    // Whatever was chosen last decides the report; nothing is drawn here,
-    // the graph reports take the picture left on the clipboard.
+    // Whatever was chosen last decides the report; nothing is drawn here.
+    // The reports themselves make sure that the chart and the flow rows on
+    // the page are the selected survey's.
+    const int kind = context_.shared.reportKind;
+    if ((kind == 4 || kind == 5) && !survey().selected) {
+        context_.messenger.inform(noSurveyMessage());
+        return;
+    }
     window()->setEnabled(false);
     emit previewRequested(true);
 }
 
 bool GraphsTab::percent85() {
-    const ShownSurvey shown = survey();
-    const SpeedGraphInputs inputs{shown.batchChoice,
-                                  shown.radarMode(),
-                                  shown.summaryText(QStringLiteral("Pace_Low")),
-                                  shown.summaryText(QStringLiteral("Pace_High")),
-                                  shown.summaryText(QStringLiteral("85th_Percentile")),
-                                  printerMode()};
-    return drawGraph([&inputs](const Database& db) { return buildSpeedGraph(db, inputs); },
-                     speedGraphPictureSize());
+    return drawGraph(SurveyGraph::SpeedDistribution);
 }
 
 bool GraphsTab::trafficFlowGraph() {
-    const ShownSurvey shown = survey();
-    const VolumeGraphInputs inputs{
-        shown.batchChoice, shown.headerText(QStringLiteral("Violation_Alert")), printerMode()};
-    return drawGraph([&inputs](const Database& db) { return buildVolumeGraph(db, inputs); },
-                     volumeGraphPictureSize());
+    return drawGraph(SurveyGraph::TrafficVolume);
 }
 
-bool GraphsTab::drawGraph(const GraphBuilder& build, QSize pictureSize) {
+bool GraphsTab::drawGraph(SurveyGraph graph) {
+    const ShownSurvey shown = survey();
+    const PrinterMode mode = printerMode();
     BusyPointer busy;
     std::optional<ChartModel> model;
     try {
         const Database db = Database::open(context_.shared.databasePath);
-        model = build(db);
+        model = buildSurveyGraph(db, shown, graph, mode);
     } catch (const StoreError& e) {
         busy.restore();
         context_.messenger.inform(
@@ -181,7 +177,10 @@ bool GraphsTab::drawGraph(const GraphBuilder& build, QSize pictureSize) {
         return false;
     }
     chart_->setModel(*model);
-    copyChartPicture(*model, pictureSize);
+    // Marked, so that a report takes the picture only for this survey,
+    // graph and mode.
+    copyChartPicture(*model, surveyGraphPictureSize(graph),
+                     surveyGraphMark(context_.shared.databasePath, shown, graph, mode));
     chart_->show();
     return true;
 }

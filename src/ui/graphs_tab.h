@@ -7,13 +7,12 @@
 #include "data_sources.h"
 #include "flow_table.h"
 #include "shown_survey.h"
+#include "survey_graph.h"
 #include "tab_page.h"
 #include "window_context.h"
 
 #include <QPointer>
-#include <QSize>
 #include <functional>
-#include <optional>
 
 class QFrame;
 class QRadioButton;
@@ -23,7 +22,6 @@ namespace vimbel {
 
 class BreakdownModel;
 class ChartWidget;
-class Database;
 
 class GraphsTab : public TabPage {
     Q_OBJECT
@@ -66,14 +64,12 @@ class GraphsTab : public TabPage {
     void previewRequested(bool disableMain);
 
   private:
-    using GraphBuilder = std::function<std::optional<ChartModel>(const Database&)>;
-
     ShownSurvey survey() const { return survey_ ? survey_() : ShownSurvey(); }
     void buildGraphControls();
     void showGraph(int reportKind);
     void redrawForPrinterMode();
     void printGraph();
-    bool drawGraph(const GraphBuilder& build, QSize pictureSize);
+    bool drawGraph(SurveyGraph graph);
 
     WindowContext& context_;
     DataSources data_;

@@ -1,7 +1,10 @@
 #include "main_survey_view.h"
 
 #include "admin_tab.h"
+#include "chart_widget.h"
+#include "report_registry.h"
 #include "reports_tab.h"
+#include "survey_graph.h"
 
 namespace vimbel {
 
@@ -23,6 +26,36 @@ QString MainSurveyView::headerText(const QString& field) const {
 QString MainSurveyView::summaryText(const QString& field) const {
     const ShownSurvey survey = reports_.shownSurvey();
     return survey.selected ? survey.summaryText(field) : QString();
+}
+
+QString MainSurveyView::batchChoice() const {
+    const ShownSurvey survey = reports_.shownSurvey();
+    return survey.selected ? survey.batchChoice : QString();
+}
+
+QImage MainSurveyView::chartPicture(int reportKind, const QString& databasePath) const {
+    const ShownSurvey survey = reports_.shownSurvey();
+    if (!survey.selected || (reportKind != report_kind::Percent85Graph &&
+                             reportKind != report_kind::TrafficFlowGraph)) {
+        return {};
+    }
+    const SurveyGraph graph = reportKind == report_kind::Percent85Graph
+                                  ? SurveyGraph::SpeedDistribution
+                                  : SurveyGraph::TrafficVolume;
+    const PrinterMode mode = printerMode();
+    const QImage copied =
+        markedClipboardPicture(surveyGraphMark(databasePath, survey, graph, mode));
+    if (!copied.isNull()) {
+        return copied;
+    }
+    // The report changes nothing outside the preview: the chart is drawn
+    // for the page only, the tab's chart and the clipboard stay as they are.
+    try {
+        const Database db = Database::open(databasePath);
+        return surveyGraphPicture(db, survey, graph, mode);
+    } catch (const StoreError&) {
+        return {};  // the page keeps an empty chart box
+    }
 }
 
 PrinterMode MainSurveyView::printerMode() const {

@@ -28,6 +28,10 @@ class MainSurveyView : public CurrentSurvey {
     QString summaryText(const QString& field) const override;
     PrinterMode printerMode() const override;
     QString fieldSetupText(const QString& input) const override;
+    QString batchChoice() const override;
+    // The picture the graphs tab left on the clipboard when it was made for
+    // this survey, graph and printer mode; otherwise the graph drawn afresh.
+    QImage chartPicture(int reportKind, const QString& databasePath) const override;
 
   private:
     const ReportsTab& reports_;

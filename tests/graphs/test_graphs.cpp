@@ -360,9 +360,11 @@ class GraphsTest : public QObject {
                          *db_, {kBatch, QStringLiteral("MPH"), QStringLiteral("34.5"),
                                 QStringLiteral("44.5"), QStringLiteral("47"), PrinterMode::Colour});
         QVERIFY(model.has_value());
-        copyChartPicture(*model, size);
+        copyChartPicture(*model, size, QByteArrayLiteral("batch=031403-A"));
         const QImage picture = QGuiApplication::clipboard()->image();
         QCOMPARE(picture.size(), size);
+        QCOMPARE(markedClipboardPicture(QByteArrayLiteral("batch=031403-A")), picture);
+        QVERIFY(markedClipboardPicture(QByteArrayLiteral("batch=031403-K")).isNull());
         // Kept beside the test for a look by eye.
         const QString name =
             volume ? QStringLiteral("volume_graph.png") : QStringLiteral("speed_graph.png");

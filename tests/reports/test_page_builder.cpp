@@ -304,6 +304,52 @@ class PageBuilderTest : public QObject {
         QCOMPARE(vp.runningLine(), QStringLiteral("Printed:  Mar 07 , 2003|| "));
     }
 
+    // Lines that must end above a y: as written by writeLine when they fit,
+    // else closer, smaller, and at last cut short, never past the y; the
+    // settings are given back.
+    void linesWithinEndAboveTheirLimit_data() {
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<double>("bottom");
+        QTest::addColumn<QString>("outcome");  // as is, closer, smaller, cut
+        const QString zone = QStringLiteral("Survey Zone: Parks & Rec");
+        QTest::newRow("room enough") << zone << 2448 + 331.2 + 276 << "as is";
+        QTest::newRow("room at single spacing") << zone << 2448 + 276 + 276.0 << "closer";
+        QTest::newRow("room for a smaller wrap") << longLocation << 2448 + 276 + 400.0 << "smaller";
+        QTest::newRow("no room") << longLocation + longLocation + longLocation << 2448 + 300.0
+                                 << "cut";
+    }
+    void linesWithinEndAboveTheirLimit() {
+        QFETCH(QString, second);
+        QFETCH(double, bottom);
+        QFETCH(QString, outcome);
+        PageBuilder vp;
+        startBody(vp);
+        vp.setLineSpacingPercent(120);
+        vp.setCursorY(2448);
+        const double end =
+            vp.writeLinesWithin({QStringLiteral("Batch Number: 031403-A"), second}, bottom);
+        const auto texts = placedTexts(vp.document());
+        QVERIFY(!texts.empty());
+        QVERIFY(end <= bottom + 0.01);
+        for (const PlacedText& t : texts) {
+            QVERIFY2(t.box.bottom() <= bottom + 0.01 && t.box.right() <= 10800 + 0.01,
+                     qPrintable(t.text));
+        }
+        const bool cut = outcome == QLatin1String("cut");
+        QCOMPARE(texts.front().text, QStringLiteral("Batch Number: 031403-A"));
+        // The line that fits keeps its size until every line must give way.
+        QCOMPARE(texts.front().style.pointSize, cut ? 6.0 : 12.0);
+        if (!cut) {
+            const double gap = texts[1].box.top() - texts.front().box.top();
+            QCOMPARE(qRound(gap * 10), outcome == QLatin1String("as is") ? 3312 : 2760);
+        }
+        QCOMPARE(texts.back().style.pointSize < 12,
+                 outcome != QLatin1String("as is") && outcome != QLatin1String("closer"));
+        QCOMPARE(texts.back().text.endsWith(QChar(0x2026)), cut);
+        QCOMPARE(vp.textSize(), 12.0);
+        QCOMPARE(vp.lineSpacingPercent(), 120);
+    }
+
     void wrapKeepsLeadingBlanksAndBreaksOverlongWords_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<double>("width");

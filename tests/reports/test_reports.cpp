@@ -6,6 +6,7 @@
 #include "import.h"
 #include "page_builder.h"
 #include "page_renderer.h"
+#include "report_flow.h"
 #include "report_frame.h"
 #include "report_registry.h"
 #include "schema.h"
@@ -40,7 +41,7 @@ class ShownTexts : public CurrentSurvey {
     QString summaryText(const QString& field) const override { return summary.value(field); }
     PrinterMode printerMode() const override { return mode; }
     QString fieldSetupText(const QString&) const override { return {}; }
-    QImage chartPicture() const override { return picture; }
+    QImage chartPicture(int, const QString&) const override { return picture; }
 };
 
 QHash<QString, QString> storedRow(const Database& db, const QString& table) {
@@ -243,6 +244,9 @@ class ReportsTest : public QObject {
         }
     }
 
+    // A location longer than its column wraps inside it and pushes the zone
+    // down, set smaller where it must be, so the zone still ends above the
+    // centred "Radar/Sign Settings"; the next group keeps its own y.
     void longLocationWrapsInItsColumn() {
         ShownTexts survey = survey_;
         survey.header["Location"] = QStringLiteral(
@@ -250,20 +254,119 @@ class ReportsTest : public QObject {
             "elevator and the county fairground entrance");
         const Document& d = build(report_kind::ReportSummary, survey);
         QCOMPARE(d.pageCount(), 1);
-        const double l = bodyLine() * 1.2;
         const auto first = findTextContaining(d, QStringLiteral("Survey Location: Northbound"));
         const auto zone = findText(d, QStringLiteral("Survey Zone: Parks & Rec"));
         const auto next = findText(d, QStringLiteral("Minumum Radar Setting: 5  MPH"));
-        QVERIFY(first && zone && next);
+        const auto heading = findText(d, QStringLiteral("Radar/Sign Settings"));
+        QVERIFY(first && zone && next && heading);
         QCOMPARE(first->box.top(), 4752.0);
-        QVERIFY(first->box.right() <= kRight - PageBuilder::columnGap);
         QCOMPARE(next->box.top(), 5904.0);
+        QVERIFY(zone->box.bottom() <= heading->box.top());
         const auto texts = placedTexts(d);
-        const auto pieces = std::count_if(texts.begin(), texts.end(), [&](const PlacedText& t) {
-            return t.box.left() == kLeft && t.box.top() > 4752 && t.box.top() < 5904;
-        });
-        QCOMPARE(zone->box.top(), 4752 + (pieces + 1) * l);
-        QVERIFY(pieces >= 1);
+        std::vector<PlacedText> pieces;
+        std::copy_if(texts.begin(), texts.end(), std::back_inserter(pieces),
+                     [&](const PlacedText& t) {
+                         return t.box.left() == kLeft && t.box.top() >= 4752 &&
+                                t.box.top() < zone->box.top();
+                     });
+        QVERIFY(pieces.size() >= 2);
+        QString joined;
+        for (const PlacedText& piece : pieces) {
+            QVERIFY(piece.box.right() <= kRight - PageBuilder::columnGap);
+            joined += piece.text + u' ';
+        }
+        QCOMPARE(joined.simplified(),
+                 QStringLiteral("Survey Location: ") + survey.header["Location"]);
+        QVERIFY(qAbs(zone->box.top() - pieces.back().box.bottom()) < 0.5);
+    }
+
+    // Long names and places wrap or shrink inside their own room: the page
+    // stays one page, no two texts stand over each other, and every word
+    // is printed.
+    void longTextsKeepOneCleanPage_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("spacing");  // what the previous document left
+        const QString agency = QStringLiteral(
+            "Department of Public Works and Transportation, Traffic Engineering and Speed "
+            "Control Division, East.");
+        const QString officer = QStringLiteral(
+            "Senior Traffic Engineering Technician Maximiliano Bartholomew "
+            "Fitzgerald-Worthington III, Unit 17 NE");
+        const QString location = QStringLiteral("Northbound frontage rd at the county fairgrounds");
+        QCOMPARE(agency.size(), 100);
+        QCOMPARE(officer.size(), 100);
+        QCOMPARE(location.size(), 48);
+        const QString zone = QStringLiteral("School zone, flashing beacon 7 to 9 AM and 2 to 4 PM");
+        const QString direction = QStringLiteral("North West toward the fairgrounds");
+        for (int kind : {report_kind::ReportSummary, report_kind::Percent85Graph,
+                         report_kind::TrafficFlowGraph, report_kind::Report15min}) {
+            const QByteArray k = reportTitle(kind).toLatin1() + ": ";
+            QTest::newRow(k + "agency") << kind << "agency" << agency << 120;
+            QTest::newRow(k + "agency after a setup sheet") << kind << "agency" << agency << 150;
+            QTest::newRow(k + "location") << kind << "Location" << location << 120;
+            QTest::newRow(k + "zone") << kind << "Zone" << zone << 120;
+            if (kind != report_kind::Report15min) {
+                QTest::newRow(k + "direction") << kind << "Direction" << direction << 120;
+            }
+        }
+        QTest::newRow("summary: officer")
+            << report_kind::ReportSummary << "officer" << officer << 120;
+        QTest::newRow("summary: all at once")
+            << report_kind::ReportSummary << "all"
+            << QStringList{agency, officer, location, zone, direction}.join(u'|') << 150;
+    }
+    void longTextsKeepOneCleanPage() {
+        QFETCH(int, kind);
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(int, spacing);
+        ShownTexts survey = survey_;
+        const QStringList texts = text.split(u'|');
+        const QStringList fields =
+            field == QLatin1String("all")
+                ? QStringList{"agency", "officer", "Location", "Zone", "Direction"}
+                : QStringList{field};
+        for (int i = 0; i < fields.size(); ++i) {
+            if (fields[i] == QLatin1String("agency")) {
+                survey.agency = texts[i];
+            } else if (fields[i] == QLatin1String("officer")) {
+                survey.officer = texts[i];
+            } else {
+                survey.header[fields[i]] = texts[i];
+            }
+        }
+        vp_.setLineSpacingPercent(spacing);
+        const Document& d = build(kind, survey, false);
+        if (kind != report_kind::Report15min) {
+            QCOMPARE(d.pageCount(), 1);
+        }
+        std::vector<const TextRun*> runs;
+        QString printed;
+        for (const PageItem& item : d.pages.front().items) {
+            if (const auto* run = std::get_if<TextRun>(&item)) {
+                runs.push_back(run);
+                printed += run->text + u' ';
+            }
+        }
+        for (std::size_t a = 0; a < runs.size(); ++a) {
+            // Inside the half-inch margins, the narrowest any report uses.
+            QVERIFY2(runs[a]->box.left() >= 720 - 0.5 && runs[a]->box.right() <= 11520 + 0.5,
+                     qPrintable(runs[a]->text));
+            for (std::size_t b = a + 1; b < runs.size(); ++b) {
+                const QRectF both = runs[a]->box.intersected(runs[b]->box);
+                QVERIFY2(
+                    both.width() < 0.5 || both.height() < 0.5,
+                    qPrintable(
+                        QStringLiteral("\"%1\" over \"%2\"").arg(runs[a]->text, runs[b]->text)));
+            }
+        }
+        for (const QString& shown : texts) {
+            for (const QString& word : shown.split(u' ')) {
+                QVERIFY2(printed.contains(word), qPrintable(word));
+            }
+        }
     }
 
     void titleBlockKeepsThePreviousSpacing_data() {
@@ -392,25 +495,19 @@ class ReportsTest : public QObject {
         QVERIFY(!(*(mark - 2))->background.isValid());
     }
 
+    // The table itself, past the 32767 rows a 16-bit count would hold. (The
+    // report prints only a table built for its survey, so the rows are
+    // handed to the table directly.)
     void flowTableServesAnyNumberOfRows() {
-        {
-            Database db = Database::open(path_);
-            Transaction t(db);
-            Statement(db, QStringLiteral("DELETE FROM Breakdown")).run();
-            Statement insert(db, QStringLiteral("INSERT INTO Breakdown (cDate, cTime, cCount, "
-                                                "cHourTotal) VALUES (?1, ?2, ?3, ?4)"));
-            for (int i = 0; i < 32800; ++i) {
-                insert.bind(1, QString())
-                    .bind(2, QStringLiteral("10:15 AM"))
-                    .bind(3, i)
-                    .bind(4, "");
-                insert.run();
-            }
-            insert.bind(1, QString()).bind(2, QString()).bind(3, QString()).bind(4, "32800");
-            insert.run();
-            t.commit();
+        std::vector<QStringList> rows;
+        for (int i = 0; i < 32800; ++i) {
+            rows.push_back({QString(), QStringLiteral("10:15 AM"), QString::number(i), QString()});
         }
-        const Document& d = build(report_kind::Report15min, survey_);
+        rows.push_back({QString(), QString(), QString(), QStringLiteral("32800")});
+        vp_.beginDocument();
+        writeFlowTable(vp_, quarterHourTexts().columnHeadings, std::move(rows));
+        vp_.endDocument();
+        const Document& d = vp_.document();
         const auto last = cells(d, d.pageCount());
         QCOMPARE(last.back()->text, QStringLiteral("32800"));
         QCOMPARE(last[last.size() - 5]->text, QStringLiteral("32799"));
@@ -595,6 +692,43 @@ class ReportsTest : public QObject {
         // The rest of the page is built either way.
         QVERIFY(findText(d, QStringLiteral(" page1")));
         QVERIFY(findText(d, QStringLiteral("       High Speed Cut Off: 040 MPH")));
+    }
+
+    // The running line of every page, the page number with it, stands
+    // inside the one-inch margins of Letter and of A4 paper.
+    void runningLineInsideTheMargins_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QSizeF>("paper");
+        for (int kind = report_kind::first; kind <= report_kind::last; ++kind) {
+            QTest::addRow("%s, Letter", qPrintable(reportTitle(kind)))
+                << kind << QSizeF(12240, 15840);
+            QTest::addRow("%s, A4", qPrintable(reportTitle(kind))) << kind << QSizeF(11906, 16838);
+        }
+    }
+    void runningLineInsideTheMargins() {
+        QFETCH(int, kind);
+        QFETCH(QSizeF, paper);
+        vp_.setPageSize(paper);
+        const Document& d = build(kind, survey_);
+        vp_.setPageSize(QSizeF(12240, 15840));
+        QVERIFY(d.pageCount() > 0);
+        const QRectF inside(QPointF(1440, 0), QPointF(paper.width() - 1440, paper.height() - 360));
+        for (int page = 1; page <= d.pageCount(); ++page) {
+            int found = 0;
+            for (const PlacedText& t : placedTexts(d, page)) {
+                const bool running = t.text.startsWith(QStringLiteral("Issued:  ")) ||
+                                     t.text.startsWith(QStringLiteral("Printed:  ")) ||
+                                     t.text == QStringLiteral(" page%1").arg(page);
+                if (running) {
+                    ++found;
+                    QVERIFY2(inside.contains(t.box), qPrintable(QStringLiteral("%1 at %2 to %3")
+                                                                    .arg(t.text)
+                                                                    .arg(t.box.left())
+                                                                    .arg(t.box.right())));
+                }
+            }
+            QCOMPARE(found, kind < report_kind::FieldSetup ? 2 : 1);
+        }
     }
 
     void pagesReadBackFromPdf_data() {

@@ -3,11 +3,13 @@
 // button, driven through the real main window.
 #include "app_folder.h"
 #include "application.h"
+#include "breakdown.h"
 #include "chart_widget.h"
 #include "graphs_tab.h"
 #include "main_window.h"
 #include "speed_graph.h"
 #include "volume_graph.h"
+#include "vs_print.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -17,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -102,6 +105,52 @@ void markClipboard() {
     QImage marker(3, 3, QImage::Format_RGB32);
     marker.fill(Qt::blue);
     QGuiApplication::clipboard()->setImage(marker);
+}
+
+// "Print Graph /Chart" and the page the preview builds for it.
+const Document* printGraph(const Window& w) {
+    w.click(QStringLiteral("Command12"));
+    VSPrint* preview = w.app.preview();
+    if (preview == nullptr || !QTest::qWaitForWindowActive(preview)) {
+        return nullptr;
+    }
+    return &preview->document();
+}
+
+// The chart picture on the first page; null when the box is empty.
+QImage pagePicture(const Document& d) {
+    for (const PageItem& item : d.pages.front().items) {
+        if (const auto* picture = std::get_if<Picture>(&item)) {
+            return picture->image;
+        }
+    }
+    return {};
+}
+
+// The body cells of the report's table, row by row, as the page shows them.
+QStringList bodyCells(const Document& d) {
+    QStringList texts;
+    for (const Page& page : d.pages) {
+        for (const PageItem& item : page.items) {
+            const auto* cell = std::get_if<TableCell>(&item);
+            if (cell != nullptr && !cell->style.bold) {
+                texts << cell->text;
+            }
+        }
+    }
+    return texts;
+}
+
+QStringList shownRows(const std::vector<BreakdownRow>& rows) {
+    QStringList texts;
+    for (const BreakdownRow& r : rows) {
+        if (r.cTime.isEmpty()) {
+            texts << r.cDate << QStringLiteral("Total Veh Surveyed = ") << r.cHourTotal;
+        } else {
+            texts << r.cDate << r.cTime << r.cCount << r.cHourTotal;
+        }
+    }
+    return texts;
 }
 
 // Points as (number from 1, value, palette colour) triples: the chart's own
@@ -393,6 +442,129 @@ class GraphsTabTest : public QObject {
         QCOMPARE(clipboardImage().size(), picture);
         QVERIFY(w.main->isEnabled());
         QVERIFY(w.messenger.messages().isEmpty());
+    }
+
+    // A graph report places the selected survey's own chart in its current
+    // printer mode: the clipboard's picture only when the graphs tab made
+    // it for just that, otherwise the chart drawn afresh; a survey without
+    // vehicles gets an empty box.
+    void graphReportPlacesOnlyThisSurveysChart_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("clipboard");
+        QTest::newRow("clipboard holds a foreign picture") << "cmd_speed_graph"
+                                                           << "foreign";
+        QTest::newRow("holds another survey's chart") << "cmd_speed_graph"
+                                                      << "other survey";
+        QTest::newRow("holds this survey's chart in the other printer mode") << "cmd_speed_graph"
+                                                                             << "other mode";
+        QTest::newRow("holds this survey's chart") << "cmd_speed_graph"
+                                                   << "this survey";
+        QTest::newRow("volume: holds another survey's chart") << "cmd_traffic_volume"
+                                                              << "other survey";
+        QTest::newRow("volume: clipboard emptied") << "cmd_traffic_volume"
+                                                   << "empty";
+        QTest::newRow("empty survey, another survey's chart on the clipboard") << "cmd_speed_graph"
+                                                                               << "empty survey";
+        QTest::newRow("volume: empty survey, another survey's chart on the clipboard")
+            << "cmd_traffic_volume"
+            << "empty survey";
+    }
+    void graphReportPlacesOnlyThisSurveysChart() {
+        QFETCH(QString, button);
+        QFETCH(QString, clipboard);
+        const QSize size = button == QLatin1String("cmd_speed_graph") ? speedGraphPictureSize()
+                                                                      : volumeGraphPictureSize();
+        Window w;
+        w.addSurveys();
+        w.select(QStringLiteral("031403-A"));
+        w.click(button);
+        QImage expected = renderChartImage(w.chart(), size);
+        QClipboard* board = QGuiApplication::clipboard();
+        if (clipboard == QLatin1String("foreign")) {
+            markClipboard();
+        } else if (clipboard == QLatin1String("empty")) {
+            board->clear();
+        } else if (clipboard == QLatin1String("other survey")) {
+            w.select(QStringLiteral("031403-K"));
+            w.click(button);
+            w.select(QStringLiteral("031403-A"));
+        } else if (clipboard == QLatin1String("other mode")) {
+            // The colour chart, put back after the laser chart replaced it.
+            const QImage colour = board->image();
+            const QByteArray mark = board->mimeData()->data(QString::fromLatin1(kChartMarkFormat));
+            QTest::mouseClick(w.find(QStringLiteral("PrinterBW")), Qt::LeftButton);
+            expected = renderChartImage(w.chart(), size);
+            auto* data = new QMimeData;
+            data->setImageData(colour);
+            data->setData(QString::fromLatin1(kChartMarkFormat), mark);
+            board->setMimeData(data);
+        } else if (clipboard == QLatin1String("empty survey")) {
+            w.select(QStringLiteral("031503-E"));
+            w.click(button);  // nothing to draw: the clipboard keeps 031403-A's chart
+            QCOMPARE(w.messenger.texts(), QStringList{kEmpty});
+            expected = QImage();
+        }
+
+        const Document* page = printGraph(w);
+        QVERIFY(page != nullptr);
+        const QImage placed = pagePicture(*page);
+        QCOMPARE(placed.isNull(), expected.isNull());
+        if (!expected.isNull()) {
+            QCOMPARE(placed.convertToFormat(QImage::Format_RGB32),
+                     expected.convertToFormat(QImage::Format_RGB32));
+        }
+        // The report drew nothing outside the preview.
+        QCOMPARE(w.messenger.messages().size(), clipboard == QLatin1String("empty survey") ? 1 : 0);
+    }
+
+    // A flow report reached through "Print Graph /Chart" prints the table of
+    // the survey selected now, whatever table was built before.
+    void flowReportPrintsOnlyTheSelectedSurveysRows_data() {
+        QTest::addColumn<QString>("grid");
+        QTest::newRow("15 minutes") << "cmd_15min_grid";
+        QTest::newRow("hours") << "cmd_hour_grid";
+    }
+    void flowReportPrintsOnlyTheSelectedSurveysRows() {
+        QFETCH(QString, grid);
+        Window w;
+        w.addSurveys();
+        w.select(QStringLiteral("031403-K"));
+        w.click(grid);
+        const std::vector<BreakdownRow> own = readBreakdown(w.db());
+        w.select(QStringLiteral("031403-A"));
+        w.click(grid);
+        QVERIFY(readBreakdown(w.db()) != own);
+
+        w.select(QStringLiteral("031403-K"));
+        const Document* page = printGraph(w);
+        QVERIFY(page != nullptr);
+        QVERIFY(findText(*page, QStringLiteral("Batch Number: 031403-K")));
+        QCOMPARE(bodyCells(*page), shownRows(own));
+        QVERIFY(w.messenger.messages().isEmpty());
+    }
+
+    // Without a survey there is no table to print: the message, no preview.
+    void flowReportWithoutASurveyIsRefused() {
+        Window w;
+        w.addSurveys();
+        {
+            // A table some earlier session built and left behind.
+            ShownSurvey earlier;
+            earlier.batchChoice = QStringLiteral("031403-A");
+            earlier.summary = {{"Start_Date", "03/14/03"},
+                               {"Start_Time", "08:00 AM"},
+                               {"Stop_Date", "03/14/03"},
+                               {"Stop_Time", "09:00 AM"}};
+            Database db = w.db();
+            buildQuarterHourTable(db, flowSpanOf(earlier));
+        }
+        w.main->tabs()->setCurrentIndex(2);
+        w.click(QStringLiteral("cmd_15min_grid"));
+        QCOMPARE(w.messenger.texts(), QStringList{kEmpty});
+        w.click(QStringLiteral("Command12"));
+        QCOMPARE(w.messenger.texts(), (QStringList{kEmpty, kEmpty}));
+        QVERIFY(w.app.preview() == nullptr || !w.app.preview()->isVisible());
+        QVERIFY(w.main->isEnabled());
     }
 
     // A picture of the tab for a person to look at; the 85th-percentile bar

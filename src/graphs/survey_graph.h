@@ -1,0 +1,39 @@
+// The two graphs of a selected survey drawn from the texts tab 2 shows, and
+// the mark that tells which survey, graph and printer mode a chart picture
+// on the clipboard was made for. The graphs tab, the preview's graph reports
+// and the batch program all draw through here, so the three give one chart.
+#pragma once
+
+#include "chart_model.h"
+#include "database.h"
+#include "shown_survey.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <optional>
+
+namespace vimbel {
+
+enum class SurveyGraph { SpeedDistribution, TrafficVolume };
+
+// The chart of the survey; nothing when it has no vehicles (or none is
+// selected). Throws StoreError when the survey cannot be read.
+std::optional<ChartModel> buildSurveyGraph(const Database& db, const ShownSurvey& survey,
+                                           SurveyGraph graph, PrinterMode mode);
+
+// The picture size that fills the graph's report chart box.
+QSize surveyGraphPictureSize(SurveyGraph graph);
+
+// The chart as the report places it; a null image for a survey without
+// vehicles. Throws StoreError when the survey cannot be read.
+QImage surveyGraphPicture(const Database& db, const ShownSurvey& survey, SurveyGraph graph,
+                          PrinterMode mode);
+
+// What a picture of this graph is made for: the database, the survey and
+// every shown text the graph reads, the graph and the printer mode. Two
+// pictures with the same mark show the same chart.
+QByteArray surveyGraphMark(const QString& databasePath, const ShownSurvey& survey,
+                           SurveyGraph graph, PrinterMode mode);
+
+}  // namespace vimbel

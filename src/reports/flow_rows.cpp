@@ -1,0 +1,66 @@
+#include "flow_rows.h"
+
+#include <QDir>
+#include <optional>
+
+namespace vimbel {
+
+namespace {
+
+// What the last table built in this program was built for, and its rows.
+// Another program (or a restored backup) may have changed Breakdown since:
+// the rows are compared, not trusted.
+struct BuiltTable {
+    QString database;
+    FlowSpan span;
+    FlowBins bins = FlowBins::QuarterHour;
+    std::vector<BreakdownRow> rows;
+};
+
+std::optional<BuiltTable>& lastBuilt() {
+    static std::optional<BuiltTable> built;
+    return built;
+}
+
+QString databaseKey(const Database& db) {
+    return QDir::cleanPath(QDir(db.path()).absolutePath());
+}
+
+bool sameSpan(const FlowSpan& a, const FlowSpan& b) {
+    return a.batchNumber == b.batchNumber && a.startDate == b.startDate &&
+           a.startTime == b.startTime && a.stopDate == b.stopDate && a.stopTime == b.stopTime;
+}
+
+}  // namespace
+
+QString noSurveyMessage() {
+    return QStringLiteral(
+        "The Database is empty OR you have to select a SURVEY on the second tab.");
+}
+
+FlowSpan flowSpanOf(const CurrentSurvey& survey) {
+    return {survey.batchChoice(), survey.summary("Start_Date"), survey.summary("Start_Time"),
+            survey.summary("Stop_Date"), survey.summary("Stop_Time")};
+}
+
+std::vector<BreakdownRow> buildFlowTable(Database& db, const FlowSpan& span, FlowBins bins) {
+    lastBuilt().reset();
+    std::vector<BreakdownRow> rows =
+        bins == FlowBins::QuarterHour ? buildQuarterHourTable(db, span) : buildHourTable(db, span);
+    lastBuilt() = BuiltTable{databaseKey(db), span, bins, rows};
+    return rows;
+}
+
+std::vector<BreakdownRow> flowRowsFor(Database& db, const FlowSpan& span, FlowBins bins) {
+    const std::optional<BuiltTable>& built = lastBuilt();
+    if (built && built->bins == bins && built->database == databaseKey(db) &&
+        sameSpan(built->span, span)) {
+        std::vector<BreakdownRow> stored = readBreakdown(db);
+        if (stored == built->rows) {
+            return stored;
+        }
+    }
+    return buildFlowTable(db, span, bins);
+}
+
+}  // namespace vimbel

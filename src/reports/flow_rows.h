@@ -1,0 +1,33 @@
+// The rows a traffic flow report prints. Breakdown holds one table at a
+// time, built by whoever built it last; a report prints it only when it is
+// the table built for the survey on the page and the report's bin size, and
+// builds that table afresh otherwise.
+#pragma once
+
+#include "breakdown.h"
+#include "current_survey.h"
+
+#include <QString>
+#include <vector>
+
+namespace vimbel {
+
+enum class FlowBins { QuarterHour, Hour };
+
+// The message for a table asked for before a survey is picked.
+QString noSurveyMessage();
+
+// The selected survey's span as the reports read it; an empty batch number
+// when no survey is selected.
+FlowSpan flowSpanOf(const CurrentSurvey& survey);
+
+// Builds the table into Breakdown and notes what it was built for. Throws
+// StoreError as the table builders do.
+std::vector<BreakdownRow> buildFlowTable(Database& db, const FlowSpan& span, FlowBins bins);
+
+// The survey's table: Breakdown as it stands when it still holds what the
+// last build here wrote for this database, survey span and bin size;
+// otherwise the table built afresh. Throws StoreError.
+std::vector<BreakdownRow> flowRowsFor(Database& db, const FlowSpan& span, FlowBins bins);
+
+}  // namespace vimbel
