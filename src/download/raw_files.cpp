@@ -1,9 +1,10 @@
 #include "raw_files.h"
 
+#include "durable_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace vimbel {
 
@@ -13,37 +14,29 @@ QString filePath(const QString& folder, const QString& name) {
     return QDir(folder).filePath(name);
 }
 
-// Qt's own text for a failed replace is often only "Unknown error".
-QString reasonFor(const QFileDevice& file) {
-    const QString said = file.errorString();
-    if (!said.isEmpty() && said != QStringLiteral("Unknown error")) {
-        return said;
-    }
-    switch (file.error()) {
-        case QFileDevice::RenameError:
-            return QStringLiteral("the new file could not take the place of the old one");
-        case QFileDevice::WriteError:
-            return QStringLiteral("it could not be written completely");
-        case QFileDevice::OpenError:
-            return QStringLiteral("it could not be created");
-        default:
-            return QStringLiteral("the file system refused it");
-    }
-}
-
 QString shown(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
 
-// A link in the folder may point anywhere; only a target inside it will do.
-bool leadsOutOfFolder(const QString& folder, const QString& path) {
+// A raw data file by its name: ".svy" in any letter case, as the list shows
+// them. The database, its backup and empty copy and the program itself are
+// not, so the dialog can never load, overwrite or delete them.
+bool hasRawFileName(const QString& name) {
+    return name.endsWith(kRawFileExtension, Qt::CaseInsensitive);
+}
+
+// A link in the folder may point anywhere; only a raw data file inside it
+// will do (a link "a.svy" to vimbel.mdb must not let a save write the
+// database).
+bool leadsElsewhere(const QString& folder, const QString& path) {
     const QFileInfo info(path);
     if (!info.isSymLink()) {
         return false;
     }
     const QString target = info.canonicalFilePath();
     const QString inside = QDir(folder).canonicalPath() + QLatin1Char('/');
-    return target.isEmpty() || !target.startsWith(inside);
+    return target.isEmpty() || !target.startsWith(inside) ||
+           !hasRawFileName(QFileInfo(target).fileName());
 }
 
 }  // namespace
@@ -82,8 +75,16 @@ RawFileProblem refusedRawFileName(const QString& folder, const QString& name) {
     if (name.isEmpty()) {
         return QStringLiteral("There is no file name.");
     }
-    if (leadsOutOfFolder(folder, filePath(folder, name))) {
-        return QStringLiteral("The file %1 leads out of the program's folder and cannot be used.")
+    if (!hasRawFileName(name)) {
+        return QStringLiteral(
+                   "\"%1\" is not a raw data file. Only raw data files, whose names end in "
+                   "\".svy\", are loaded, saved and deleted here; the file was not touched.")
+            .arg(name);
+    }
+    if (leadsElsewhere(folder, filePath(folder, name))) {
+        return QStringLiteral(
+                   "The file %1 is a link to a file that is not a raw data file in the "
+                   "program's folder, and cannot be used.")
             .arg(shown(filePath(folder, name)));
     }
     return std::nullopt;
@@ -133,13 +134,11 @@ RawFileProblem saveRawFile(const QString& folder, const QString& name, const QBy
         return refused;
     }
     const QString path = filePath(folder, name);
-    QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(text) == text.size() &&
-                         file.write("\r\n", 2) == 2 && file.commit();
-    if (!written) {
-        const QString reason = reasonFor(file);
-        file.cancelWriting();
-        return QStringLiteral("The file %1 could not be saved: %2").arg(shown(path), reason);
+    if (const std::optional<QString> failed = writeFileDurably(path, text + "\r\n")) {
+        return QStringLiteral(
+                   "The file %1 could not be saved: %2.\nNothing in the folder was changed, and "
+                   "the download is still here to save again once the problem is put right.")
+            .arg(shown(path), *failed);
     }
     return std::nullopt;
 }

@@ -30,7 +30,8 @@ QString rawFileSaveName(const QString& typed);
 bool rawFileNameIsBlank(const QString& saveName);
 
 // Why a name cannot be used, if it cannot: a folder, a drive, "." or "..",
-// or a link leading out of the folder.
+// a name that does not end in ".svy" (in any letter case), or a link to
+// anything but a raw data file of the folder.
 RawFileProblem refusedRawFileName(const QString& folder, const QString& name);
 
 // True when a file of that name stands in the folder.
@@ -53,7 +54,8 @@ RawFileLoad loadRawFile(const QString& folder, const QString& name);
 QByteArray receivedTextOf(QByteArray fileText);
 
 // Writes the text and CR LF. An existing file is replaced only once the new
-// one is completely written; a failed save leaves the old one as it was.
+// one is completely written and on the disk; a failed save (a full disk
+// among them) leaves the old one as it was.
 RawFileProblem saveRawFile(const QString& folder, const QString& name, const QByteArray& text);
 
 RawFileProblem deleteRawFile(const QString& folder, const QString& name);

@@ -1,6 +1,7 @@
 // The raw-file dialog driven by its controls: captions by mode, loading,
 // saving with its extension and replace rules, deleting with its question.
 #include "load_data_file.h"
+#include "small_disk.h"
 
 #include <QDir>
 #include <QFile>
@@ -333,6 +334,86 @@ class LoadDataFileTest : public QObject {
             QCOMPARE(contents(b.path(QString::fromLatin1(name))), raw);
         }
         QVERIFY(b.messenger.messages().isEmpty());
+    }
+
+    // The issue an operator meets: a download saved over new1.svy on a full
+    // disk, answering Yes to the replace question.
+    void saveOnAFullDiskSaysSoAndKeepsTheOldFile() {
+        testing::SmallDisk disk(64);
+        if (!disk.ready()) {
+            QSKIP(qPrintable(disk.why()));
+        }
+        QByteArray old;
+        while (old.size() < 6045) {
+            old += "5,+,030\r\n";
+        }
+        old.truncate(6045);
+        write(disk.filePath("new1.svy"), old);
+        QVERIFY(disk.fill());
+        SharedValues shared;
+        shared.receivedText = old + "7,-,041";
+        RecordingMessenger messenger;
+        QWidget mainWindow;
+        LoadDataFile dialog(shared, messenger, disk.path(), &mainWindow);
+        dialog.openFor(LoadDataFile::Mode::Save);
+        dialog.findChild<QLineEdit*>("FileName")->setText("new1");
+        messenger.answerNext(MessageAnswer::Yes);
+        QTest::mouseClick(dialog.findChild<QPushButton*>("File"), Qt::LeftButton);
+
+        QCOMPARE(messenger.messages().size(), 2);
+        QCOMPARE(messenger.messages().last().title, QStringLiteral("Error"));
+        QVERIFY2(messenger.lastText().contains("new1.svy") &&
+                     messenger.lastText().contains("No space left on device"),
+                 qPrintable(messenger.lastText()));
+        QCOMPARE(contents(disk.filePath("new1.svy")), old);
+        QVERIFY(dialog.isVisible());
+        QVERIFY(!mainWindow.isEnabled());
+    }
+
+    // "Delete File" after a click on an entry and a name typed over it:
+    // only a raw data file is deleted, never the database or the program.
+    void deleteRefusesAllButRawDataFiles_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("deleted");
+        for (const char* name :
+             {"vimbel.mdb", "vimbel.bak", "vimbel.emp", "vimbel", "VIMBEL.MDB", "x.svy.mdb"}) {
+            QTest::newRow(name) << QString::fromLatin1(name) << false;
+        }
+        QTest::newRow("survey.SVY") << "survey.SVY" << true;
+#ifdef Q_OS_UNIX
+        QTest::newRow("a.svy, a link to vimbel.mdb") << "a.svy" << false;
+#endif
+    }
+    void deleteRefusesAllButRawDataFiles() {
+        QFETCH(QString, typed);
+        QFETCH(bool, deleted);
+        Bench b;
+        const QByteArray kept = "SQLite format 3";
+        write(b.path("vimbel.mdb"), kept);
+        write(b.path("june3.svy"), "x");
+        if (typed == "a.svy") {
+            QVERIFY(QFile::link(b.path("vimbel.mdb"), b.path(typed)));
+        } else if (typed != "vimbel.mdb") {
+            write(b.path(typed), kept);
+        }
+        b.dialog.openFor(LoadDataFile::Mode::Load);
+        b.clickEntry("june3.svy");
+        b.fileName()->setText(typed);
+        b.messenger.answerNext(MessageAnswer::Ok);
+        QTest::mouseClick(b.deleteFile(), Qt::LeftButton);
+
+        QCOMPARE(QFileInfo(b.path(typed)).exists(), !deleted);
+        QCOMPARE(contents(b.path("vimbel.mdb")), kept);
+        QVERIFY(QFile::exists(b.path("june3.svy")));
+        QCOMPARE(b.messenger.messages().size(), 1);
+        if (deleted) {
+            QCOMPARE(b.messenger.messages().first().title, QStringLiteral("delete file"));
+        } else {
+            QCOMPARE(b.messenger.messages().first().title, QStringLiteral("Error"));
+            QVERIFY2(b.messenger.lastText().contains(typed), qPrintable(b.messenger.lastText()));
+            QCOMPARE(b.fileName()->text(), typed);
+        }
+        QVERIFY(b.dialog.isVisible());
     }
 
     void deleteAsksFirst_data() {

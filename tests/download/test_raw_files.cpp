@@ -1,6 +1,7 @@
 // Raw downloads kept as ".svy" files: names, listing, load, save, delete, and
 // names that would reach outside the application's folder.
 #include "raw_files.h"
+#include "small_disk.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,7 +25,16 @@ QByteArray contents(const QString& path) {
 void write(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray survey(qsizetype size) {
+    QByteArray bytes;
+    while (bytes.size() < size) {
+        bytes += "5,+,030\r\n";
+    }
+    bytes.truncate(size);
+    return bytes;
 }
 
 }  // namespace
@@ -136,20 +146,74 @@ class RawFilesTest : public QObject {
         QVERIFY(loaded.problem.contains("folder.svy"));
     }
 
-#ifdef Q_OS_LINUX
-    // The new file cannot be made beside the old one (its working name is
-    // longer than the file system allows), so the old survey must stay.
+    // Saving over new1.svy on a disk with no room left: the old survey must
+    // stay byte for byte, and the failure must be told.
     void failedSaveKeepsTheOldFile() {
-        QTemporaryDir dir;
-        const QString name = QString(251, 'j') + ".svy";
-        write(dir.filePath(name), "old survey");
-        const RawFileProblem failed = saveRawFile(dir.path(), name, "new survey");
+        testing::SmallDisk disk(64);
+        if (!disk.ready()) {
+            QSKIP(qPrintable(disk.why()));
+        }
+        const QByteArray old = survey(6045);
+        write(disk.filePath("new1.svy"), old);
+        QVERIFY(disk.fill());
+        const RawFileProblem failed = saveRawFile(disk.path(), "new1.svy", survey(6045));
         QVERIFY(failed);
-        QVERIFY(failed->contains(name));
-        QCOMPARE(contents(dir.filePath(name)), QByteArray("old survey"));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({name}));
+        QVERIFY2(failed->contains("new1.svy") && failed->contains("No space left on device"),
+                 qPrintable(*failed));
+        QCOMPARE(contents(disk.filePath("new1.svy")), old);
+        QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList({".filler", "new1.svy"}));
     }
+
+    // Only raw data files are loaded, saved and deleted: never the database,
+    // its backup or empty copy, the program, nor any of them through a link.
+    void onlyRawDataFilesAreTouched_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("the database") << "vimbel.mdb" << true;
+        QTest::newRow("the backup") << "vimbel.bak" << true;
+        QTest::newRow("the empty database") << "vimbel.emp" << true;
+        QTest::newRow("the program") << "vimbel" << true;
+        QTest::newRow("the database in capitals") << "VIMBEL.MDB" << true;
+        QTest::newRow("svy inside the name") << "x.svy.mdb" << true;
+        QTest::newRow("svy in capitals") << "survey.SVY" << false;
+#ifdef Q_OS_UNIX
+        QTest::newRow("a link to the database") << "a.svy" << true;
+        QTest::newRow("a link to a raw file") << "b.svy" << false;
 #endif
+    }
+    void onlyRawDataFilesAreTouched() {
+        QFETCH(QString, name);
+        QFETCH(bool, refused);
+        QTemporaryDir dir;
+        const QByteArray kept = "SQLite format 3";
+        write(dir.filePath("vimbel.mdb"), kept);
+        write(dir.filePath("june3.svy"), "5,+,030,*");
+        if (name == "a.svy") {
+            QVERIFY(QFile::link(dir.filePath("vimbel.mdb"), dir.filePath(name)));
+        } else if (name == "b.svy") {
+            QVERIFY(QFile::link(dir.filePath("june3.svy"), dir.filePath(name)));
+        } else if (name != "vimbel.mdb") {
+            write(dir.filePath(name), kept);
+        }
+
+        QCOMPARE(bool(refusedRawFileName(dir.path(), name)), refused);
+        QCOMPARE(loadRawFile(dir.path(), name).status,
+                 refused ? RawFileLoad::Status::Failed : RawFileLoad::Status::Loaded);
+        if (refused) {
+            QVERIFY(saveRawFile(dir.path(), name, "new"));
+            const RawFileProblem failed = deleteRawFile(dir.path(), name);
+            QVERIFY(failed && failed->contains(name));
+            QVERIFY(QFileInfo(dir.filePath(name)).exists());
+            QCOMPARE(contents(dir.filePath(name)), kept);
+            QCOMPARE(contents(dir.filePath("vimbel.mdb")), kept);
+        } else {
+            QCOMPARE(saveRawFile(dir.path(), name, "new"), std::nullopt);
+            QCOMPARE(contents(dir.filePath(name)), QByteArray("new\r\n"));
+            QCOMPARE(deleteRawFile(dir.path(), name), std::nullopt);
+            QVERIFY(!QFileInfo(dir.filePath(name)).exists());
+        }
+    }
 
     void deleteRemovesOrSaysWhyNot() {
         QTemporaryDir dir;

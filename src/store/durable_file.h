@@ -1,0 +1,22 @@
+// Writing a whole file so that it is either there completely or not changed
+// at all: raw downloads, CSV tables, PDF reports. The bytes go into a new
+// file beside the target; only when every byte was written, the data reached
+// the disk and the file on disk has the expected size does it take the
+// target's place (one rename), and the folder is synced after. A full disk,
+// a write error or a failed sync leaves an existing file as it was and no
+// half-written file behind. A file's own save-and-commit is not trusted for
+// this: on a full disk it can report success and put an empty file in place.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace vimbel {
+
+// Nothing when the file was written, else the reason in words fit to follow
+// "could not be saved: " ("No space left on device"). A path that is a link
+// writes the file the link leads to, as an editor would.
+std::optional<QString> writeFileDurably(const QString& path, const QByteArray& bytes);
+
+}  // namespace vimbel
