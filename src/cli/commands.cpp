@@ -94,11 +94,27 @@ QCommandLineOption flagOption(const QString& name, const QString& text) {
     return QCommandLineOption(name, text);
 }
 
+// Standard output is often a file (flow ... --csv > hours.csv): a table that
+// did not all get there, a full disk say, is a failure, not a success.
 int writeTable(const CsvTable& table, bool csv, CommandContext& context) {
-    if (csv) {
-        context.out.write(toCsv(table));
-    } else {
-        write(context.out, textTable(table));
+    const QByteArray bytes = csv ? toCsv(table) : textTable(table).toUtf8();
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 written = context.out.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0) {
+            return complain(
+                context, exit_status::Failed,
+                QStringLiteral("the table could not be written whole to standard output: ") +
+                    context.out.errorString());
+        }
+        done += written;
+    }
+    // The C library may still hold the last of it.
+    auto* file = qobject_cast<QFileDevice*>(&context.out);
+    if (file != nullptr && !file->flush()) {
+        return complain(
+            context, exit_status::Failed,
+            QStringLiteral("the table could not be written whole to standard output: ") +
+                file->errorString());
     }
     return exit_status::Ok;
 }
@@ -321,14 +337,16 @@ int runReport(const QCommandLineParser& p, Database& db, CommandContext& context
         return complain(context, exit_status::Failed,
                         QStringLiteral("the %1 built no page").arg(reportTitle(kind)));
     }
-    if (!renderToPdf(vp.document(), pdf)) {
+    if (const std::optional<QString> failed = writePdf(vp.document(), pdf)) {
         return complain(context, exit_status::Failed,
-                        QStringLiteral("the report could not be written to %1")
-                            .arg(QDir::toNativeSeparators(pdf)));
+                        QStringLiteral("the report could not be written to %1: %2; a file of "
+                                       "that name that was there before is left as it was")
+                            .arg(QDir::toNativeSeparators(pdf), *failed));
     }
-    write(context.out, QStringLiteral("%1: %2 page(s)\n")
-                           .arg(QDir::toNativeSeparators(pdf))
-                           .arg(vp.document().pageCount()));
+    // One arg call: a name holding "%1" is printed as it stands.
+    write(context.out,
+          QStringLiteral("%1: %2 page(s)\n")
+              .arg(QDir::toNativeSeparators(pdf), QString::number(vp.document().pageCount())));
     return exit_status::Ok;
 }
 

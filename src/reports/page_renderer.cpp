@@ -1,6 +1,8 @@
 #include "page_renderer.h"
 
-#include <QFile>
+#include "durable_file.h"
+
+#include <QBuffer>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -114,12 +116,16 @@ QImage PageRenderer::renderPage(const Document& document, int page, double dpi) 
     return image;
 }
 
-bool renderToPdf(const Document& document, const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    QPdfWriter writer(&file);
+namespace {
+
+// The document as the bytes of a PDF file, laid out in memory, so that the
+// file is written in one checked step; nothing when the pages cannot be
+// painted.
+std::optional<QByteArray> pdfOf(const Document& document) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
     writer.setTitle(document.title);
     writer.setCreator(QStringLiteral("Vimbel Traffic Analysis System"));
     writer.setResolution(1200);
@@ -128,7 +134,7 @@ bool renderToPdf(const Document& document, const QString& path) {
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     QPainter painter;
     if (!painter.begin(&writer)) {
-        return false;
+        return std::nullopt;
     }
     for (int page = 1; page <= document.pageCount(); ++page) {
         if (page > 1) {
@@ -136,9 +142,25 @@ bool renderToPdf(const Document& document, const QString& path) {
         }
         PageRenderer::paintPage(painter, document, page, writer.resolution(), writer.resolution());
     }
-    painter.end();
-    file.close();
-    return file.error() == QFileDevice::NoError;
+    if (!painter.end()) {
+        return std::nullopt;
+    }
+    buffer.close();
+    return bytes;
+}
+
+}  // namespace
+
+std::optional<QString> writePdf(const Document& document, const QString& path) {
+    const std::optional<QByteArray> pdf = pdfOf(document);
+    if (!pdf) {
+        return QStringLiteral("the pages could not be laid out as a PDF");
+    }
+    return writeFileDurably(path, *pdf);
+}
+
+bool renderToPdf(const Document& document, const QString& path) {
+    return !writePdf(document, path);
 }
 
 }  // namespace vimbel

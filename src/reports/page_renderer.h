@@ -4,7 +4,9 @@
 
 #include "document.h"
 
+#include <QString>
 #include <functional>
+#include <optional>
 
 class QPainter;
 class QPaintDevice;
@@ -28,7 +30,10 @@ class PageRenderer {
     static QImage renderPage(const Document& document, int page, double dpi);
 };
 
-// Writes the document as a PDF file; false when the file cannot be written.
+// Writes the document as a PDF file, whole or not at all (writeFileDurably):
+// nothing when it was written, else why not.
+std::optional<QString> writePdf(const Document& document, const QString& path);
+// The same, true when the file was written.
 bool renderToPdf(const Document& document, const QString& path);
 
 }  // namespace vimbel

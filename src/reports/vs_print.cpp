@@ -241,11 +241,13 @@ bool VSPrint::printTo(QPrinter& printer) {
 }
 
 bool VSPrint::saveAsPdf(const QString& path) {
-    if (renderToPdf(vp_.document(), path)) {
+    const std::optional<QString> failed = writePdf(vp_.document(), path);
+    if (!failed) {
         return true;
     }
-    messenger_.inform(
-        QStringLiteral("The report could not be saved as %1.").arg(QDir::toNativeSeparators(path)));
+    messenger_.inform(QStringLiteral("The report could not be saved as %1:\n%2.\nA file of that "
+                                     "name that was there before is left as it was.")
+                          .arg(QDir::toNativeSeparators(path), *failed));
     return false;
 }
 

@@ -1,6 +1,6 @@
 #include "csv.h"
 
-#include <QSaveFile>
+#include "durable_file.h"
 
 namespace vimbel {
 
@@ -33,15 +33,7 @@ QByteArray toCsv(const CsvTable& table) {
 }
 
 QString writeCsvFile(const QString& path, const CsvTable& table) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return file.errorString();
-    }
-    const QByteArray bytes = toCsv(table);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        return file.errorString();
-    }
-    return {};
+    return writeFileDurably(path, toCsv(table)).value_or(QString());
 }
 
 }  // namespace vimbel

@@ -23,7 +23,8 @@ QString csvRow(const QStringList& fields);
 QByteArray toCsv(const CsvTable& table);
 
 // Writes the table to the file, replacing it only once the new one is
-// complete. Returns why it could not, or an empty text when it could.
+// complete and on the disk (writeFileDurably). Returns why it could not, or
+// an empty text when it could.
 QString writeCsvFile(const QString& path, const CsvTable& table);
 
 }  // namespace vimbel

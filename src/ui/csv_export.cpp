@@ -31,8 +31,10 @@ bool saveCsvTable(WindowContext& context, const QString& path, const CsvTable& t
     if (problem.isEmpty()) {
         return true;
     }
-    context.messenger.inform(QStringLiteral("The table could not be saved as %1.\n%2")
-                                 .arg(QDir::toNativeSeparators(path), problem));
+    context.messenger.inform(
+        QStringLiteral("The table could not be saved as %1:\n%2.\nA file of that name that was "
+                       "there before is left as it was.")
+            .arg(QDir::toNativeSeparators(path), problem));
     return false;
 }
 

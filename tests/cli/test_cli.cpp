@@ -11,6 +11,7 @@
 #include "main_window.h"
 #include "page_builder.h"
 #include "report_frame.h"
+#include "small_disk.h"
 #include "speed_graph.h"
 #include "stored_survey.h"
 #include "volume_graph.h"
@@ -42,8 +43,12 @@ struct Run {
     QString err;
 };
 
-Run cli(const QStringList& arguments) {
+// outputFile: standard output goes to that file, as with "> file".
+Run cli(const QStringList& arguments, const QString& outputFile = {}) {
     QProcess process;
+    if (!outputFile.isEmpty()) {
+        process.setStandardOutputFile(outputFile);
+    }
     process.start(QStringLiteral(VIMBEL_CLI), arguments);
     Run run;
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) {
@@ -238,6 +243,79 @@ class CliTest : public QObject {
         QCOMPARE(run.err.count(u'\n'), 1);
         QCOMPARE(run.out, QByteArray());
         QCOMPARE(rowsOf(db(), "Header"), importFirst ? 1 : 0);
+    }
+
+    // A name the operator gives, holding "%1" and "%2", comes back in each
+    // kind of line as it was given.
+    void namesArePrintedAsTheyStand_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("report written")
+            << QStringList{"report", kBatch, "--kind", "summary", "--pdf", "DIR/r%1x%2.pdf"} << 0
+            << "DIR/r%1x%2.pdf: 1 page(s)";
+        QTest::newRow("report not written")
+            << QStringList{"report", kBatch, "--kind", "summary", "--pdf", "DIR/none/r%1x%2.pdf"}
+            << 2 << "DIR/none/r%1x%2.pdf";
+        QTest::newRow("batch number") << QStringList{"show", "b%1x%2"} << 1 << "\"b%1x%2\"";
+        QTest::newRow("download") << QStringList{"import", "DIR/r%1x%2.svy", "--location",
+                                                 "Elm",    "--direction",    "North",
+                                                 "--zone", "School"}
+                                  << 2 << "DIR/r%1x%2.svy: ";
+    }
+    void namesArePrintedAsTheyStand() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, name);
+        QCOMPARE(importExample().status, 0);
+        arguments.replaceInStrings(QStringLiteral("DIR"), folder_->path());
+        name.replace(QStringLiteral("DIR"), folder_->path());
+        const Run run = cli(arguments + QStringList{"--db", db()});
+        QCOMPARE(run.status, status);
+        const QString said = status == 0 ? QString::fromUtf8(run.out) : run.err;
+        QVERIFY2(said.contains(QDir::toNativeSeparators(name)), qPrintable(said));
+    }
+
+    // A disk with no room: the report leaves an earlier file of its name as
+    // it was, a table sent to a file says it did not get there; both exit 2.
+    void aFullDiskIsAFailure_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("toStandardOutput");
+        QTest::newRow("report --pdf")
+            << QStringList{"report", kBatch, "--kind", "summary", "--pdf", "OUT"} << false;
+        QTest::newRow("flow --csv > file")
+            << QStringList{"flow", kBatch, "--bins", "15", "--csv"} << true;
+        QTest::newRow("vehicles > file") << QStringList{"vehicles", kBatch} << true;
+    }
+    void aFullDiskIsAFailure() {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, toStandardOutput);
+        testing::SmallDisk disk(64);
+        if (!disk.ready()) {
+            QSKIP(qPrintable(disk.why()));
+        }
+        QCOMPARE(importExample().status, 0);
+        const QString out = disk.filePath("out");
+        const QByteArray old = QByteArray(6045, 'r');
+        // Standard output to a file empties the file first, which would make
+        // room: there is no file before then.
+        QFile earlier(out);
+        if (!toStandardOutput) {
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            QCOMPARE(earlier.write(old), old.size());
+            earlier.close();
+        }
+        QVERIFY(disk.fill());
+        arguments.replaceInStrings(QStringLiteral("OUT"), out);
+        const Run run =
+            cli(arguments + QStringList{"--db", db()}, toStandardOutput ? out : QString());
+        if (!toStandardOutput) {
+            QCOMPARE(earlier.open(QIODevice::ReadOnly) ? earlier.readAll() : QByteArray(), old);
+            QVERIFY2(run.err.contains(out), qPrintable(run.err));
+        }
+        QCOMPARE(run.status, 2);
+        QVERIFY2(run.err.contains("No space left on device"), qPrintable(run.err));
+        QCOMPARE(run.err.count(u'\n'), 1);
     }
 
     void corruptDownloadStoresNothing() {

@@ -7,6 +7,7 @@
 #include "graphs_tab.h"
 #include "main_window.h"
 #include "reports_tab.h"
+#include "small_disk.h"
 #include "survey_import.h"
 
 #include <QApplication>
@@ -104,6 +105,36 @@ class CsvExportTest : public QObject {
         QCOMPARE(messenger_->messages().size(), 1);
         QVERIFY2(messenger_->lastText().contains(QDir::toNativeSeparators(answer_)),
                  qPrintable(messenger_->lastText()));
+    }
+
+    // A disk with no room left: the message names the file and the reason,
+    // and a table saved there before stays as it was.
+    void aFullDiskKeepsTheEarlierFile_data() {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("survey export") << "ExportSurveyCsv";
+        QTest::newRow("grid") << "SaveTableCsv";
+    }
+    void aFullDiskKeepsTheEarlierFile() {
+        QFETCH(QString, button);
+        testing::SmallDisk disk(64);
+        if (!disk.ready()) {
+            QSKIP(qPrintable(disk.why()));
+        }
+        answer_ = disk.filePath("table.csv");
+        const QByteArray earlier =
+            QByteArray("Offset,Veh_Direction,Speed,Time,Date\r\n").repeated(100);
+        QFile old(answer_);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        QCOMPARE(old.write(earlier), earlier.size());
+        old.close();
+        QVERIFY(disk.fill());
+        main_->graphsTab()->showFlowGrid(FlowBins::Hour);
+        click(button);
+        QCOMPARE(messenger_->messages().size(), 1);
+        QVERIFY2(messenger_->lastText().contains(QDir::toNativeSeparators(answer_)) &&
+                     messenger_->lastText().contains("No space left on device"),
+                 qPrintable(messenger_->lastText()));
+        QCOMPARE(readAll(answer_), earlier);
     }
 
     void cancellingWritesNothing() {

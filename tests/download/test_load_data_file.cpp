@@ -379,6 +379,7 @@ class LoadDataFileTest : public QObject {
              {"vimbel.mdb", "vimbel.bak", "vimbel.emp", "vimbel", "VIMBEL.MDB", "x.svy.mdb"}) {
             QTest::newRow(name) << QString::fromLatin1(name) << false;
         }
+        QTest::newRow("a name holding %1") << "r%1x%2.mdb" << false;
         QTest::newRow("survey.SVY") << "survey.SVY" << true;
 #ifdef Q_OS_UNIX
         QTest::newRow("a.svy, a link to vimbel.mdb") << "a.svy" << false;

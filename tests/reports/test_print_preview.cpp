@@ -3,6 +3,7 @@
 #include "../ui/app_folder.h"
 #include "page_builder.h"
 #include "report_frame.h"
+#include "small_disk.h"
 #include "store_error.h"
 #include "table_cursor.h"
 #include "vs_print.h"
@@ -240,6 +241,31 @@ class PrintPreviewTest : public QObject {
         p.child<QPushButton>("SavePdf")->click();
         QCOMPARE(p.messenger.messages().size(), 1);
         QVERIFY(p.messenger.lastText().contains(QStringLiteral("summary.pdf")));
+    }
+
+    // "Save as PDF..." over an earlier report on a disk with no room left.
+    void aFullDiskKeepsTheEarlierPdfAndSaysSo() {
+        testing::SmallDisk disk(64);
+        if (!disk.ready()) {
+            QSKIP(qPrintable(disk.why()));
+        }
+        const QString path = disk.filePath(QStringLiteral("summary.pdf"));
+        const QByteArray earlier = "%PDF-1.4 an earlier report";
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        QCOMPARE(old.write(earlier), earlier.size());
+        old.close();
+        QVERIFY(disk.fill());
+        Preview p;
+        p.shared.reportKind = 3;
+        p.print.activate();
+        p.print.setNextPdfPath(path);
+        p.child<QPushButton>("SavePdf")->click();
+        QCOMPARE(old.open(QIODevice::ReadOnly) ? old.readAll() : QByteArray(), earlier);
+        QCOMPARE(p.messenger.messages().size(), 1);
+        QVERIFY2(p.messenger.lastText().contains(QStringLiteral("summary.pdf")) &&
+                     p.messenger.lastText().contains(QStringLiteral("No space left on device")),
+                 qPrintable(p.messenger.lastText()));
     }
 
     void unreadableDatabaseIsToldAndThePreviewStays() {
