@@ -336,7 +336,7 @@ class LoadDataFileTest : public QObject {
         QVERIFY(b.messenger.messages().isEmpty());
     }
 
-    // The issue an operator meets: a download saved over new1.svy on a full
+    // What an operator meets: a download saved over new1.svy on a full
     // disk, answering Yes to the replace question.
     void saveOnAFullDiskSaysSoAndKeepsTheOldFile() {
         testing::SmallDisk disk(64);
