@@ -151,6 +151,43 @@ class ImportTabDownloadTest : public QObject {
         QVERIFY(!QApplication::overrideCursor());
     }
 
+    // The sign's end of the line closes while the port is open: no reads
+    // that return nothing at full speed, the operator told once, the port
+    // closed, and a download cut short still processed and imported.
+    void lostLinkIsClosedAndReported_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<bool>("downloading");
+        QTest::newRow("while receiving") << QStringList{"ok", "send"} << true;
+        QTest::newRow("idle after reset") << QStringList{"reset"} << false;
+        QTest::newRow("idle after another download")
+            << QStringList{"ok", "send", "process", "another"} << false;
+    }
+    void lostLinkIsClosedAndReported() {
+        QFETCH(QStringList, steps);
+        QFETCH(bool, downloading);
+        for (const QString& step : steps) {
+            run(step);
+        }
+        const QStringList panels = shownPanels();
+        const QByteArray received = app_->shared().downloadText;
+        messenger_->clear();
+        sign_.reset();
+        QVERIFY(pty_->hangUp());
+        QTRY_VERIFY(!tab_->serialLink().isOpen());
+        const double share = testing::processorShareWhileWaiting(3000);
+        QVERIFY2(share < 0.25, qPrintable(QString::number(share)));
+        QCOMPARE(messenger_->texts(), QStringList{linkLostMessage(1, downloading)});
+        QCOMPARE(label("Label2"), portLostLine(1));
+        QCOMPARE(shownPanels(), panels);
+        QCOMPARE(app_->shared().downloadText, received);
+        if (downloading) {
+            click("ProcessDownload");
+            QCOMPARE(shown("Input_Batch_Number"), QStringLiteral("031403-A"));
+            importAs("A");
+            QCOMPARE(messenger_->lastText(), QStringLiteral("10 records added"));
+        }
+    }
+
     void portLineNamesTheOpenPort() {
         QCOMPARE(label("Label2"), QStringLiteral("comm choice"));
         run("ok");
