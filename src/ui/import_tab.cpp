@@ -110,7 +110,7 @@ ImportTab::ImportTab(WindowContext& context, const DataSources& data, PortMap po
       link_(new SerialPortLink(std::move(ports), this)),
       receiver_(new DownloadReceiver(*link_, context.shared, this)),
       finish_(new FinishPanel(context, data.data7, panel())),
-      modify_(new ModifyFrame(panel())) {
+      modify_(new ModifyFrame(context.messenger, panel())) {
     addTitle(QStringLiteral("Label5"),
              QStringLiteral("Sign Data Import and Pre-Process to Database"), 12,
              QColor(128, 64, 0));
