@@ -2,8 +2,9 @@
 // that would make the text longer than the limit is refused whole (a paste
 // is not cut to fit) and the operator is told which field holds how much.
 // Nothing of a refused edit reaches a bound data source, since the box's
-// text never changes. A text already longer (stored before the limits, or
-// put in by the program) may still be shortened.
+// text never changes. Only the operator's edits are held: a text the program
+// puts in (a bound name stored before the limits) is shown as it is, and may
+// be shortened, never lengthened.
 #pragma once
 
 #include "messenger.h"
@@ -17,16 +18,22 @@ namespace vimbel {
 
 class LengthGuard : public QValidator {
   public:
-    LengthGuard(const TextLimit& limit, QObject* parent) : QValidator(parent), limit_(limit) {}
+    LengthGuard(const TextLimit& limit, QLineEdit* edit)
+        : QValidator(edit), limit_(limit), edit_(edit) {}
 
     State validate(QString& input, int&) const override {
-        return input.size() > limit_.length && input.size() > shown_ ? Invalid : Acceptable;
+        // The operator edits the box that has the focus; the program's own
+        // texts (set while it has none) are let through.
+        const bool operatorEdit = edit_->hasFocus();
+        return operatorEdit && input.size() > limit_.length && input.size() > shown_ ? Invalid
+                                                                                     : Acceptable;
     }
     void setShownLength(qsizetype length) { shown_ = length; }
     const TextLimit& limit() const { return limit_; }
 
   private:
     TextLimit limit_;
+    QLineEdit* edit_;
     qsizetype shown_ = 0;
 };
 
