@@ -6,6 +6,7 @@
 #include "stored_survey.h"
 #include "survey_import.h"
 #include "survey_report.h"
+#include "text_limits.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -21,7 +22,6 @@ namespace vimbel {
 namespace {
 
 const QString kProgram = QStringLiteral("vimbel-cli");
-constexpr int kLongestLocation = 48;
 
 void write(QIODevice& device, const QString& text) {
     device.write(text.toUtf8());
@@ -225,10 +225,22 @@ int runImport(const QCommandLineParser& p, Database& db, CommandContext& context
         return complain(context, exit_status::Refused,
                         QStringLiteral("import: the radar mode must be MPH or KPH"));
     }
-    if (p.value(QStringLiteral("location")).size() > kLongestLocation) {
-        return complain(context, exit_status::Refused,
-                        QStringLiteral("import: the survey location is longer than %1 characters")
-                            .arg(kLongestLocation));
+    // The typed texts as the finish panel holds them: one longer than the
+    // reports print is refused before any file is read.
+    const std::pair<const char*, const TextLimit*> typed[] = {
+        {"location", &kLocationLimit},
+        {"direction", &kDirectionLimit},
+        {"zone", &kZoneLimit},
+        {"limit", &kPostedSpeedLimit},
+    };
+    for (const auto& [option, limit] : typed) {
+        if (!fitsLimit(p.value(QLatin1String(option)), *limit)) {
+            return complain(context, exit_status::Refused,
+                            QStringLiteral("import: %1 (--%2) can hold at most %3 characters; "
+                                           "nothing was imported")
+                                .arg(limit->field, QLatin1String(option))
+                                .arg(limit->length));
+        }
     }
     int worst = exit_status::Ok;
     for (const QString& file : files) {

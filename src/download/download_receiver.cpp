@@ -7,9 +7,31 @@ QString portOpenLine(int portNumber) {
            QStringLiteral(" Open For Download");
 }
 
+QString portLostLine(int portNumber) {
+    return QStringLiteral("Communication Port #") + QString::number(portNumber) +
+           QStringLiteral(" Closed: Link To The Sign Lost");
+}
+
+QString linkLostMessage(int portNumber, bool downloading) {
+    QString message = QStringLiteral("The link to the sign on Communication Port #") +
+                      QString::number(portNumber) +
+                      QStringLiteral(
+                          " was lost (the sign's end of the cable closed or the port "
+                          "failed); the port has been closed.");
+    if (downloading) {
+        message += QStringLiteral(
+            " Everything received before is kept: press \"Process The Imported Data\" to use "
+            "it, or check the cable and press \"R E S E T\" to open the port again.");
+    } else {
+        message += QStringLiteral(" Check the cable, then press \"OK\" to open the port again.");
+    }
+    return message;
+}
+
 DownloadReceiver::DownloadReceiver(SerialLink& link, SharedValues& shared, QObject* parent)
     : QObject(parent), link_(link), shared_(shared) {
     connect(&link_, &SerialLink::dataArrived, this, &DownloadReceiver::receive);
+    connect(&link_, &SerialLink::linkLost, this, &DownloadReceiver::linkLost);
 }
 
 void DownloadReceiver::receive() {

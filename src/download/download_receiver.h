@@ -20,6 +20,12 @@ inline const QString kCorruptDownloadMessage =
 
 // "Communication Port #1 Open For Download"
 QString portOpenLine(int portNumber);
+// The port line once the line to the sign has been lost.
+QString portLostLine(int portNumber);
+// What the operator is told when the line to the sign is lost: during a
+// download, that what arrived is kept and can be processed; otherwise how to
+// open the port again.
+QString linkLostMessage(int portNumber, bool downloading);
 
 class DownloadReceiver : public QObject {
     Q_OBJECT
@@ -42,6 +48,9 @@ class DownloadReceiver : public QObject {
   signals:
     // After each receive event, with the counter as it now stands.
     void received(int blockCount);
+    // The line failed or the sign's end closed; the port is closed and
+    // everything that came in before is in the download text.
+    void linkLost();
 
   private:
     void receive();

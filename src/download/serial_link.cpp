@@ -19,13 +19,26 @@ PortMap PortMap::platformDefault() {
 SerialPortLink::SerialPortLink(PortMap ports, QObject* parent)
     : SerialLink(parent), ports_(std::move(ports)), port_(new QSerialPort(this)) {
     connect(port_, &QSerialPort::readyRead, this, &SerialLink::dataArrived);
-    // A cable pulled out (or an adapter unplugged) would otherwise keep
-    // reporting the same failure; the operator processes or resets anyway.
+    // When the sign's end of the line closes (a pseudo-terminal's other end,
+    // an adapter unplugged, a cable that hangs the line up) every read comes
+    // back empty or failed and the port keeps reporting it as fast as it can:
+    // the line is of no more use, so it is closed at once and the download
+    // told, keeping what came in.
     connect(port_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
-        if (error == QSerialPort::ResourceError && port_->isOpen()) {
-            port_->close();
+        if ((error == QSerialPort::ReadError || error == QSerialPort::ResourceError) &&
+            port_->isOpen()) {
+            failed();
         }
     });
+}
+
+void SerialPortLink::failed() {
+    // Characters read in before the failure still wait in the port's buffer.
+    if (port_->bytesAvailable() > 0) {
+        emit dataArrived();
+    }
+    close();
+    emit linkLost();
 }
 
 SerialPortLink::~SerialPortLink() = default;

@@ -32,7 +32,9 @@ struct PortOpen {
 };
 
 // The port as the download sees it. dataArrived is emitted on the UI thread
-// whenever characters have come in.
+// whenever characters have come in; linkLost once when the line failed or the
+// sign's end closed, after the port has been closed (what had come in before
+// has been offered through dataArrived first).
 class SerialLink : public QObject {
     Q_OBJECT
   public:
@@ -53,6 +55,7 @@ class SerialLink : public QObject {
 
   signals:
     void dataArrived();
+    void linkLost();
 };
 
 // The real line over QSerialPort.
@@ -71,6 +74,8 @@ class SerialPortLink : public SerialLink {
     void discardInput() override;
 
   private:
+    void failed();
+
     PortMap ports_;
     int portNumber_ = 1;
     QSerialPort* port_;  // owned as a child

@@ -3,6 +3,7 @@
 #include "field_setup_panel.h"
 #include "name_list_half.h"
 #include "name_lists.h"
+#include "text_limits.h"
 #include "twips.h"
 
 #include <QFrame>
@@ -24,7 +25,8 @@ NameListNames agencyNames() {
             QStringLiteral("Delete"),
             QStringLiteral("Delete Agency"),
             kAgencyPlaceholder,
-            true};
+            true,
+            kAgencyLimit};
 }
 
 NameListNames officerNames() {
@@ -39,7 +41,8 @@ NameListNames officerNames() {
             QStringLiteral("Delete2"),
             QStringLiteral("Delete Officer"),
             kOfficerPlaceholder,
-            false};
+            false,
+            kOfficerLimit};
 }
 
 }  // namespace
@@ -69,7 +72,7 @@ AdminTab::AdminTab(WindowContext& context, const DataSources& data, QWidget* par
     placeTwips(management, 240, 5520, 2400, 420);
     connect(management, &QPushButton::clicked, this, &AdminTab::databaseManagementRequested);
 
-    fieldSetup_ = new FieldSetupPanel(panel());
+    fieldSetup_ = new FieldSetupPanel(context_.messenger, panel());
     placeTwips(fieldSetup_, 5355, 120, 5160, 6180);
     connect(fieldSetup_, &FieldSetupPanel::printRequested, this, &AdminTab::printFieldSetup);
 

@@ -1,5 +1,6 @@
 #include "field_setup_panel.h"
 
+#include "text_limit_guard.h"
 #include "twips.h"
 
 #include <QComboBox>
@@ -66,7 +67,8 @@ QComboBox* FieldSetupPanel::addList(const QString& name, const QString& caption,
     return combo;
 }
 
-FieldSetupPanel::FieldSetupPanel(QWidget* parent) : QFrame(parent) {
+FieldSetupPanel::FieldSetupPanel(Messenger& messenger, QWidget* parent)
+    : QFrame(parent), messenger_(messenger) {
     setObjectName(QStringLiteral("FieldSetupPanel"));
     setFrameShape(QFrame::Box);
     auto row = [](int i) { return 120 + i * kRowStep; };
@@ -79,7 +81,6 @@ FieldSetupPanel::FieldSetupPanel(QWidget* parent) : QFrame(parent) {
     placeTwips(trailerId_, 2220, row(2), 900, kRowHeight);
     code_ = addText(QStringLiteral("SetCode"), QStringLiteral("Batch Number"), row(3));
     location_ = addText(QStringLiteral("SetLocation"), QStringLiteral("Survey Location"), row(4));
-    location_->setMaxLength(36);
     direction_ =
         addList(QStringLiteral("SetDirection"), QStringLiteral("Direction of Travel"),
                 {QStringLiteral("North"), QStringLiteral("North East"), QStringLiteral("East"),
@@ -117,8 +118,55 @@ FieldSetupPanel::FieldSetupPanel(QWidget* parent) : QFrame(parent) {
     auto* blank = new QPushButton(QStringLiteral("Print Blank Form"), this);
     blank->setObjectName(QStringLiteral("Command20"));
     placeTwips(blank, 2700, nameTop + 480, 2340, 420);
-    connect(filled, &QPushButton::clicked, this, [this] { emit printRequested(6); });
+    connect(filled, &QPushButton::clicked, this, [this] { print(6); });
     connect(blank, &QPushButton::clicked, this, [this] { emit printRequested(7); });
+
+    guardLength(date_, kSetupDateLimit, messenger_);
+    guardLength(time_, kSetupTimeLimit, messenger_);
+    guardLength(trailerId_, kSetupTrailerLimit, messenger_);
+    guardLength(code_, kSetupBatchLimit, messenger_);
+    guardLength(location_, kSetupLocationLimit, messenger_);
+    guardLength(direction_, kSetupDirectionLimit, messenger_);
+    guardLength(zone_, kSetupZoneLimit, messenger_);
+    guardLength(limit_, kSetupLimitLimit, messenger_);
+    guardLength(minimum_, kSetupMinimumLimit, messenger_);
+    guardLength(maximum_, kSetupMaximumLimit, messenger_);
+    guardLength(cutOff_, kSetupCutoffLimit, messenger_);
+    guardLength(alarm_, kSetupAlarmLimit, messenger_);
+    guardLength(name_, kSetupNameLimit, messenger_);
+}
+
+const TextLimit* FieldSetupPanel::firstTooLong() const {
+    const FieldSetupInputs in = inputs();
+    const std::pair<const QString*, const TextLimit*> checks[] = {
+        {&in.startDate, &kSetupDateLimit},
+        {&in.startTime, &kSetupTimeLimit},
+        {&in.trailerId, &kSetupTrailerLimit},
+        {&in.batchCode, &kSetupBatchLimit},
+        {&in.location, &kSetupLocationLimit},
+        {&in.direction, &kSetupDirectionLimit},
+        {&in.zone, &kSetupZoneLimit},
+        {&in.postedLimit, &kSetupLimitLimit},
+        {&in.minimumRadar, &kSetupMinimumLimit},
+        {&in.maximumRadar, &kSetupMaximumLimit},
+        {&in.cutOff, &kSetupCutoffLimit},
+        {&in.alarm, &kSetupAlarmLimit},
+        {&in.performedBy, &kSetupNameLimit},
+    };
+    for (const auto& [text, limit] : checks) {
+        if (!fitsLimit(*text, *limit)) {
+            return limit;
+        }
+    }
+    return nullptr;
+}
+
+void FieldSetupPanel::print(int reportKind) {
+    if (const TextLimit* tooLong = firstTooLong()) {
+        messenger_.inform(tooLongMessage(*tooLong));
+        return;
+    }
+    emit printRequested(reportKind);
 }
 
 FieldSetupInputs FieldSetupPanel::inputs() const {

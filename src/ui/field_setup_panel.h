@@ -12,18 +12,25 @@ class QLineEdit;
 
 namespace vimbel {
 
+class Messenger;
+struct TextLimit;
+
 class FieldSetupPanel : public QFrame {
     Q_OBJECT
   public:
-    explicit FieldSetupPanel(QWidget* parent = nullptr);
+    explicit FieldSetupPanel(Messenger& messenger, QWidget* parent = nullptr);
 
     FieldSetupInputs inputs() const;
 
   signals:
     // "Print Filled In Form" asks for report kind 6, "Print Blank Form" for 7.
+    // A text longer than the sheet prints is refused with a message first.
     void printRequested(int reportKind);
 
   private:
+    void print(int reportKind);
+    // The first text longer than its limit, or nothing.
+    const TextLimit* firstTooLong() const;
     QLineEdit* addText(const QString& name, const QString& caption, int top);
     QComboBox* addList(const QString& name, const QString& caption, const QStringList& items,
                        int top);
@@ -41,6 +48,7 @@ class FieldSetupPanel : public QFrame {
     QLineEdit* cutOff_;
     QLineEdit* alarm_;
     QLineEdit* name_;
+    Messenger& messenger_;
 };
 
 }  // namespace vimbel

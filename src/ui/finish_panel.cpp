@@ -6,6 +6,7 @@
 #include "busy_pointer.h"
 #include "survey_import.h"
 #include "table_cursor.h"
+#include "text_limit_guard.h"
 #include "twips.h"
 
 #include <QComboBox>
@@ -111,7 +112,6 @@ FinishPanel::FinishPanel(WindowContext& context, TableCursor* radar, QWidget* pa
     caption(this, QStringLiteral("Survey Location"), top);
     location_ = new QLineEdit(this);
     location_->setObjectName(QStringLiteral("Input_Location"));
-    location_->setMaxLength(48);
     placeTwips(location_, kFieldLeft, next(), kFieldWidth, kRowHeight);
     colourAsMustFill(location_);
     caption(this, QStringLiteral("Direction of Travel"), top);
@@ -178,6 +178,10 @@ FinishPanel::FinishPanel(WindowContext& context, TableCursor* radar, QWidget* pa
     resize(twipsSize(5040, top + 540));
 
     bindComboBox(radarMode_, radar, QStringLiteral("Radar_Mode"));
+    guardLength(location_, kLocationLimit, context_.messenger);
+    guardLength(direction_, kDirectionLimit, context_.messenger);
+    guardLength(zone_, kZoneLimit, context_.messenger);
+    guardLength(postedSpeed_, kPostedSpeedLimit, context_.messenger);
     connect(trailer_, &QComboBox::activated, this, &FinishPanel::chooseTrailer);
     connect(process, &QPushButton::clicked, this, &FinishPanel::processToDatabase);
     connect(another, &QPushButton::clicked, this, &FinishPanel::downloadAnotherRequested);
@@ -249,6 +253,12 @@ ImportInputs FinishPanel::inputs() const {
 
 void FinishPanel::processToDatabase() {
     const ImportInputs in = inputs();
+    // A text longer than the reports print is refused before anything is
+    // stored, whichever way it came into its box.
+    if (const TextLimit* tooLong = firstTooLong(in)) {
+        context_.messenger.inform(tooLongMessage(*tooLong));
+        return;
+    }
     ImportResult result;
     if (const ImportOutcome check = checkOperatorFields(in); check != ImportOutcome::Added) {
         result.outcome = check;

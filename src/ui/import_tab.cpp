@@ -110,7 +110,7 @@ ImportTab::ImportTab(WindowContext& context, const DataSources& data, PortMap po
       link_(new SerialPortLink(std::move(ports), this)),
       receiver_(new DownloadReceiver(*link_, context.shared, this)),
       finish_(new FinishPanel(context, data.data7, panel())),
-      modify_(new ModifyFrame(panel())) {
+      modify_(new ModifyFrame(context.messenger, panel())) {
     addTitle(QStringLiteral("Label5"),
              QStringLiteral("Sign Data Import and Pre-Process to Database"), 12,
              QColor(128, 64, 0));
@@ -145,6 +145,7 @@ ImportTab::ImportTab(WindowContext& context, const DataSources& data, PortMap po
     modify_->raise();
 
     connect(receiver_, &DownloadReceiver::received, this, &ImportTab::showReceived);
+    connect(receiver_, &DownloadReceiver::linkLost, this, &ImportTab::reportLinkLost);
     connect(saveLog_, &QPushButton::clicked, this,
             [this] { openRawFiles(LoadDataFile::Mode::Save); });
     connect(reset, &QPushButton::clicked, this, [this] { startOver(true); });
@@ -265,6 +266,17 @@ void ImportTab::openPort() {
 void ImportTab::showReceived(int blockCount) {
     blockPanel_->show();
     blockText_->setText(QString::number(blockCount));
+}
+
+void ImportTab::reportLinkLost() {
+    // The port is already closed and the download text holds what came in;
+    // the panels stay as they are, so a download cut short can still be
+    // processed, saved and imported.
+    const int number = link_->portNumber();
+    portLine_->setText(portLostLine(number));
+    context_.messenger.show({linkLostMessage(number, !processPanel_->isHidden()),
+                             QStringLiteral("Link To The Sign Lost"), MessageIcon::Warning,
+                             MessageButtons::Ok});
 }
 
 void ImportTab::setBlockCount(int count) {

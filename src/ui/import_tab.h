@@ -59,6 +59,7 @@ class ImportTab : public TabPage {
 
     void openPort();
     void showReceived(int blockCount);
+    void reportLinkLost();
     void processDownload();
     void startOver(bool fullReset);
     void openRawFiles(LoadDataFile::Mode mode);

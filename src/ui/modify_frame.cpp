@@ -1,5 +1,6 @@
 #include "modify_frame.h"
 
+#include "text_limit_guard.h"
 #include "twips.h"
 
 #include <QLabel>
@@ -26,7 +27,18 @@ QLabel* text(QWidget* parent, const QString& words, const QColor& colour, int le
 
 }  // namespace
 
-ModifyFrame::ModifyFrame(QWidget* parent) : QFrame(parent) {
+namespace {
+
+// Box by box: what each corrects, and how long that may be.
+const std::array<const TextLimit*, 7> kBoxLimits = {
+    &kStartDateLimit,      &kStartTimeLimit, &kBatchNumberLimit, &kLocationCodeLimit,
+    &kCorrectedSpeedLimit, &kCutoffLimit,    &kAlarmLimit,
+};
+
+}  // namespace
+
+ModifyFrame::ModifyFrame(Messenger& messenger, QWidget* parent)
+    : QFrame(parent), messenger_(messenger) {
     setObjectName(QStringLiteral("ModifyFrame"));
     setFrameStyle(QFrame::Box | QFrame::Raised);
     setAutoFillBackground(true);
@@ -69,6 +81,7 @@ ModifyFrame::ModifyFrame(QWidget* parent) : QFrame(parent) {
         boxes_[i] = new QLineEdit(this);
         boxes_[i]->setObjectName(QStringLiteral("Text4_%1").arg(i));
         placeTwips(boxes_[i], 3240, top + 60, 1620, 300);
+        guardLength(boxes_[i], *kBoxLimits[i], messenger_);
         top += 510;
     }
     text(this, QStringLiteral("Do not use quotes in the input boxes."), kRed, 120, top, 4740, 300);
@@ -100,7 +113,15 @@ QStringList ModifyFrame::boxes() const {
 }
 
 void ModifyFrame::apply() {
-    emit changesApplied(boxes());
+    const QStringList texts = boxes();
+    for (int i = 0; i < int(boxes_.size()); ++i) {
+        if (!fitsLimit(texts[i], *kBoxLimits[i])) {
+            messenger_.inform(tooLongMessage(*kBoxLimits[i]));
+            boxes_[i]->setFocus();
+            return;
+        }
+    }
+    emit changesApplied(texts);
     hide();
 }
 

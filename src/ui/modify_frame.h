@@ -10,10 +10,12 @@ class QLineEdit;
 
 namespace vimbel {
 
+class Messenger;
+
 class ModifyFrame : public QFrame {
     Q_OBJECT
   public:
-    explicit ModifyFrame(QWidget* parent = nullptr);
+    explicit ModifyFrame(Messenger& messenger, QWidget* parent = nullptr);
 
     // Shows the panel with the seven boxes empty.
     void begin();
@@ -22,10 +24,13 @@ class ModifyFrame : public QFrame {
 
   signals:
     // "Apply Changes and Close": the boxes as typed; the panel is hidden.
+    // A box longer than its field may be is refused with a message instead,
+    // and the panel stays.
     void changesApplied(const QStringList& boxes);
 
   private:
     void apply();
+    Messenger& messenger_;
     std::array<QLineEdit*, 7> boxes_{};
 };
 

@@ -4,6 +4,7 @@
 #include "messenger.h"
 #include "name_lists.h"
 #include "table_cursor.h"
+#include "text_limit_guard.h"
 #include "twips.h"
 
 #include <QLabel>
@@ -46,6 +47,9 @@ NameListHalf::NameListHalf(TableCursor* view, const NameListNames& names, Messen
     setBase(input_, Qt::white);
     placeTwips(input_, 0, 270, 3900, 315);
     bindLineEdit(input_, view_, names.field);
+    // Typed names go into the row as they are typed, so an over-long name
+    // is refused at the box: nothing of it reaches the list.
+    guardLength(input_, names.limit, messenger_);
 
     QPushButton* refresh = makeButton(names.refresh, QStringLiteral("...."), this);
     placeTwips(refresh, 3960, 270, 435, 315);

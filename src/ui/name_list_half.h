@@ -3,6 +3,8 @@
 // the officer halves are built alike from their control names.
 #pragma once
 
+#include "text_limits.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -31,6 +33,8 @@ struct NameListNames {
     // The agency half takes the focus to its name box after a list click;
     // the officer half leaves it on the list.
     bool focusInputOnChoice = false;
+    // How long a name the reports print whole.
+    TextLimit limit;
 };
 
 class NameListHalf : public QWidget {

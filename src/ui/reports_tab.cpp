@@ -7,6 +7,7 @@
 #include "info_windows.h"
 #include "stored_survey.h"
 #include "table_cursor.h"
+#include "text_limit_guard.h"
 #include "twips.h"
 #include "wrap_button.h"
 
@@ -151,11 +152,13 @@ void ReportsTab::buildSurveyFrame() {
     agency_->setObjectName(QStringLiteral("Text2"));
     placeTwips(agency_, 1920, 1530, 2520, 315);
     bindLineEdit(agency_, data_.data4, QStringLiteral("Admin_Agency"));
+    guardLength(agency_, kAgencyLimit, context_.messenger);
     addCaption(f, QStringLiteral("Report Prepared By:"), 4560, 1560, 1740);
     officer_ = new QLineEdit(f);
     officer_->setObjectName(QStringLiteral("Text3"));
     placeTwips(officer_, 6300, 1530, 2160, 315);
     bindLineEdit(officer_, data_.data5, QStringLiteral("Admin_Officer"));
+    guardLength(officer_, kOfficerLimit, context_.messenger);
 }
 
 void ReportsTab::buildStatisticsFrame() {

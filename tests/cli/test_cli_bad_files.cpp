@@ -83,6 +83,59 @@ class CliBadFilesTest : public QObject {
         QCOMPARE(storedRows(folder.databasePath()), QList<qint64>({0, 0, 0}));
     }
 
+    // The import's typed texts: one at its limit is stored, a longer one is
+    // refused in one line naming the field and its limit, status 1.
+    void typedTextsAreHeldToTheirLimits_data() {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("length");  // the limit
+        QTest::addColumn<int>("extra");   // characters past it
+        const std::tuple<const char*, const char*, int> limits[] = {
+            {"location", "Survey Location", 48},
+            {"direction", "Direction of Travel", 32},
+            {"zone", "Zone", 48},
+            {"limit", "Posted Speed Limit", 3}};
+        for (const auto& [option, field, length] : limits) {
+            QTest::newRow(QByteArray(option) + " at the limit") << option << field << length << 0;
+            QTest::newRow(QByteArray(option) + " one over") << option << field << length << 1;
+        }
+    }
+    void typedTextsAreHeldToTheirLimits() {
+        QFETCH(QString, option);
+        QFETCH(QString, field);
+        QFETCH(int, length);
+        QFETCH(int, extra);
+        AppFolder folder;
+        QProcess process;
+        QStringList arguments = {"import", QStringLiteral(VIMBEL_FIXTURES "/survey_example.svy"),
+                                 "--db", folder.databasePath()};
+        for (const char* name : {"location", "direction", "zone", "limit"}) {
+            const QString given = QLatin1String(name) == option
+                                      ? QStringLiteral("4").repeated(length + extra)
+                                      : QHash<QString, QString>{{"location", "Elm Street"},
+                                                                {"direction", "North"},
+                                                                {"zone", "School"},
+                                                                {"limit", "035"}}
+                                            .value(QLatin1String(name));
+            arguments << QStringLiteral("--") + QLatin1String(name) << given;
+        }
+        process.start(QStringLiteral(VIMBEL_CLI), arguments);
+        QVERIFY(process.waitForFinished(60000));
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        if (extra == 0) {
+            QCOMPARE(process.exitCode(), 0);
+            QCOMPARE(storedRows(folder.databasePath()).mid(0, 2), QList<qint64>({1, 1}));
+            return;
+        }
+        QCOMPARE(process.exitCode(), 1);
+        QCOMPARE(err.count(u'\n'), 1);
+        QVERIFY2(err.contains(field + QStringLiteral(" (--") + option +
+                              QStringLiteral(") can hold at most ") + QString::number(length) +
+                              QStringLiteral(" characters")),
+                 qPrintable(err));
+        QCOMPARE(storedRows(folder.databasePath()), QList<qint64>({0, 0, 0}));
+    }
+
     // A misread offset takes the previous one; the survey is stored.
     void jumpingOffsetsAreStored() {
         AppFolder folder;

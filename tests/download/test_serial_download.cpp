@@ -84,6 +84,32 @@ class SerialDownloadTest : public QObject {
         QVERIFY(!link.isOpen());
     }
 
+    // The sign's end closing leaves reads that return nothing: the port is
+    // closed at once, the loss reported once, and what came in is kept.
+    void signEndClosingClosesTheLink() {
+        PtyPair pty;
+        QVERIFY(pty.ready());
+        PortMap ports;
+        ports.setDevice(1, pty.portEnd());
+        SerialPortLink link(ports);
+        SharedValues shared;
+        DownloadReceiver receiver(link, shared);
+        QSignalSpy lost(&receiver, &DownloadReceiver::linkLost);
+        QVERIFY(link.open(1).ok);
+        QFile sign(pty.signEnd());
+        QVERIFY(sign.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        sign.write("LOC CODE: 40217\r\n5,+,030,");
+        QTRY_COMPARE(shared.downloadText, QByteArray("LOC CODE: 40217\r\n5,+,030,"));
+
+        sign.close();
+        QVERIFY(pty.hangUp());
+        QTRY_VERIFY(!link.isOpen());
+        const double share = vimbel::testing::processorShareWhileWaiting(3000);
+        QVERIFY2(share < 0.25, qPrintable(QString::number(share)));
+        QCOMPARE(lost.size(), 1);
+        QCOMPARE(shared.downloadText, QByteArray("LOC CODE: 40217\r\n5,+,030,"));
+    }
+
     void charactersWaitingBeforeOpeningAreDropped() {
         PtyPair pty;
         QVERIFY(pty.ready());

@@ -11,6 +11,7 @@
 #include "report_registry.h"
 #include "schema.h"
 #include "summary.h"
+#include "text_limits.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,6 +94,16 @@ std::vector<const TableCell*> cells(const Document& document, int page) {
         }
     }
     return found;
+}
+
+// A text as long as the limit lets it be, of the widest letters in words
+// the page can wrap between.
+QString atLimit(const TextLimit& limit) {
+    QString text = QStringLiteral("MWMWM ").repeated(limit.length).left(limit.length);
+    if (text.endsWith(u' ')) {
+        text.back() = u'W';
+    }
+    return text;
 }
 
 // The left and right column of a two-column body between 1-inch margins.
@@ -316,6 +327,26 @@ class ReportsTest : public QObject {
         QTest::newRow("summary: all at once")
             << report_kind::ReportSummary << "all"
             << QStringList{agency, officer, location, zone, direction}.join(u'|') << 150;
+        // Every text as long as its limit lets it be prints whole on one page.
+        for (int kind : {report_kind::ReportSummary, report_kind::Percent85Graph,
+                         report_kind::TrafficFlowGraph, report_kind::Report15min}) {
+            const QByteArray k = reportTitle(kind).toLatin1() + ": at the limit, ";
+            QTest::newRow(k + "agency") << kind << "agency" << atLimit(kAgencyLimit) << 150;
+            QTest::newRow(k + "location") << kind << "Location" << atLimit(kLocationLimit) << 120;
+            QTest::newRow(k + "zone") << kind << "Zone" << atLimit(kZoneLimit) << 120;
+            if (kind != report_kind::Report15min) {
+                QTest::newRow(k + "direction")
+                    << kind << "Direction" << atLimit(kDirectionLimit) << 120;
+            }
+        }
+        QTest::newRow("summary: at the limit, officer")
+            << report_kind::ReportSummary << "officer" << atLimit(kOfficerLimit) << 120;
+        QTest::newRow("summary: at the limit, all at once")
+            << report_kind::ReportSummary << "all"
+            << QStringList{atLimit(kAgencyLimit), atLimit(kOfficerLimit), atLimit(kLocationLimit),
+                           atLimit(kZoneLimit), atLimit(kDirectionLimit)}
+                   .join(u'|')
+            << 150;
     }
     void longTextsKeepOneCleanPage() {
         QFETCH(int, kind);
@@ -365,6 +396,59 @@ class ReportsTest : public QObject {
         for (const QString& shown : texts) {
             for (const QString& word : shown.split(u' ')) {
                 QVERIFY2(printed.contains(word), qPrintable(word));
+            }
+        }
+    }
+
+    // The field setup panel's texts at their limits: the filled-in sheet
+    // stays one page, every word printed, no text over another or across
+    // a box's outline.
+    void setupSheetAtTheLimitsIsClean() {
+        struct SetupTexts : ShownTexts {
+            QString fieldSetupText(const QString& input) const override {
+                const QHash<QString, const TextLimit*> limits = {
+                    {"SetDate", &kSetupDateLimit},         {"SetTime", &kSetupTimeLimit},
+                    {"SetID", &kSetupTrailerLimit},        {"SetCode", &kSetupBatchLimit},
+                    {"SetLocation", &kSetupLocationLimit}, {"SetDirection", &kSetupDirectionLimit},
+                    {"SetZone", &kSetupZoneLimit},         {"SetLimit", &kSetupLimitLimit},
+                    {"SetMin", &kSetupMinimumLimit},       {"SetMax", &kSetupMaximumLimit},
+                    {"SetCutoff", &kSetupCutoffLimit},     {"SetAlarm", &kSetupAlarmLimit},
+                    {"SetName", &kSetupNameLimit}};
+                return atLimit(*limits.value(input));
+            }
+        };
+        SetupTexts survey;
+        survey.agency = atLimit(kAgencyLimit);
+        const Document& d = build(report_kind::FieldSetup, survey);
+        QCOMPARE(d.pageCount(), 1);
+        std::vector<const TextRun*> runs;
+        QString printed;
+        for (const PageItem& item : d.pages.front().items) {
+            if (const auto* run = std::get_if<TextRun>(&item)) {
+                runs.push_back(run);
+                printed += run->text + u' ';
+            }
+        }
+        for (std::size_t a = 0; a < runs.size(); ++a) {
+            for (std::size_t b = a + 1; b < runs.size(); ++b) {
+                const QRectF both = runs[a]->box.intersected(runs[b]->box);
+                QVERIFY2(both.width() < 0.5 || both.height() < 0.5,
+                         qPrintable(runs[a]->text + " over " + runs[b]->text));
+            }
+            for (const Box* box : boxes(d)) {
+                const QRectF inner = box->rect.adjusted(0.5, 0.5, -0.5, -0.5);
+                const bool across =
+                    inner.intersects(runs[a]->box) &&
+                    !box->rect.adjusted(-0.5, -0.5, 0.5, 0.5).contains(runs[a]->box);
+                QVERIFY2(!across, qPrintable(runs[a]->text));
+            }
+        }
+        for (const char* input :
+             {"SetDate", "SetTime", "SetID", "SetCode", "SetLocation", "SetDirection", "SetZone",
+              "SetLimit", "SetMin", "SetMax", "SetCutoff", "SetAlarm", "SetName"}) {
+            for (const QString& word :
+                 survey.fieldSetupText(QString::fromLatin1(input)).split(u' ')) {
+                QVERIFY2(printed.contains(word), input);
             }
         }
     }

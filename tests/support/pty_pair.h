@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <ctime>
 
 namespace vimbel::testing {
 
@@ -18,8 +19,9 @@ class PtyPair {
                      {QStringLiteral("-d"), QStringLiteral("-d"), end(portEnd()), end(signEnd())});
     }
     ~PtyPair() {
-        socat_.terminate();
-        socat_.waitForFinished(5000);
+        if (socat_.state() != QProcess::NotRunning) {
+            hangUp();
+        }
     }
     bool ready() {
         if (!socat_.waitForStarted(5000)) {
@@ -34,6 +36,11 @@ class PtyPair {
         }
         return true;
     }
+    // The sign's end closes: socat ends, which hangs up the program's end.
+    bool hangUp() {
+        socat_.terminate();
+        return socat_.waitForFinished(5000);
+    }
     QString portEnd() const { return dir_.filePath(QStringLiteral("port")); }
     QString signEnd() const { return dir_.filePath(QStringLiteral("sign")); }
 
@@ -44,5 +51,19 @@ class PtyPair {
     QTemporaryDir dir_;
     QProcess socat_;
 };
+
+// Lets the event loop run for about ms milliseconds and returns how much of
+// that time the process spent on a processor (1.0: one core kept busy).
+inline double processorShareWhileWaiting(int ms) {
+    const auto now = [](clockid_t clock) {
+        timespec t{};
+        clock_gettime(clock, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    };
+    const double cpu = now(CLOCK_PROCESS_CPUTIME_ID);
+    const double wall = now(CLOCK_MONOTONIC);
+    QTest::qWait(ms);
+    return (now(CLOCK_PROCESS_CPUTIME_ID) - cpu) / (now(CLOCK_MONOTONIC) - wall);
+}
 
 }  // namespace vimbel::testing

@@ -5,7 +5,9 @@
 #include "application.h"
 #include "database.h"
 #include "main_window.h"
+#include "text_limits.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -321,8 +323,11 @@ class AdminTabTest : public QObject {
 
     void fieldSetupInputsCarryWhatWasTyped() {
         QVERIFY(start());
+        // Typing stops at the sheet's 36 characters, and the operator is told.
+        child<QLineEdit>(QStringLiteral("SetLocation"))->setFocus();
         QTest::keyClicks(child<QLineEdit>(QStringLiteral("SetLocation")),
                          QStringLiteral("Main Street at the Old Mill Road Bridge"));
+        QCOMPARE(messenger_.texts(), QStringList(3, tooLongMessage(kSetupLocationLimit)));
         auto* zone = child<QComboBox>(QStringLiteral("SetZone"));
         QCOMPARE(zone->count(), 11);
         zone->setCurrentIndex(zone->findText(QStringLiteral("Parks & Rec")));
@@ -358,6 +363,108 @@ class AdminTabTest : public QObject {
         QTest::keyClick(direction, Qt::Key_Return);
         child<QLineEdit>(QStringLiteral("SetName"))->setFocus();
         QCOMPARE(main_->adminTab()->fieldSetupInputs().direction, typed);
+    }
+
+    // A name longer than the reports print is refused at its box, typed
+    // into tab 4's lists or tab 2's boxes, and nothing of it is stored; one
+    // at the limit is stored whole.
+    void namesAreHeldToTheirLimits_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("extra");  // characters past the limit
+        for (const char* box : {"InputAgency", "Text2", "InputOfficer", "Text3"}) {
+            const QString table = QByteArray(box).contains("Agency") || QByteArray(box) == "Text2"
+                                      ? QStringLiteral("Agency")
+                                      : QStringLiteral("Officer");
+            QTest::newRow(QByteArray(box) + " at the limit") << box << table << 0;
+            QTest::newRow(QByteArray(box) + " one over") << box << table << 1;
+        }
+    }
+    void namesAreHeldToTheirLimits() {
+        QFETCH(QString, box);
+        QFETCH(QString, table);
+        QFETCH(int, extra);
+        storeNames(db(), table, {QStringLiteral("Alpha")});
+        QVERIFY(start());
+        const TextLimit& limit = table == QLatin1String("Agency") ? kAgencyLimit : kOfficerLimit;
+        const QString text =
+            QStringLiteral("Traffic Division ").repeated(10).left(limit.length + extra);
+        auto* edit = child<QLineEdit>(box);
+        QCOMPARE(edit->text(), QStringLiteral("Alpha"));
+        main_->tabs()->setCurrentIndex(box.startsWith(QLatin1String("Text")) ? 1 : 3);
+        edit->setFocus();
+        QApplication::clipboard()->setText(text);
+        edit->selectAll();
+        edit->paste();
+        click(table == QLatin1String("Agency") ? kAgency.refresh : kOfficer.refresh);
+        if (extra == 0) {
+            QCOMPARE(edit->text(), text);
+            QCOMPARE(messenger_.texts(), QStringList());
+            QCOMPARE(storedRows(db(), table), QStringList{"1 " + text});
+        } else {
+            QCOMPARE(edit->text(), QStringLiteral("Alpha"));
+            QCOMPARE(messenger_.texts(), QStringList{tooLongMessage(limit)});
+            QVERIFY(messenger_.lastText().startsWith(limit.field + " can hold at most " +
+                                                     QString::number(limit.length)));
+            QCOMPARE(storedRows(db(), table), QStringList{"1 Alpha"});
+        }
+    }
+
+    // The field setup panel's texts: one at its limit prints, a longer one
+    // is refused when pasted, and when put in otherwise, at the print.
+    void fieldSetupTextsAreHeldToTheirLimits_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<bool>("over");
+        const std::pair<const char*, const TextLimit*> inputs[] = {
+            {"SetDate", &kSetupDateLimit},         {"SetTime", &kSetupTimeLimit},
+            {"SetID", &kSetupTrailerLimit},        {"SetCode", &kSetupBatchLimit},
+            {"SetLocation", &kSetupLocationLimit}, {"SetDirection", &kSetupDirectionLimit},
+            {"SetZone", &kSetupZoneLimit},         {"SetLimit", &kSetupLimitLimit},
+            {"SetMin", &kSetupMinimumLimit},       {"SetMax", &kSetupMaximumLimit},
+            {"SetCutoff", &kSetupCutoffLimit},     {"SetAlarm", &kSetupAlarmLimit},
+            {"SetName", &kSetupNameLimit}};
+        for (const auto& [input, limit] : inputs) {
+            QTest::newRow(QByteArray(input) + " at the limit")
+                << input << int(limit->length) << false;
+            QTest::newRow(QByteArray(input) + " one over") << input << int(limit->length) << true;
+        }
+    }
+    void fieldSetupTextsAreHeldToTheirLimits() {
+        QFETCH(QString, input);
+        QFETCH(int, limit);
+        QFETCH(bool, over);
+        QVERIFY(start());
+        QLineEdit* edit = child<QLineEdit>(input);
+        if (edit == nullptr) {
+            edit = child<QComboBox>(input)->lineEdit();
+        }
+        edit->clear();
+        edit->setFocus();
+        const QString text = QStringLiteral("7").repeated(limit + (over ? 1 : 0));
+        QApplication::clipboard()->setText(text);
+        edit->paste();
+        QSignalSpy preview(main_->adminTab(), &AdminTab::previewRequested);
+        if (!over) {
+            QCOMPARE(edit->text(), text);
+            click(QStringLiteral("Command19"));
+            QCOMPARE(messenger_.texts(), QStringList());
+            QCOMPARE(preview.count(), 1);
+            return;
+        }
+        QVERIFY(edit->text().isEmpty());
+        QCOMPARE(messenger_.texts().size(), 1);
+        const QString refusal = messenger_.lastText();
+        QVERIFY2(refusal.contains(" can hold at most " + QString::number(limit) + " characters"),
+                 qPrintable(refusal));
+        messenger_.clear();
+        // Put in by other means than the operator's typing.
+        child<QWidget>(QStringLiteral("Command19"))->setFocus();
+        edit->setText(text);
+        click(QStringLiteral("Command19"));
+        QCOMPARE(messenger_.texts(), QStringList{refusal});
+        QCOMPARE(preview.count(), 0);
+        QVERIFY(main_->isEnabled());
     }
 
     void databaseManagementButtonAsksForTheDialog() {

@@ -10,8 +10,10 @@
 #include "import_tab.h"
 #include "main_window.h"
 #include "pty_pair.h"
+#include "text_limits.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QLabel>
@@ -45,6 +47,8 @@ const QStringList kPanels = {"CommPanel",   "OpenFile", "ProcessPanel", "BlockPa
 const QStringList kReview = {"txtTerm", "FinishPanel", "Modify", "SaveLog2"};
 
 }  // namespace
+
+Q_DECLARE_METATYPE(vimbel::TextLimit)
 
 class ImportTabDownloadTest : public QObject {
     Q_OBJECT
@@ -149,6 +153,123 @@ class ImportTabDownloadTest : public QObject {
         }
         QCOMPARE(messenger_->texts(), messages);
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // The sign's end of the line closes while the port is open: no reads
+    // that return nothing at full speed, the operator told once, the port
+    // closed, and a download cut short still processed and imported.
+    void lostLinkIsClosedAndReported_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<bool>("downloading");
+        QTest::newRow("while receiving") << QStringList{"ok", "send"} << true;
+        QTest::newRow("idle after reset") << QStringList{"reset"} << false;
+        QTest::newRow("idle after another download")
+            << QStringList{"ok", "send", "process", "another"} << false;
+    }
+    void lostLinkIsClosedAndReported() {
+        QFETCH(QStringList, steps);
+        QFETCH(bool, downloading);
+        for (const QString& step : steps) {
+            run(step);
+        }
+        const QStringList panels = shownPanels();
+        const QByteArray received = app_->shared().downloadText;
+        messenger_->clear();
+        sign_.reset();
+        QVERIFY(pty_->hangUp());
+        QTRY_VERIFY(!tab_->serialLink().isOpen());
+        const double share = testing::processorShareWhileWaiting(3000);
+        QVERIFY2(share < 0.25, qPrintable(QString::number(share)));
+        QCOMPARE(messenger_->texts(), QStringList{linkLostMessage(1, downloading)});
+        QCOMPARE(label("Label2"), portLostLine(1));
+        QCOMPARE(shownPanels(), panels);
+        QCOMPARE(app_->shared().downloadText, received);
+        if (downloading) {
+            click("ProcessDownload");
+            QCOMPARE(shown("Input_Batch_Number"), QStringLiteral("031403-A"));
+            importAs("A");
+            QCOMPARE(messenger_->lastText(), QStringLiteral("10 records added"));
+        }
+    }
+
+    // The texts typed on the finish panel and in the header correction: one
+    // at its limit is taken, a longer one is refused when pasted, and when
+    // put in otherwise, before anything is stored or changed.
+    void typedTextsAreHeldToTheirLimits_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<TextLimit>("limit");
+        QTest::addColumn<bool>("over");
+        const std::pair<const char*, const TextLimit*> boxes[] = {
+            {"Input_Location", &kLocationLimit},
+            {"Input_Direction", &kDirectionLimit},
+            {"Input_Zone", &kZoneLimit},
+            {"Input_Posted_Speed", &kPostedSpeedLimit},
+            {"Text4_0", &kStartDateLimit},
+            {"Text4_1", &kStartTimeLimit},
+            {"Text4_2", &kBatchNumberLimit},
+            {"Text4_3", &kLocationCodeLimit},
+            {"Text4_4", &kCorrectedSpeedLimit},
+            {"Text4_5", &kCutoffLimit},
+            {"Text4_6", &kAlarmLimit}};
+        for (const auto& [box, limit] : boxes) {
+            QTest::newRow(QByteArray(box) + " at the limit") << box << *limit << false;
+            QTest::newRow(QByteArray(box) + " one over") << box << *limit << true;
+        }
+    }
+    void typedTextsAreHeldToTheirLimits() {
+        QFETCH(QString, box);
+        QFETCH(TextLimit, limit);
+        QFETCH(bool, over);
+        const bool correction = box.startsWith(QLatin1String("Text4_"));
+        run("ok");
+        run("send");
+        run("process");
+        child<QLineEdit>("Input_Location")->setText(QStringLiteral("Elm Street"));
+        child<QComboBox>("Input_Direction")->setCurrentText(QStringLiteral("North"));
+        child<QComboBox>("Input_Zone")->setCurrentText(QStringLiteral("School"));
+        if (correction) {
+            click("Modify");
+        }
+        auto* edit = main_->findChild<QLineEdit*>(box);
+        if (edit == nullptr) {
+            edit = child<QComboBox>(qPrintable(box))->lineEdit();
+        }
+        main_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main_));
+        edit->setFocus();
+        edit->clear();
+        messenger_->clear();
+        const QString text = QStringLiteral("4").repeated(limit.length + (over ? 1 : 0));
+        QApplication::clipboard()->setText(text);
+        edit->paste();
+        const char* button = correction ? "ApplyChanges" : "Process";
+        if (!over) {
+            QCOMPARE(edit->text(), text);
+            click(button);
+            if (correction) {
+                QVERIFY(messenger_->texts().isEmpty());
+                QVERIFY(!child<QWidget>("ModifyFrame")->isVisible());
+            } else {
+                QCOMPARE(messenger_->texts(), QStringList{"10 records added"});
+            }
+            return;
+        }
+        QVERIFY(edit->text().isEmpty());
+        QCOMPARE(messenger_->texts(), QStringList{tooLongMessage(limit)});
+        // Put in by other means than the operator's typing: still refused.
+        messenger_->clear();
+        child<QWidget>(button)->setFocus();
+        edit->setText(text);
+        click(button);
+        QCOMPARE(messenger_->texts(), QStringList{tooLongMessage(limit)});
+        if (correction) {
+            QVERIFY(child<QWidget>("ModifyFrame")->isVisible());
+            QCOMPARE(shown("Input_Batch_Number"), QStringLiteral("031403-A"));
+            QCOMPARE(shown("Input_Batch_Date"), QStringLiteral("03/14/2003"));
+        } else {
+            QCOMPARE(row("SELECT COUNT(*) FROM Header WHERE Batch_Number = ?1", "031403-A"),
+                     QStringList{"0"});
+        }
     }
 
     void portLineNamesTheOpenPort() {
