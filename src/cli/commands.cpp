@@ -167,7 +167,9 @@ int importStatus(ImportOutcome outcome) {
         case ImportOutcome::Added:
             return exit_status::Ok;
         case ImportOutcome::NonDate:
+        case ImportOutcome::NoSurveyHeader:
         case ImportOutcome::Failed:
+        case ImportOutcome::DatabaseFailed:
             return exit_status::Failed;
         default:
             return exit_status::Refused;
@@ -183,6 +185,12 @@ int importFile(const QString& path, bool named, const QCommandLineParser& p, Dat
                         prefix + QStringLiteral("cannot be read: ") + file.errorString());
     }
     QByteArray download = file.readAll();
+    if (!hasSurveyHeader(download)) {
+        // Before the operator's fields, which a file without a header cannot fill.
+        ImportResult noHeader;
+        noHeader.outcome = ImportOutcome::NoSurveyHeader;
+        return complain(context, exit_status::Failed, prefix + importMessage(noHeader));
+    }
     // As a loaded file: without the CR LF its save added, marked, and a file
     // too short to mark is left to the import to refuse.
     if (download.endsWith("\r\n")) {
@@ -454,6 +462,20 @@ QString overview() {
     return text;
 }
 
+// Locked, full, read-only, damaged or a disk error, when it was one of those.
+QString howItFailed(const StoreError& e, const QString& otherwise) {
+    switch (e.fault()) {
+        case StoreFault::Busy:
+        case StoreFault::Full:
+        case StoreFault::ReadOnly:
+        case StoreFault::Damaged:
+        case StoreFault::InputOutput:
+            return faultWords(e.fault());
+        default:
+            return otherwise;
+    }
+}
+
 int runNamed(const Command& command, const QStringList& rest, CommandContext& context) {
     QCommandLineParser p;
     p.setApplicationDescription(command.description);
@@ -493,12 +515,19 @@ int runNamed(const Command& command, const QStringList& rest, CommandContext& co
     try {
         db.emplace(Database::open(path));
     } catch (const StoreError& e) {
-        return complain(context, exit_status::Failed,
-                        QStringLiteral("the survey database %1 could not be opened: %2")
-                            .arg(QDir::toNativeSeparators(path), e.message()));
+        return complain(
+            context, exit_status::Failed,
+            QStringLiteral("the survey database %1 %2: %3")
+                .arg(QDir::toNativeSeparators(path),
+                     howItFailed(e, QStringLiteral("could not be opened")), e.message()));
     }
     try {
         return command.run(p, *db, context);
+    } catch (const StoreError& e) {
+        return complain(context, exit_status::Failed,
+                        QStringLiteral("the survey database %1 %2: %3")
+                            .arg(QDir::toNativeSeparators(path),
+                                 howItFailed(e, QStringLiteral("failed")), e.message()));
     } catch (const std::exception& e) {
         return complain(context, exit_status::Failed,
                         QStringLiteral("the survey database %1 failed: %2")

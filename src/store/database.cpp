@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <QFileInfo>
+#include <QUrl>
+#include <optional>
 #include <utility>
 
 namespace vimbel {
@@ -13,12 +16,91 @@ namespace {
 constexpr int kBusyTimeoutMs = 5000;
 
 QString messageOf(sqlite3* db, int rc) {
-    if (db != nullptr && sqlite3_errcode(db) == rc) {
+    if (db != nullptr && (sqlite3_extended_errcode(db) & 0xff) == (rc & 0xff)) {
         return QString::fromUtf8(sqlite3_errmsg(db));
     }
     return QString::fromUtf8(sqlite3_errstr(rc));
 }
+
+// The most telling code for a failure the engine reported as rc.
+int codeOf(sqlite3* db, int rc) {
+    if (db != nullptr && (sqlite3_extended_errcode(db) & 0xff) == (rc & 0xff)) {
+        return sqlite3_extended_errcode(db);
+    }
+    return rc;
+}
+
+StoreError errorOf(sqlite3* db, int rc) {
+    return StoreError(messageOf(db, rc), codeOf(db, rc));
+}
+
+StoreError openError(const QString& path, const StoreError& why) {
+    return StoreError(QStringLiteral("Cannot open the database %1: %2").arg(path, why.message()),
+                      why.code());
+}
+
+// New files beside the database (its log, its lock file) go into its folder.
+bool folderWritable(const QString& path) {
+    return QFileInfo(QFileInfo(path).absolutePath()).isWritable();
+}
+
+// A database that keeps a write-ahead log needs a shared-memory file beside
+// it even to be read; where it cannot be made, the file can still be read
+// as it stands, which is all of it when no log is left beside it.
+bool logLeftBeside(const QString& path) {
+    return QFileInfo(path + QStringLiteral("-wal")).size() > 0;
+}
+
+QByteArray immutableUri(const QString& path) {
+    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?immutable=1";
+}
 }  // namespace
+
+StoreFault StoreError::fault() const {
+    switch (code_ & 0xff) {
+        case SQLITE_OK:
+        case SQLITE_TOOBIG:
+            return StoreFault::None;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return StoreFault::Busy;
+        case SQLITE_FULL:
+            return StoreFault::Full;
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+            return StoreFault::ReadOnly;
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            return StoreFault::Damaged;
+        case SQLITE_IOERR:
+            return StoreFault::InputOutput;
+        case SQLITE_CANTOPEN:
+            return StoreFault::CannotOpen;
+        default:
+            return StoreFault::Other;
+    }
+}
+
+QString faultWords(StoreFault fault) {
+    switch (fault) {
+        case StoreFault::Busy:
+            return QStringLiteral("is locked by another program");
+        case StoreFault::Full:
+            return QStringLiteral("cannot grow: the disk is full");
+        case StoreFault::ReadOnly:
+            return QStringLiteral("is read-only");
+        case StoreFault::Damaged:
+            return QStringLiteral("is damaged");
+        case StoreFault::InputOutput:
+            return QStringLiteral("could not be read or written (a disk error, or a full disk)");
+        case StoreFault::CannotOpen:
+            return QStringLiteral("cannot be opened");
+        case StoreFault::None:
+        case StoreFault::Other:
+            break;
+    }
+    return QStringLiteral("failed");
+}
 
 Database::Database(sqlite3* db, QString path) : db_(db), path_(std::move(path)) {}
 
@@ -45,14 +127,14 @@ void Database::close() {
     }
 }
 
-Database Database::openWith(const QString& path, int flags) {
+Database Database::openWith(const QString& path, int flags, const QByteArray& name) {
     sqlite3* db = nullptr;
-    const QByteArray file = path.toUtf8();
+    const QByteArray file = name.isEmpty() ? path.toUtf8() : name;
     const int rc = sqlite3_open_v2(file.constData(), &db, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        const QString why = messageOf(db, rc);
+        const StoreError why = errorOf(db, rc);
         sqlite3_close_v2(db);
-        throw StoreError(QStringLiteral("Cannot open the database %1: %2").arg(path, why));
+        throw openError(path, why);
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     sqlite3_extended_result_codes(db, 1);
@@ -61,6 +143,12 @@ Database Database::openWith(const QString& path, int flags) {
 
 Database Database::open(const QString& path) {
     Database db = openWith(path, SQLITE_OPEN_READWRITE);
+    // The engine opens a file it may not write for reading only; a folder
+    // that cannot be written takes no log beside the file either.
+    if (db.isReadOnly() || !folderWritable(path)) {
+        db.close();
+        return openReadOnly(path);
+    }
     // SQLite opens lazily: read the schema now, so that a file that is not a
     // database fails here with its reason rather than at the first query.
     // Write-ahead logging lets the windows' data sources keep reading while a
@@ -69,9 +157,36 @@ Database Database::open(const QString& path) {
         db.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
         db.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
     } catch (const StoreError& e) {
-        throw StoreError(QStringLiteral("Cannot open the database %1: %2").arg(path, e.message()));
+        throw openError(path, e);
     }
     return db;
+}
+
+Database Database::openReadOnly(const QString& path) {
+    // The journal mode stays as stored: changing it needs write access.
+    std::optional<Database> db;
+    try {
+        db.emplace(openWith(path, SQLITE_OPEN_READONLY));
+        db->exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    } catch (const StoreError& e) {
+        if (folderWritable(path) || logLeftBeside(path)) {
+            throw openError(path, e);
+        }
+        db.reset();
+    }
+    try {
+        if (!db) {
+            db.emplace(openWith(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, immutableUri(path)));
+            db->exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        }
+        // Breakdown is a scratch table, rebuilt before each use.
+        if (db->tableExists(QStringLiteral("Breakdown"))) {
+            db->shadowTable(QStringLiteral("Breakdown"));
+        }
+    } catch (const StoreError& e) {
+        throw openError(path, e);
+    }
+    return std::move(*db);
 }
 
 Database Database::create(const QString& path) {
@@ -85,8 +200,28 @@ void Database::exec(const QString& sql) {
     if (rc != SQLITE_OK) {
         QString why = error != nullptr ? QString::fromUtf8(error) : messageOf(db_, rc);
         sqlite3_free(error);
-        throw StoreError(why);
+        throw StoreError(why, codeOf(db_, rc));
     }
+}
+
+bool Database::isReadOnly() const {
+    return db_ != nullptr && sqlite3_db_readonly(db_, "main") == 1;
+}
+
+void Database::shadowTable(const QString& table) {
+    Statement q(*this, QStringLiteral("SELECT sql FROM main.sqlite_master WHERE type = 'table' "
+                                      "AND name = ?1 COLLATE NOCASE"));
+    q.bind(1, table);
+    if (!q.step()) {
+        throw StoreError(QStringLiteral("The table '%1' does not exist in %2").arg(table, path_));
+    }
+    // "CREATE TABLE name (...)" as stored; the copy keeps its fields and keys.
+    const QString create = QStringLiteral("CREATE TABLE");
+    QString sql = q.text(0);
+    if (!sql.startsWith(create, Qt::CaseInsensitive)) {
+        throw StoreError(QStringLiteral("The table '%1' cannot be copied").arg(table));
+    }
+    exec(QStringLiteral("CREATE TEMP TABLE") + sql.mid(create.size()));
 }
 
 QString Database::storedTableName(const QString& table) const {
@@ -137,7 +272,7 @@ Statement::Statement(const Database& db, const QString& sql) : db_(db.handle()) 
     const QByteArray text = sql.toUtf8();
     const int rc = sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &stmt_, nullptr);
     if (rc != SQLITE_OK) {
-        throw StoreError(messageOf(db_, rc));
+        throw errorOf(db_, rc);
     }
 }
 
@@ -150,7 +285,7 @@ Statement::~Statement() {
 
 void Statement::check(int rc) const {
     if (rc != SQLITE_OK) {
-        throw StoreError(messageOf(db_, rc));
+        throw errorOf(db_, rc);
     }
 }
 
@@ -208,9 +343,9 @@ bool Statement::step() {
     if (rc == SQLITE_DONE) {
         return false;
     }
-    const QString why = messageOf(db_, rc);
+    const StoreError why = errorOf(db_, rc);
     sqlite3_reset(stmt_);
-    throw StoreError(why);
+    throw why;
 }
 
 void Statement::run() {

@@ -20,8 +20,11 @@ namespace vimbel {
 
 class Database {
   public:
-    // Opens an existing database file for reading and writing. A missing file
-    // or one that is not a database throws StoreError; nothing is created.
+    // Opens an existing database file for reading and writing, or for reading
+    // only when the file or its folder cannot be written (isReadOnly() tells);
+    // such a handle still rebuilds the traffic-flow table, in a temporary
+    // copy of Breakdown of its own. A missing file or one that is not a
+    // database throws StoreError; nothing is created.
     static Database open(const QString& path);
     // Creates a new, empty database file (used when building the empty copy
     // and by tests); throws when the file cannot be created.
@@ -40,6 +43,9 @@ class Database {
     QString storedTableName(const QString& table) const;
     qint64 lastInsertRowId() const;
     int changes() const;
+    // True when this handle can only read the file: a write fails with a
+    // StoreError whose fault is ReadOnly.
+    bool isReadOnly() const;
 
     const QString& path() const { return path_; }
     sqlite3* handle() const { return db_; }
@@ -48,7 +54,9 @@ class Database {
 
   private:
     Database(sqlite3* db, QString path);
-    static Database openWith(const QString& path, int flags);
+    static Database openWith(const QString& path, int flags, const QByteArray& name = {});
+    static Database openReadOnly(const QString& path);
+    void shadowTable(const QString& table);
     sqlite3* db_ = nullptr;
     QString path_;
 };

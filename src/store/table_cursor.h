@@ -36,6 +36,8 @@ class TableCursor : public QObject {
     // Releases the handle on the file; a pending edit is dropped.
     void close();
     bool isOpen() const { return db_.has_value(); }
+    // Open on a database file that can only be read: edits fail.
+    bool databaseIsReadOnly() const { return db_.has_value() && db_->isReadOnly(); }
 
     // Past the last row, and at once for an empty table.
     bool eof() const;

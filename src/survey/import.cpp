@@ -60,6 +60,13 @@ class ImportFailure : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The database lacks what every survey database holds.
+class DatabaseFault : public std::runtime_error {
+  public:
+    DatabaseFault(const char* what, StoreFault fault) : std::runtime_error(what), fault(fault) {}
+    StoreFault fault;
+};
+
 // Hour and minute of the "hh:mm" start time: characters 1-2 and 4-5.
 QTime startClock(const QString& startTime) {
     bool okHour = false;
@@ -102,7 +109,7 @@ void rememberRadarMode(Database& db, const QString& radarMode) {
     q.bind(1, radarMode);
     q.run();
     if (db.changes() == 0) {
-        throw ImportFailure("the Radar table has no row");
+        throw DatabaseFault("the Radar table has no row", StoreFault::Damaged);
     }
 }
 
@@ -199,6 +206,37 @@ ImportResult finished(ImportOutcome outcome, qint64 vehicles = 0, const QString&
     return result;
 }
 
+// A failure the engine reported is the database's; one of our own checks on
+// the values (a speed that is no number...) or a value too big to store is
+// the file's.
+ImportResult failedWith(const StoreError& e) {
+    if (e.fault() == StoreFault::None) {
+        return finished(ImportOutcome::Failed, 0, e.message());
+    }
+    ImportResult result = finished(ImportOutcome::DatabaseFailed, 0, e.message());
+    result.fault = e.fault();
+    return result;
+}
+
+QString whatToDo(StoreFault fault) {
+    switch (fault) {
+        case StoreFault::Busy:
+            return QStringLiteral("process it again when the other program has finished");
+        case StoreFault::Full:
+            return QStringLiteral("free some disk space and process it again");
+        case StoreFault::ReadOnly:
+            return QStringLiteral(
+                "process it again once the database and its folder can "
+                "be written");
+        case StoreFault::Damaged:
+            return QStringLiteral(
+                "repair the database (Database Management, Repair "
+                "Database) and process it again");
+        default:
+            return QStringLiteral("process it again once the database is in order");
+    }
+}
+
 }  // namespace
 
 ImportOutcome checkOperatorFields(const ImportInputs& in) {
@@ -217,10 +255,17 @@ ImportOutcome checkOperatorFields(const ImportInputs& in) {
     return ImportOutcome::Added;
 }
 
+bool hasSurveyHeader(QByteArrayView download) {
+    return download.contains('*');
+}
+
 ImportResult importSurvey(Database& db, const ImportInputs& in, QByteArrayView download,
                           const AfterVehicles& afterVehicles) {
     if (const ImportOutcome check = checkOperatorFields(in); check != ImportOutcome::Added) {
         return finished(check);
+    }
+    if (!hasSurveyHeader(download)) {
+        return finished(ImportOutcome::NoSurveyHeader);
     }
     try {
         // Nothing of the survey is kept unless all of it is: the transaction
@@ -240,6 +285,13 @@ ImportResult importSurvey(Database& db, const ImportInputs& in, QByteArrayView d
         }
         transaction.commit();
         return finished(ImportOutcome::Added, vehicles);
+    } catch (const StoreError& e) {
+        return failedWith(e);
+    } catch (const DatabaseFault& e) {
+        ImportResult result =
+            finished(ImportOutcome::DatabaseFailed, 0, QString::fromUtf8(e.what()));
+        result.fault = e.fault;
+        return result;
     } catch (const std::exception& e) {
         return finished(ImportOutcome::Failed, 0, QString::fromUtf8(e.what()));
     }
@@ -254,7 +306,13 @@ ImportResult importSurvey(const QString& databasePath, const ImportInputs& in,
         Database db = Database::open(databasePath);
         return importSurvey(db, in, download, afterVehicles);
     } catch (const StoreError& e) {
-        return finished(ImportOutcome::Failed, 0, e.message());
+        ImportResult result = failedWith(e);
+        if (result.outcome == ImportOutcome::Failed) {
+            // The file was not read yet: whatever stopped the open is the database's.
+            result.outcome = ImportOutcome::DatabaseFailed;
+            result.fault = StoreFault::Other;
+        }
+        return result;
     }
 }
 
@@ -276,6 +334,15 @@ QString importMessage(const ImportResult& result) {
                 "try again.");
         case ImportOutcome::NonDate:
             return QStringLiteral("The survey data has a NON-date element");
+        case ImportOutcome::NoSurveyHeader:
+            return QStringLiteral(
+                "This data file has no survey header: it is empty or is not a download from the "
+                "sign - download another data file to process");
+        case ImportOutcome::DatabaseFailed:
+            return QStringLiteral(
+                       "The survey was not stored: the survey database %1. The "
+                       "download is kept: %2.")
+                .arg(faultWords(result.fault), whatToDo(result.fault));
         case ImportOutcome::Failed:
             break;
     }

@@ -34,13 +34,16 @@ enum class ImportOutcome {
     NoPostedSpeed,
     DuplicateBatch,
     NonDate,
-    Failed,
+    NoSurveyHeader,  // the file holds no header mark: empty, or no download
+    Failed,          // the file's data cannot be read
+    DatabaseFailed,  // the database failed; the file was not at fault
 };
 
 struct ImportResult {
     ImportOutcome outcome = ImportOutcome::Failed;
-    qint64 vehicles = 0;  // rows stored, when Added
-    QString reason;       // what failed, when Failed (not shown to the operator)
+    qint64 vehicles = 0;                  // rows stored, when Added
+    QString reason;                       // what failed, when Failed (not shown to the operator)
+    StoreFault fault = StoreFault::None;  // how the database failed, when DatabaseFailed
 };
 
 // Runs inside the import's transaction after the vehicles are stored (the
@@ -50,6 +53,10 @@ using AfterVehicles = std::function<void(Database&)>;
 // The first of the operator's fields that is empty, or Added when all are
 // filled. A text of blanks counts as filled.
 ImportOutcome checkOperatorFields(const ImportInputs& inputs);
+
+// True when the text holds the header mark "*" that ends a sign's header.
+// An empty file, one of blanks or one cut short before the mark has none.
+bool hasSurveyHeader(QByteArrayView download);
 
 // Imports the download. Anything but Added leaves the database as it was:
 // no row of the batch in any table and the Radar row unchanged.
@@ -61,7 +68,8 @@ ImportResult importSurvey(const QString& databasePath, const ImportInputs& input
                           QByteArrayView download, const AfterVehicles& afterVehicles = {});
 
 // What the operator is told: the message for each outcome, and for Added
-// the count followed by " records added".
+// the count followed by " records added". A failure of the database names
+// how it failed and that the download is kept, so it can be processed again.
 QString importMessage(const ImportResult& result);
 
 }  // namespace vimbel

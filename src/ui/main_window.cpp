@@ -140,16 +140,25 @@ void MainWindow::startUp() {
         source->setDatabasePath(context_.shared.databasePath);
     }
     // A database that is missing or unreadable fails every source alike:
-    // the operator hears of each reason once, in one message.
+    // the operator hears of each reason once, in one message; so too of a
+    // database that can only be read.
     QStringList failures;
+    bool readOnly = false;
     for (TableCursor* source : sources) {
         try {
             source->open();
+            readOnly = readOnly || source->databaseIsReadOnly();
         } catch (const StoreError& e) {
             if (!failures.contains(e.message())) {
                 failures.append(e.message());
             }
         }
+    }
+    if (readOnly) {
+        failures.append(QStringLiteral("The survey database %1 can only be read: surveys can be "
+                                       "viewed and printed, but importing surveys and database "
+                                       "maintenance need write access to the file and its folder.")
+                            .arg(QDir::toNativeSeparators(context_.shared.databasePath)));
     }
     if (!failures.isEmpty()) {
         context_.messenger.inform(failures.join(QLatin1Char('\n')));

@@ -5,6 +5,7 @@
 #include "application.h"
 #include "breakdown.h"
 #include "commands.h"
+#include "database_faults.h"
 #include "download_format.h"
 #include "finish_panel.h"
 #include "import_tab.h"
@@ -316,6 +317,55 @@ class CliTest : public QObject {
         QCOMPARE(run.status, 2);
         QVERIFY2(run.err.contains("No space left on device"), qPrintable(run.err));
         QCOMPARE(run.err.count(u'\n'), 1);
+    }
+
+    // A database that cannot be written (a read-only file or folder, a
+    // restored backup kept without a log) is read as it stands: the same
+    // output as from the database that can be written, and the file unchanged.
+    void aDatabaseThatCannotBeWrittenIsRead_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("wholeFolder");
+        QTest::addColumn<bool>("logged");  // kept with a write-ahead log, as the program leaves it
+        QTest::newRow("list, read-only file, no log") << QStringList{"list"} << false << false;
+        QTest::newRow("show, read-only folder, no log")
+            << QStringList{"show", kBatch} << true << false;
+        QTest::newRow("show, read-only folder") << QStringList{"show", kBatch} << true << true;
+        QTest::newRow("flow, read-only file")
+            << QStringList{"flow", kBatch, "--bins", "15"} << false << true;
+        QTest::newRow("report, read-only folder")
+            << QStringList{"report", kBatch, "--kind", "flowhour", "--pdf", "PDF"} << true << true;
+    }
+    void aDatabaseThatCannotBeWrittenIsRead() {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, wholeFolder);
+        QFETCH(bool, logged);
+        if (!testing::kPrivateMounts) {
+            QSKIP(testing::kNoPrivateMounts);
+        }
+        QCOMPARE(importExample().status, 0);
+        QTemporaryDir reports;
+        arguments.replaceInStrings(QStringLiteral("PDF"), reports.filePath("report.pdf"));
+        const Run writable = cli(arguments + QStringList{"--db", db()});
+        QCOMPARE(writable.status, 0);
+        QFile::remove(reports.filePath("report.pdf"));
+        if (!logged) {
+            Database database = Database::create(db());
+            database.exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
+        }
+        QFile file(db());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+
+        testing::Mounted mount;
+        QVERIFY(mount.readOnly(wholeFolder ? folder_->path() : db()));
+        const Run readOnly = cli(arguments + QStringList{"--db", db()});
+        QCOMPARE(readOnly.err, QString());
+        QCOMPARE(readOnly.status, 0);
+        QCOMPARE(readOnly.out, writable.out);
+        mount.undo();
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
     }
 
     void corruptDownloadStoresNothing() {

@@ -1,17 +1,23 @@
 // Saved downloads that are not surveys, handed to the batch program: each
 // ends in one line naming the file and the operator's message, exit status 2,
-// and nothing stored.
+// and nothing stored. A good download that the database cannot take is not
+// called bad: the line names what failed in the database.
 #include "../ui/app_folder.h"
 #include "bad_downloads.h"
 #include "database.h"
+#include "database_faults.h"
 
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 using namespace vimbel;
 using namespace vimbel::testing;
 
 namespace {
+
+const QString kNoHeader = QStringLiteral("This data file has no survey header");
 
 struct Run {
     int status = -1;
@@ -19,11 +25,15 @@ struct Run {
     QString err;
 };
 
-Run importFile(const QString& file, const QString& db) {
+Run importFile(const QString& file, const QString& db, bool limit = true) {
+    QStringList arguments = {"import",     file,          "--db",  db,       "--location",
+                             "Elm Street", "--direction", "North", "--zone", "School"};
+    if (limit) {
+        arguments << "--limit"
+                  << "035";
+    }
     QProcess process;
-    process.start(QStringLiteral(VIMBEL_CLI),
-                  {"import", file, "--db", db, "--location", "Elm Street", "--direction", "North",
-                   "--zone", "School", "--limit", "035"});
+    process.start(QStringLiteral(VIMBEL_CLI), arguments);
     Run run;
     if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit) {
         return run;
@@ -38,7 +48,9 @@ QList<qint64> storedRows(const QString& path) {
     Database db = Database::open(path);
     QList<qint64> rows;
     for (const char* table : {"Header", "Summary", "Veh_Data"}) {
-        Statement q(db, QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table)));
+        // Not through an index, which a test may have damaged.
+        Statement q(
+            db, QStringLiteral("SELECT count(*) FROM %1 NOT INDEXED").arg(QLatin1String(table)));
         q.step();
         rows << q.integer(0);
     }
@@ -54,7 +66,7 @@ class CliBadFilesTest : public QObject {
     void refusedAndNothingStored_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty") << QByteArray() << kCorrupt;
+        QTest::newRow("empty") << QByteArray() << kNoHeader;
         QTest::newRow("header only") << headerOnly() << kCorrupt;
         QTest::newRow("binary noise") << binaryNoise(64 * 1024) << kCorrupt;
         QTest::newRow("one long line, no end mark") << oneLongLine() << kCorrupt;
@@ -134,6 +146,113 @@ class CliBadFilesTest : public QObject {
                               QStringLiteral(" characters")),
                  qPrintable(err));
         QCOMPARE(storedRows(folder.databasePath()), QList<qint64>({0, 0, 0}));
+    }
+
+    // Without a header there is no posted speed either: the file is named as
+    // having no header, not the operator's missing limit.
+    void aFileWithoutAHeaderSaysSo_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("blanks") << QByteArray(" \t \r\n").repeated(50);
+        const QByteArray header = headerOnly();
+        QTest::newRow("header cut before its mark") << header.left(header.indexOf('*'));
+        QTest::newRow("noise without a header mark") << binaryNoise(4096).replace('*', '+');
+    }
+    void aFileWithoutAHeaderSaysSo() {
+        QFETCH(QByteArray, bytes);
+        AppFolder folder;
+        const QString path = folder.filePath(QStringLiteral("bad.svy"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+        file.close();
+        const Run run = importFile(path, folder.databasePath(), false);
+        QCOMPARE(run.status, 2);
+        QCOMPARE(run.out, QByteArray());
+        const QString start = QStringLiteral("vimbel-cli: %1: %2").arg(path, kNoHeader);
+        QVERIFY2(run.err.startsWith(start) && run.err.count(u'\n') == 1, qPrintable(run.err));
+        QCOMPARE(storedRows(folder.databasePath()), QList<qint64>({0, 0, 0}));
+    }
+
+    // The database locked, read-only, full or damaged: the line says so and
+    // that the download is kept, and the same file imports once it is mended.
+    void aDatabaseFaultIsNotTheFiles_data() {
+        QTest::addColumn<QString>("trouble");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("locked by another program") << "locked"
+                                                   << "is locked by another program";
+        QTest::newRow("read-only file") << "read-only file"
+                                        << "is read-only";
+        QTest::newRow("read-only folder") << "read-only folder"
+                                          << "is read-only";
+        QTest::newRow("full disk") << "full"
+                                   << "the disk is full";
+        QTest::newRow("damaged index") << "damaged"
+                                       << "is damaged";
+    }
+    void aDatabaseFaultIsNotTheFiles() {
+        QFETCH(QString, trouble);
+        QFETCH(QString, says);
+        const bool mounts = trouble.startsWith("read-only") || trouble == "full";
+        if (mounts && !kPrivateMounts) {
+            QSKIP(kNoPrivateMounts);
+        }
+        QTemporaryDir downloads;
+        const QString survey = downloads.filePath(QStringLiteral("062103.svy"));
+        const QByteArray bytes = fixtureBytes("survey_example.svy");
+        QFile file(survey);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+        file.close();
+
+        QTemporaryDir folder;
+        Mounted mount;
+        if (trouble == "full") {
+            QVERIFY(mount.tmpfs(folder.path(), 256 * 1024));
+        }
+        const QString db = folder.filePath(QStringLiteral("vimbel.mdb"));
+        QVERIFY(QFile::copy(QStringLiteral(VIMBEL_APP_DIR "/vimbel.emp"), db));
+        QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
+        // The windows, open on the database, keep it in use with its log.
+        std::optional<Database> windows(Database::open(db));
+        QVERIFY(!Statement(*windows, QStringLiteral("SELECT 1 FROM Header")).step());
+        std::optional<LockHolder> holder;
+        if (trouble == "locked") {
+            holder.emplace(db);
+            QVERIFY(holder->holds());
+        } else if (trouble == "read-only file") {
+            QVERIFY(mount.readOnly(db));
+        } else if (trouble == "read-only folder") {
+            windows.reset();
+            QVERIFY(mount.readOnly(folder.path()));
+        } else if (trouble == "full") {
+            QVERIFY(fillDisk(folder.path()));
+        } else if (trouble == "damaged") {
+            windows.reset();
+            QVERIFY(damageIndex(db, QStringLiteral("Veh_Data_Speed")));
+        }
+
+        const Run run = importFile(survey, db, false);
+        QCOMPARE(run.status, 2);
+        QCOMPARE(run.out, QByteArray());
+        QVERIFY2(run.err.count(u'\n') == 1 && run.err.contains(says) &&
+                     run.err.contains("The download is kept") &&
+                     !run.err.contains("download another data file"),
+                 qPrintable(run.err));
+        QCOMPARE(storedRows(db), QList<qint64>({0, 0, 0}));
+        QFile kept(survey);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), bytes);
+        if (trouble == "damaged") {
+            return;
+        }
+        holder.reset();
+        if (trouble == "full") {
+            QVERIFY(QFile::remove(folder.filePath(QStringLiteral("filler"))));
+        } else {
+            mount.undo();
+        }
+        QCOMPARE(importFile(survey, db, false).out, QByteArray("10 records added\n"));
     }
 
     // A misread offset takes the previous one; the survey is stored.

@@ -1,9 +1,11 @@
 // The survey store on real database files in a temporary folder.
 #include "database.h"
+#include "database_faults.h"
 #include "maintenance.h"
 #include "schema.h"
 #include "table_cursor.h"
 
+#include <sqlite3.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -11,6 +13,7 @@
 #include <QTest>
 
 using namespace vimbel;
+using namespace vimbel::testing;
 
 namespace {
 
@@ -81,13 +84,16 @@ class StoreTest : public QObject {
     void openingFailsWithTheEngineMessage_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("missing file") << QByteArray() << QStringLiteral("unable to open");
+        QTest::addColumn<StoreFault>("fault");
+        QTest::newRow("missing file")
+            << QByteArray() << QStringLiteral("unable to open") << StoreFault::CannotOpen;
         QTest::newRow("not a database")
-            << QByteArray(4096, 'x') << QStringLiteral("not a database");
+            << QByteArray(4096, 'x') << QStringLiteral("not a database") << StoreFault::Damaged;
     }
     void openingFailsWithTheEngineMessage() {
         QFETCH(QByteArray, content);
         QFETCH(QString, reason);
+        QFETCH(StoreFault, fault);
         const QString file = dir_.filePath(QStringLiteral("other.mdb"));
         QFile::remove(file);
         if (!content.isEmpty()) {
@@ -100,8 +106,114 @@ class StoreTest : public QObject {
             QFAIL("opened");
         } catch (const StoreError& e) {
             QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
+            QCOMPARE(e.fault(), fault);
         }
         QCOMPARE(QFile::exists(file), !content.isEmpty());  // never created
+    }
+
+    // A write that the database refuses tells how, by SQLite's result code,
+    // so that no caller has to read the message.
+    void aRefusedWriteNamesTheFault_data() {
+        QTest::addColumn<QString>("trouble");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<StoreFault>("fault");
+        QTest::newRow("locked by another program") << "locked" << SQLITE_BUSY << StoreFault::Busy;
+        QTest::newRow("read-only file") << "read-only" << SQLITE_READONLY << StoreFault::ReadOnly;
+        QTest::newRow("full disk") << "full" << SQLITE_FULL << StoreFault::Full;
+        QTest::newRow("damaged index") << "damaged" << SQLITE_CORRUPT << StoreFault::Damaged;
+    }
+    void aRefusedWriteNamesTheFault() {
+        QFETCH(QString, trouble);
+        QFETCH(int, code);
+        QFETCH(StoreFault, fault);
+        QTemporaryDir folder;
+        Mounted mount;
+        if (trouble == "full" || trouble == "read-only") {
+            if (!kPrivateMounts) {
+                QSKIP(kNoPrivateMounts);
+            }
+            if (trouble == "full") {
+                QVERIFY(mount.tmpfs(folder.path(), 256 * 1024));
+            }
+        }
+        const QString path = folder.filePath(QStringLiteral("vimbel.mdb"));
+        createEmptyDatabase(path);
+        // A handle kept open keeps the log's shared memory, as the windows do.
+        Database other = Database::open(path);
+        QCOMPARE(agencies(other), QStringList());
+        std::unique_ptr<LockHolder> holder;
+        if (trouble == "locked") {
+            holder = std::make_unique<LockHolder>(path);
+            QVERIFY(holder->holds());
+        } else if (trouble == "read-only") {
+            QVERIFY(mount.readOnly(path));
+        } else if (trouble == "full") {
+            QVERIFY(fillDisk(folder.path()));
+        } else {
+            other.close();
+            QVERIFY(damageIndex(path, QStringLiteral("Veh_Data_Speed")));
+        }
+        try {
+            Database db = Database::open(path);
+            Transaction transaction(db);
+            Statement q(db, QStringLiteral("INSERT INTO Veh_Data (Batch_Number, Speed) "
+                                           "VALUES ('062103-A', ?1)"));
+            for (int speed = 0; speed < 100; ++speed) {
+                q.bind(1, speed);
+                q.run();
+            }
+            transaction.commit();
+            QFAIL("stored");
+        } catch (const StoreError& e) {
+            QCOMPARE(e.code() & 0xff, code);
+            QCOMPARE(e.fault(), fault);
+        }
+    }
+
+    // A database that cannot be written is still read: the surveys listed,
+    // shown and printed, the traffic-flow table rebuilt in a copy of its own.
+    void aDatabaseThatCannotBeWrittenIsRead_data() {
+        QTest::addColumn<bool>("wholeFolder");
+        QTest::addColumn<bool>("logged");  // opened before: kept with a write-ahead log
+        QTest::newRow("read-only file, as shipped") << false << false;
+        QTest::newRow("read-only folder, as shipped") << true << false;
+        QTest::newRow("read-only folder, logged") << true << true;
+    }
+    void aDatabaseThatCannotBeWrittenIsRead() {
+        QFETCH(bool, wholeFolder);
+        QFETCH(bool, logged);
+        if (!kPrivateMounts) {
+            QSKIP(kNoPrivateMounts);
+        }
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("vimbel.mdb"));
+        createEmptyDatabase(path);
+        {
+            Database db = logged ? Database::open(path) : Database::create(path);
+            addAgency(db, QStringLiteral("Elm County"));
+        }
+        Mounted mount;
+        QVERIFY(mount.readOnly(wholeFolder ? folder.path() : path));
+
+        std::optional<Database> opened;
+        try {
+            opened.emplace(Database::open(path));
+        } catch (const StoreError& e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        Database& db = *opened;
+        QVERIFY(db.isReadOnly());
+        QCOMPARE(agencies(db), QStringList{QStringLiteral("Elm County")});
+        try {
+            addAgency(db, QStringLiteral("Oak County"));
+            QFAIL("stored");
+        } catch (const StoreError& e) {
+            QCOMPARE(e.fault(), StoreFault::ReadOnly);
+        }
+        db.exec(QStringLiteral("INSERT INTO Breakdown (cCount) VALUES ('7')"));
+        Statement q(db, QStringLiteral("SELECT ID, cCount FROM Breakdown"));
+        QVERIFY(q.step());
+        QCOMPARE(q.text(0) + ' ' + q.text(1), QStringLiteral("1 7"));
     }
 
     void aggregatesOverNoRows() {

@@ -152,23 +152,34 @@ class ImportTest : public QObject {
         QTest::addColumn<QString>("value");
         QTest::addColumn<bool>("dropRadar");
         QTest::addColumn<ImportOutcome>("outcome");
+        QTest::addColumn<QString>("says");  // a part of the operator's message
         const QByteArray good = download(kThreeVehicles);
+        const QString corrupt = QStringLiteral(
+            "This data file has errors and cannot be processed - download another data file to "
+            "process");
         QTest::newRow("no approaching vehicle") << QByteArray("HDR*RECS:5,-,030,65,-,041,*,") << ""
-                                                << "" << false << ImportOutcome::Failed;
+                                                << "" << false << ImportOutcome::Failed << corrupt;
         QTest::newRow("no end mark") << QByteArray("HDR*RECS:5,+,030,65,+,041,130,+,035,") << ""
-                                     << "" << false << ImportOutcome::Failed;
+                                     << "" << false << ImportOutcome::Failed << corrupt;
+        QTest::newRow("no header mark") << QByteArray("HDR RECS:5,+,030,65,+,041,130,+,035,") << ""
+                                        << "" << false << ImportOutcome::NoSurveyHeader
+                                        << "This data file has no survey header";
         QTest::newRow("first offset no number") << download("x,+,030,65,+,041,") << ""
-                                                << "" << false << ImportOutcome::Failed;
+                                                << "" << false << ImportOutcome::Failed << corrupt;
         QTest::newRow("speed no number") << download("5,+,03a,65,+,041,") << ""
-                                         << "" << false << ImportOutcome::Failed;
-        QTest::newRow("start time no number") << good << "startTime"
-                                              << "1x:05" << false << ImportOutcome::Failed;
+                                         << "" << false << ImportOutcome::Failed << corrupt;
+        QTest::newRow("start time no number")
+            << good << "startTime"
+            << "1x:05" << false << ImportOutcome::Failed << corrupt;
         QTest::newRow("start date no date") << good << "batchDate"
-                                            << "13/45/2003" << false << ImportOutcome::NonDate;
+                                            << "13/45/2003" << false << ImportOutcome::NonDate
+                                            << "The survey data has a NON-date element";
         QTest::newRow("statistics fail") << good << "radarMode"
-                                         << "mph" << false << ImportOutcome::Failed;
+                                         << "mph" << false << ImportOutcome::Failed << corrupt;
+        // The database lacks its one Radar row: the download is not at fault.
         QTest::newRow("no Radar row") << good << ""
-                                      << "" << true << ImportOutcome::Failed;
+                                      << "" << true << ImportOutcome::DatabaseFailed
+                                      << "the survey database is damaged. The download is kept";
     }
     void aFailureLeavesNothingOfTheSurvey() {
         QFETCH(QByteArray, text);
@@ -176,6 +187,7 @@ class ImportTest : public QObject {
         QFETCH(QString, value);
         QFETCH(bool, dropRadar);
         QFETCH(ImportOutcome, outcome);
+        QFETCH(QString, says);
 
         ImportInputs earlier = panel();
         earlier.batchNumber = QStringLiteral("062003-A");
@@ -194,14 +206,7 @@ class ImportTest : public QObject {
         in.radarMode = field == "radarMode" ? value : in.radarMode;
         const ImportResult result = importSurvey(db, in, text, statistics(in));
         QCOMPARE(result.outcome, outcome);
-        if (outcome == ImportOutcome::NonDate) {
-            QCOMPARE(importMessage(result),
-                     QStringLiteral("The survey data has a NON-date element"));
-        } else {
-            QCOMPARE(importMessage(result),
-                     QStringLiteral("This data file has errors and cannot be processed - download "
-                                    "another data file to process"));
-        }
+        QVERIFY2(importMessage(result).contains(says), qPrintable(importMessage(result)));
         for (const char* table : {"Header", "Veh_Data", "Summary"}) {
             QVERIFY2(rows(db, table, in.batchNumber) == 0, table);
         }

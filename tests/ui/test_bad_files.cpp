@@ -20,6 +20,10 @@ using namespace vimbel::testing;
 
 namespace {
 
+const QString kNoHeader = QStringLiteral(
+    "This data file has no survey header: it is empty or is not a download from the sign - "
+    "download another data file to process");
+
 qint64 peakMemory() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -55,7 +59,10 @@ class BadFilesTest : public QObject {
     void refusedAndNothingStored_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty") << QByteArray() << kCorrupt;
+        QTest::newRow("empty") << QByteArray() << kNoHeader;
+        QTest::newRow("blanks") << QByteArray(" \t \r\n").repeated(50) << kNoHeader;
+        QTest::newRow("header cut before its mark")
+            << headerOnly().left(headerOnly().indexOf('*')) << kNoHeader;
         QTest::newRow("header only") << headerOnly() << kCorrupt;
         QTest::newRow("binary noise") << binaryNoise(64 * 1024) << kCorrupt;
         QTest::newRow("one long line, no end mark") << oneLongLine() << kCorrupt;

@@ -2,6 +2,7 @@
 // panel, the fields filled in, the header corrected and the survey stored.
 #include "app_folder.h"
 #include "application.h"
+#include "database_faults.h"
 #include "download_format.h"
 #include "finish_panel.h"
 #include "import_tab.h"
@@ -13,7 +14,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 using namespace vimbel;
 
@@ -49,8 +52,90 @@ class ImportTabTest : public QObject {
   private slots:
     void init() {
         folder_ = std::make_unique<testing::AppFolder>();
+        start(folder_->path());
+    }
+    void cleanup() {
+        app_.reset();
+        messenger_.reset();
+        folder_.reset();
+    }
+
+    // A good download that the database cannot take: the message says what
+    // failed and that the download is kept, nothing is stored, the download
+    // and the panel stay as they were, and once mended the same press stores it.
+    void aDatabaseFaultKeepsTheDownload_data() {
+        QTest::addColumn<QString>("trouble");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("locked by another program") << "locked"
+                                                   << "is locked by another program";
+        QTest::newRow("read-only file") << "read-only"
+                                        << "is read-only";
+        QTest::newRow("full disk") << "full"
+                                   << "the disk is full";
+        QTest::newRow("damaged index") << "damaged"
+                                       << "is damaged";
+    }
+    void aDatabaseFaultKeepsTheDownload() {
+        QFETCH(QString, trouble);
+        QFETCH(QString, says);
+        if ((trouble == "read-only" || trouble == "full") && !testing::kPrivateMounts) {
+            QSKIP(testing::kNoPrivateMounts);
+        }
+        QString db = folder_->databasePath();
+        QTemporaryDir disk;
+        testing::Mounted mount;
+        if (trouble == "full" || trouble == "damaged") {
+            app_.reset();
+            if (trouble == "full") {
+                QVERIFY(mount.tmpfs(disk.path(), 256 * 1024));
+                db = disk.filePath(QStringLiteral("vimbel.mdb"));
+                QVERIFY(QFile::copy(QStringLiteral(VIMBEL_APP_DIR "/vimbel.emp"), db));
+                QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
+            } else {
+                QVERIFY(testing::damageIndex(db, QStringLiteral("Veh_Data_Speed")));
+            }
+            start(QFileInfo(db).path());
+        }
+        std::optional<testing::LockHolder> holder;
+        if (trouble == "locked") {
+            holder.emplace(db);
+            QVERIFY(holder->holds());
+        } else if (trouble == "read-only") {
+            QVERIFY(mount.readOnly(db));
+        } else if (trouble == "full") {
+            QVERIFY(testing::fillDisk(disk.path()));
+        }
+        const QByteArray download = app_->shared().downloadText;
+        fillOperatorFields();
+        process();
+        const QString text = messenger_->lastText();
+        QVERIFY2(text.contains(says) && text.contains("The download is kept") &&
+                     !text.contains("download another data file"),
+                 qPrintable(text));
+        QCOMPARE(storedRows(db), QList<qint64>({0, 0, 0}));
+        QCOMPARE(app_->shared().downloadText, download);
+        QCOMPARE(shown("Input_Batch_Number"), QStringLiteral("031403-A"));
+        QCOMPARE(shown("Input_Location"), QStringLiteral("Elm Street"));
+        if (trouble == "damaged") {
+            return;
+        }
+        holder.reset();
+        if (trouble == "full") {
+            QVERIFY(QFile::remove(disk.filePath(QStringLiteral("filler"))));
+        } else {
+            mount.undo();
+        }
+        process();
+        QCOMPARE(messenger_->lastText(), QStringLiteral("10 records added"));
+        QCOMPARE(storedRows(db), QList<qint64>({1, 1, 10}));
+    }
+
+  private:
+    // The windows on the folder's database, a download shown on the panel.
+    void start(const QString& folder) {
+        app_.reset();
         messenger_ = std::make_unique<RecordingMessenger>();
-        app_ = std::make_unique<VimbelApplication>(folder_->path(), *messenger_);
+        app_ = std::make_unique<VimbelApplication>(folder, *messenger_);
         MainWindow* main = app_->showMainWindow();
         finish_ = main->importTab()->finishPanel();
         modify_ = main->importTab()->modifyFrame();
@@ -63,11 +148,21 @@ class ImportTabTest : public QObject {
         finish_->show();
         finish_->showModifyButton(true);
     }
-    void cleanup() {
-        app_.reset();
-        messenger_.reset();
-        folder_.reset();
+    static QList<qint64> storedRows(const QString& path) {
+        Database db = Database::open(path);
+        QList<qint64> rows;
+        for (const char* table : {"Header", "Summary", "Veh_Data"}) {
+            // Not through an index, which a test may have damaged.
+            Statement q(
+                db,
+                QStringLiteral("SELECT count(*) FROM %1 NOT INDEXED").arg(QLatin1String(table)));
+            q.step();
+            rows << q.integer(0);
+        }
+        return rows;
     }
+
+  private slots:
 
     void importsTheShownSurvey() {
         QCOMPARE(shown("Input_Batch_Number"), QStringLiteral("031403-A"));

@@ -2,6 +2,7 @@
 // the "Close" buttons.
 #include "app_folder.h"
 #include "application.h"
+#include "database_faults.h"
 #include "db_management.h"
 #include "main_window.h"
 #include "texture.h"
@@ -127,6 +128,33 @@ class MainWindowTest : public QObject {
         QVERIFY2(messenger.lastText().contains(path), qPrintable(messenger.lastText()));
         QVERIFY2(messenger.lastText().contains(reason), qPrintable(messenger.lastText()));
         QCOMPARE(QFile::exists(path), !content.isEmpty());
+    }
+
+    // A database that can only be read opens for reading: the windows start
+    // with one note that imports and maintenance need write access.
+    void readOnlyDatabaseIsNotedOnce_data() {
+        QTest::addColumn<bool>("wholeFolder");
+        QTest::newRow("read-only file") << false;
+        QTest::newRow("read-only folder") << true;
+    }
+    void readOnlyDatabaseIsNotedOnce() {
+        QFETCH(bool, wholeFolder);
+        if (!testing::kPrivateMounts) {
+            QSKIP(testing::kNoPrivateMounts);
+        }
+        testing::AppFolder folder;
+        testing::Mounted mount;
+        QVERIFY(mount.readOnly(wholeFolder ? folder.path() : folder.databasePath()));
+        RecordingMessenger messenger;
+        VimbelApplication app(folder.path(), messenger);
+        MainWindow* main = app.showMainWindow();
+        QCOMPARE(messenger.texts().size(), 1);
+        QVERIFY2(messenger.lastText().contains("can only be read") &&
+                     messenger.lastText().contains("need write access"),
+                 qPrintable(messenger.lastText()));
+        QCOMPARE(main->dataSources().data7->text(QStringLiteral("Radar_Mode")),
+                 QStringLiteral("MPH"));
+        QVERIFY(main->dataSources().data2->isOpen());
     }
 
     void rebuiltWindowStartsAfreshAndSharedValuesStay() {
