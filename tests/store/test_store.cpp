@@ -70,7 +70,12 @@ class StoreTest : public QObject {
     }
     void shippedDatabasesHoldTheSchema() {
         QFETCH(QString, file);
-        Database db = Database::open(file);
+        // Opening switches a file to write-ahead logging: read a copy, so the
+        // shipped files stay exactly as the build made them.
+        const QString copy = dir_.filePath(QFileInfo(file).fileName());
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(file, copy));
+        Database db = Database::open(copy);
         QCOMPARE(tablesOf(db), kTables);
         Statement radar(db, QStringLiteral("SELECT Radar_Mode FROM Radar"));
         QVERIFY(radar.step());
