@@ -178,9 +178,9 @@ class DbMaintenanceTest : public QObject {
         QFETCH(QString, named);
         testing::AppFolder folder;
         addSurvey(folder.databasePath(), QStringLiteral("010224-A"), 5);
-        Compactor compact = compactDatabase;
+        Compactor compact = compactInto;
         if (fault == 0) {
-            compact = [](const QString&, const QString& destination) {
+            compact = [](const Database&, const QString& destination) {
                 QFile half(destination);
                 QVERIFY(half.open(QIODevice::WriteOnly));
                 half.write("SQLite format 3");
