@@ -19,6 +19,7 @@ const QString kBackupName = QStringLiteral("vimbel.bak");
 const QString kEmptyName = QStringLiteral("vimbel.emp");
 // A new database is written here, beside vimbel.mdb, and renamed over it only
 // once it is complete.
+const QString kRepairFirst = QStringLiteral(". Use \"Repair Database\" first");
 const QString kPartSuffix = QStringLiteral(".part");
 const QStringList kSideSuffixes = {QStringLiteral("-wal"), QStringLiteral("-shm"),
                                    QStringLiteral("-journal")};
@@ -236,13 +237,19 @@ void backupDatabase(const MaintainedFiles& files, const Compactor& compact) {
     std::optional<Database> held;
     QList<TableRows> rows;
     try {
-        held.emplace(holdDatabase(database));
+        try {
+            held.emplace(holdDatabase(database));
+        } catch (const MaintenanceRefused& e) {
+            if (e.reason() != MaintenanceRefused::Reason::Damaged) {
+                throw;
+            }
+            throw MaintenanceRefused(e.reason(), e.message() + kRepairFirst);
+        }
         const Inspection found = inspectDatabase(*held);
         if (!found.sound()) {
-            throw MaintenanceRefused(MaintenanceRefused::Reason::Damaged,
-                                     QStringLiteral("%1 is damaged: %2. Use \"Repair Database\" "
-                                                    "first")
-                                         .arg(name, listed(found.damage)));
+            throw MaintenanceRefused(
+                MaintenanceRefused::Reason::Damaged,
+                QStringLiteral("%1 is damaged: %2").arg(name, listed(found.damage)) + kRepairFirst);
         }
         rows = found.rows;
         removeStaleLogs(database);

@@ -152,11 +152,9 @@ QStringList integrityFindings(const Database& db) {
 
 // The first row number at or after from from which the table can be read
 // again, past a damaged page; none when no later part can be read.
-std::optional<qint64> nextReadable(const Database& db, const QString& table, qint64 from) {
-    const QString sql = QStringLiteral(
-                            "SELECT rowid FROM %1 WHERE rowid >= ?1 ORDER BY rowid "
-                            "LIMIT 1")
-                            .arg(quoteIdentifier(table));
+std::optional<qint64> nextReadable(const Database& db, const QString& read, qint64 from) {
+    // The same reading as the copy's, so that a start found readable is one.
+    const QString sql = read + QStringLiteral(" LIMIT 1");
     const auto reads = [&](qint64 start) {
         try {
             Statement q(db, sql);
@@ -174,32 +172,34 @@ std::optional<qint64> nextReadable(const Database& db, const QString& table, qin
     if (reads(from)) {
         return from;
     }
-    constexpr qint64 kLast = std::numeric_limits<qint64>::max();
-    qint64 bad = from;
-    qint64 good = 0;
-    for (qint64 step = 1;; step *= 2) {
-        if (from > kLast - step) {
-            if (!reads(kLast)) {
+    // Row numbers from `from` to the largest, counted without overflow.
+    const quint64 span = quint64(std::numeric_limits<qint64>::max()) - quint64(from);
+    const auto at = [from](quint64 offset) { return qint64(quint64(from) + offset); };
+    quint64 bad = 0;
+    quint64 good = 0;
+    for (quint64 step = 1;; step = step > span / 2 ? span : step * 2) {
+        if (step >= span) {
+            if (!reads(at(span))) {
                 return std::nullopt;
             }
-            good = kLast;
+            good = span;
             break;
         }
-        if (reads(from + step)) {
-            good = from + step;
+        if (reads(at(step))) {
+            good = step;
             break;
         }
-        bad = from + step;
+        bad = step;
     }
     while (good - bad > 1) {
-        const qint64 middle = bad + (good - bad) / 2;
-        if (reads(middle)) {
+        const quint64 middle = bad + (good - bad) / 2;
+        if (reads(at(middle))) {
             good = middle;
         } else {
             bad = middle;
         }
     }
-    return good;
+    return at(good);
 }
 
 struct Salvage {
@@ -233,8 +233,9 @@ Salvage salvageTable(const Database& damaged, Database& fresh, const QString& ta
     Statement insert(
         fresh, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                    .arg(name, targets.join(QLatin1String(", ")), places.join(QLatin1String(", "))));
-    const QString read = QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid >= ?1 ORDER BY rowid")
-                             .arg(quoted.join(QLatin1String(", ")), name);
+    const QString read =
+        QStringLiteral("SELECT rowid, %1 FROM %2 NOT INDEXED WHERE rowid >= ?1 ORDER BY rowid")
+            .arg(quoted.join(QLatin1String(", ")), name);
 
     Salvage salvage;
     qint64 from = std::numeric_limits<qint64>::min();
@@ -274,7 +275,7 @@ Salvage salvageTable(const Database& damaged, Database& fresh, const QString& ta
         if (!last && from == std::numeric_limits<qint64>::max()) {
             return salvage;
         }
-        const std::optional<qint64> next = nextReadable(damaged, table, unread);
+        const std::optional<qint64> next = nextReadable(damaged, read, unread);
         if (!next) {
             return salvage;
         }
