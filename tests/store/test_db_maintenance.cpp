@@ -1,6 +1,7 @@
 // Backup, restore, replacement, repair and survey deletion on real database
 // files in a temporary application folder.
 #include "../ui/app_folder.h"
+#include "damaged_database.h"
 #include "database.h"
 #include "db_maintenance.h"
 
@@ -14,6 +15,8 @@
 #include <optional>
 
 using namespace vimbel;
+using testing::bytesOf;
+using testing::pageOf;
 
 namespace {
 
@@ -53,11 +56,6 @@ QStringList filesIn(const QString& folder) {
                                   QDir::Name);
 }
 
-QByteArray bytesOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The rows of every table, read without any index.
 QList<TableRows> rowsOf(const QString& path) {
     Database db = Database::open(path);
@@ -69,35 +67,6 @@ QList<TableRows> rowsOf(const QString& path) {
         rows.append({QString::fromLatin1(table), q.step() ? q.integer(0) : -1});
     }
     return rows;
-}
-
-// Where a table or index is in the file: its first page, or with child >= 0
-// that child of its first page (an interior page lists its children's page
-// numbers at the start of each cell).
-qint64 pageOf(const QString& path, const QString& name, int child) {
-    qint64 page = 0;
-    qint64 size = 0;
-    {
-        Database db = Database::open(path);
-        Statement root(db, QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = ?1"));
-        root.bind(1, name);
-        page = root.step() ? root.integer(0) : 0;
-        Statement pageSize(db, QStringLiteral("PRAGMA page_size"));
-        size = pageSize.step() ? pageSize.integer(0) : 0;
-    }
-    if (child < 0 || page <= 1) {
-        return page;
-    }
-    const QByteArray file = bytesOf(path);
-    const auto byteAt = [&](qint64 at) { return quint32(quint8(file.at(at))); };
-    const qint64 start = (page - 1) * size;
-    if (byteAt(start) != 0x05 && byteAt(start) != 0x02) {
-        return 0;  // not an interior page: the table or index fits one page
-    }
-    const qint64 pointer = start + 12 + 2 * child;
-    const qint64 cell = start + (byteAt(pointer) << 8 | byteAt(pointer + 1));
-    return qint64(byteAt(cell) << 24 | byteAt(cell + 1) << 16 | byteAt(cell + 2) << 8 |
-                  byteAt(cell + 3));
 }
 
 const QStringList kWithBackup = {QStringLiteral("vimbel.bak"), QStringLiteral("vimbel.emp"),
@@ -314,13 +283,9 @@ class DbMaintenanceTest : public QObject {
         } else {
             const qint64 page = pageOf(path, object, child);
             QVERIFY(page > 1);
-            file.replace((page - 1) * 4096, 4096, QByteArray(4096, '\0'));
+            file = testing::withPageZeroed(path, page);
         }
-        {
-            QFile damaged(path);
-            QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            QCOMPARE(damaged.write(file), file.size());
-        }
+        QVERIFY(testing::writeBytes(path, file));
 
         const Inspection found = checkDatabase(filesInFolder(folder.path()));
         QVERIFY(!found.sound());
