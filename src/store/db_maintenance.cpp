@@ -66,6 +66,10 @@ void removeQuietly(const QString& path) {
     }
 }
 
+QString listed(const QStringList& lines) {
+    return lines.join(QLatin1String("; "));
+}
+
 void renameOver(const QString& from, const QString& to) {
     std::error_code error;
     fs::rename(toPath(from), toPath(to), error);
@@ -100,8 +104,8 @@ void verifyCopy(const QString& path, const QList<TableRows>& rows, const QString
     }
 }
 
-// Writes source into the held database after checking it; an unreadable or
-// missing database is replaced whole by a checked copy renamed over it.
+// Writes a checked copy of source into the held database; an unreadable or
+// missing database is replaced whole by the copy renamed over it.
 void replaceDatabaseWith(const QString& database, const QString& source) {
     const QString name = fileName(database);
     const QString part = database + kPartSuffix;
@@ -110,13 +114,29 @@ void replaceDatabaseWith(const QString& database, const QString& source) {
             .arg(name, fileName(source), reason);
     };
     try {
-        Database from = openAsItIs(source, true);
-        const Inspection found = inspectDatabase(from);
-        if (!found.sound()) {
-            throw MaintenanceRefused(
-                MaintenanceRefused::Reason::Damaged,
-                QStringLiteral("%1 is damaged (%2)")
-                    .arg(fileName(source), found.damage.join(QLatin1String("; "))));
+        removeFile(part);
+        std::error_code error;
+        fs::copy_file(toPath(source), toPath(part), error);
+        if (error) {
+            throw StoreError(QStringLiteral("Cannot copy %1 to %2: %3")
+                                 .arg(fileName(source), fileName(part), why(error)));
+        }
+        // The shipped empty copy may be read-only; the database must not be.
+        fs::permissions(toPath(part), fs::perms::owner_read | fs::perms::owner_write,
+                        fs::perm_options::add, error);
+        QList<TableRows> rows;
+        {
+            // The copy in the same journal mode as the held database it goes
+            // into, so that no log or journal of another mode is left behind.
+            Database copy = openAsItIs(part, true);
+            copy.exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
+            const Inspection found = inspectDatabase(copy);
+            if (!found.sound()) {
+                throw MaintenanceRefused(MaintenanceRefused::Reason::Damaged,
+                                         QStringLiteral("%1 is damaged (%2)")
+                                             .arg(fileName(source), listed(found.damage)));
+            }
+            rows = found.rows;
         }
         std::optional<Database> held;
         if (QFileInfo(database).isFile()) {
@@ -130,29 +150,22 @@ void replaceDatabaseWith(const QString& database, const QString& source) {
             }
         }
         if (held) {
-            copyDatabase(from, *held);
+            {
+                Database copy = openAsItIs(part, true);
+                copyDatabase(copy, *held);
+            }
             const Inspection now = inspectDatabase(*held);
-            if (now.rows != found.rows) {
+            if (now.rows != rows) {
                 throw StoreError(QStringLiteral("the copy does not hold every row (%1 instead "
                                                 "of %2)")
-                                     .arg(describeRows(now.rows), describeRows(found.rows)));
+                                     .arg(describeRows(now.rows), describeRows(rows)));
             }
             removeStaleLogs(database);
+            held.reset();
+            removeQuietly(part);
             return;
         }
-        from.close();
-        removeFile(part);
-        std::error_code error;
-        fs::copy_file(toPath(source), toPath(part), error);
-        if (error) {
-            throw StoreError(QStringLiteral("Cannot copy %1 to %2: %3")
-                                 .arg(fileName(source), fileName(part), why(error)));
-        }
-        // The shipped empty copy may be read-only; the database must not be.
-        fs::permissions(toPath(part), fs::perms::owner_read | fs::perms::owner_write,
-                        fs::perm_options::add, error);
         syncFile(part);
-        verifyCopy(part, found.rows, QStringLiteral("the copy of %1").arg(fileName(source)));
         removeSideFiles(database);
         renameOver(part, database);
         syncFolderOf(database);
@@ -163,10 +176,6 @@ void replaceDatabaseWith(const QString& database, const QString& source) {
         removeQuietly(part);
         throw StoreError(notReplaced(e.message()));
     }
-}
-
-QString listed(const QStringList& lines) {
-    return lines.join(QLatin1String("; "));
 }
 
 }  // namespace
