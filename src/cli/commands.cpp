@@ -439,6 +439,124 @@ QList<Command> commands() {
     };
 }
 
+// ---------------------------------------------------------------- maintenance
+
+// The commands of the database management dialog. They work on the file
+// itself, so the runner does not open it for them.
+struct FileCommand {
+    QString name;
+    QString description;
+    std::function<int(const MaintainedFiles&, CommandContext&)> run;
+};
+
+QString shown(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+// A refusal or failure of maintenance: one line, its status.
+int maintenanceFailed(CommandContext& context, const StoreError& error) {
+    const auto* refused = dynamic_cast<const MaintenanceRefused*>(&error);
+    return complain(context, refused ? exit_status::Refused : exit_status::Failed, error.message());
+}
+
+int runCheck(const MaintainedFiles& files, CommandContext& context) {
+    const Inspection found = checkDatabase(files);
+    if (!found.sound()) {
+        return complain(
+            context, exit_status::Refused,
+            QStringLiteral("%1 is damaged: %2. \"%3 repair\" rebuilds what can be "
+                           "rebuilt.")
+                .arg(shown(files.database), found.damage.join(QLatin1String("; ")), kProgram));
+    }
+    write(context.out, QStringLiteral("%1: no damage found (%2)\n")
+                           .arg(shown(files.database), describeRows(found.rows)));
+    return exit_status::Ok;
+}
+
+int runBackup(const MaintainedFiles& files, CommandContext& context) {
+    backupDatabase(files);
+    write(context.out,
+          QStringLiteral("Backup and compacting are complete. (%1)\n").arg(shown(files.backup)));
+    return exit_status::Ok;
+}
+
+int runRepair(const MaintainedFiles& files, CommandContext& context) {
+    QString report = repairReport(repair(files));
+    report.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    write(context.out, report + u'\n');
+    return exit_status::Ok;
+}
+
+int runRestore(const MaintainedFiles& files, CommandContext& context) {
+    restoreBackup(files);
+    write(context.out, QStringLiteral("%1 now holds the backup %2.\n")
+                           .arg(shown(files.database), shown(files.backup)));
+    return exit_status::Ok;
+}
+
+QList<FileCommand> fileCommands() {
+    return {
+        {QStringLiteral("check"),
+         QStringLiteral("Checks the survey database for damage and changes nothing (status 1 "
+                        "when damaged)."),
+         runCheck},
+        {QStringLiteral("backup"),
+         QStringLiteral("Backs the survey database up beside it and compacts it, as \"Backup "
+                        "Database\" does; refuses a damaged database."),
+         runBackup},
+        {QStringLiteral("repair"),
+         QStringLiteral("Repairs the survey database, as \"Repair Database\" does, and tells "
+                        "what it rebuilt and what it could not."),
+         runRepair},
+        {QStringLiteral("restore"),
+         QStringLiteral("Puts the last backup in place of the survey database, as \"Restore "
+                        "Backup Database\" does."),
+         runRestore},
+    };
+}
+
+QString fileCommandHelp(const FileCommand& command, const QCommandLineParser& p) {
+    return QStringLiteral("Usage: %1 %2 [--db PATH]\n").arg(kProgram, command.name) +
+           p.helpText().section(u'\n', 1) +
+           QStringLiteral(
+               "\nWithout --db: vimbel.mdb, vimbel.bak and vimbel.emp beside the program.\n"
+               "With --db PATH: the backup is beside PATH under its name ending in .bak\n"
+               "(/data/county.mdb: /data/county.bak).\n"
+               "Exit status: 0 done, 1 refused (damaged, in use, no backup), 2 failed.\n");
+}
+
+int runFileCommand(const FileCommand& command, const QStringList& rest, CommandContext& context) {
+    QCommandLineParser p;
+    p.setApplicationDescription(command.description);
+    p.addOption(helpOption());
+    p.addOption(QCommandLineOption(QStringLiteral("db"),
+                                   QStringLiteral("The survey database (default: vimbel.mdb "
+                                                  "beside the program)."),
+                                   QStringLiteral("PATH")));
+    if (!p.parse(QStringList{kProgram} + rest)) {
+        return complain(context, exit_status::Refused,
+                        command.name + QStringLiteral(": ") + p.errorText());
+    }
+    if (p.isSet(QStringLiteral("help"))) {
+        write(context.out, fileCommandHelp(command, p));
+        return exit_status::Ok;
+    }
+    if (!p.positionalArguments().isEmpty()) {
+        return complain(context, exit_status::Refused,
+                        command.name + QStringLiteral(": takes no arguments"));
+    }
+    const MaintainedFiles files = p.isSet(QStringLiteral("db"))
+                                      ? filesBeside(p.value(QStringLiteral("db")))
+                                      : filesInFolder(context.appFolder);
+    try {
+        return command.run(files, context);
+    } catch (const StoreError& e) {
+        return maintenanceFailed(context, e);
+    } catch (const std::exception& e) {
+        return complain(context, exit_status::Failed, QString::fromUtf8(e.what()));
+    }
+}
+
 QString usageLine(const Command& command) {
     return QStringLiteral("Usage: %1 %2 %3")
         .arg(kProgram, command.name, command.synopsis)
@@ -452,6 +570,11 @@ QString overview() {
                        "Commands:\n")
                        .arg(kProgram);
     for (const Command& command : commands()) {
+        text +=
+            QStringLiteral("  %1  %2\n").arg(command.name.leftJustified(9), command.description);
+    }
+    text += QStringLiteral("\nDatabase maintenance (as the Database Management buttons):\n");
+    for (const FileCommand& command : fileCommands()) {
         text +=
             QStringLiteral("  %1  %2\n").arg(command.name.leftJustified(9), command.description);
     }
@@ -585,6 +708,13 @@ int runCommand(const QStringList& arguments, CommandContext& context) {
             QStringList rest = arguments;
             rest.removeAt(commandIndex(arguments));
             return runNamed(command, rest, context);
+        }
+    }
+    for (const FileCommand& command : fileCommands()) {
+        if (command.name == name) {
+            QStringList rest = arguments;
+            rest.removeAt(commandIndex(arguments));
+            return runFileCommand(command, rest, context);
         }
     }
     return complain(

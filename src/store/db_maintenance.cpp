@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -18,6 +19,7 @@ const QString kBackupName = QStringLiteral("vimbel.bak");
 const QString kEmptyName = QStringLiteral("vimbel.emp");
 // A new database is written here, beside vimbel.mdb, and renamed over it only
 // once it is complete.
+const QString kRepairFirst = QStringLiteral(". Use \"Repair Database\" first");
 const QString kPartSuffix = QStringLiteral(".part");
 const QStringList kSideSuffixes = {QStringLiteral("-wal"), QStringLiteral("-shm"),
                                    QStringLiteral("-journal")};
@@ -64,24 +66,8 @@ void removeQuietly(const QString& path) {
     }
 }
 
-// Leaves the file a database on its own: the log folded in and the file
-// switched out of write-ahead mode, so that it can be moved without its side
-// files. Fails while another handle still holds the file.
-void standAlone(const QString& path) {
-    Database db = Database::open(path);
-    QString result;
-    try {
-        Statement mode(db, QStringLiteral("PRAGMA journal_mode = DELETE"));
-        result = mode.step() ? mode.text(0) : QString();
-    } catch (const StoreError& e) {
-        result = e.message();
-    }
-    db.close();
-    if (result.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0) {
-        throw StoreError(
-            QStringLiteral("%1 is still open elsewhere (%2)").arg(fileName(path), result));
-    }
-    removeSideFiles(path);
+QString listed(const QStringList& lines) {
+    return lines.join(QLatin1String("; "));
 }
 
 void renameOver(const QString& from, const QString& to) {
@@ -93,29 +79,40 @@ void renameOver(const QString& from, const QString& to) {
     }
 }
 
-// The old file stays where it is under its own name while the backup name
-// is given to it, so vimbel.mdb never goes missing; a copy where the folder
-// cannot hold two names for one file.
-void keepAsBackup(const QString& database, const QString& backup) {
-    std::error_code error;
-    fs::create_hard_link(toPath(database), toPath(backup), error);
-    if (!error) {
-        return;
-    }
-    error.clear();
-    fs::copy_file(toPath(database), toPath(backup), error);
-    if (error) {
-        removeQuietly(backup);
-        throw StoreError(QStringLiteral("Cannot copy %1 to %2: %3")
-                             .arg(fileName(database), fileName(backup), why(error)));
+// The logs of write-ahead mode, left beside a file that is held (so that no
+// handle uses them) and no longer in that mode. Never the rollback journal,
+// which may be needed to bring a cut-short change back.
+void removeStaleLogs(const QString& path) {
+    for (const QString& suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        std::error_code error;
+        fs::remove(toPath(path + suffix), error);
     }
 }
 
-// Copies source beside the database and renames the copy over it, so that a
-// failed copy never leaves half a database.
-void replaceDatabaseWith(const QString& folder, const QString& source) {
-    const QString database = folderFile(folder, kDatabaseName);
+// Opens the copy just written and checks that it is sound and holds the
+// same rows as the database it was made from.
+void verifyCopy(const QString& path, const QList<TableRows>& rows, const QString& what) {
+    Database copy = openAsItIs(path, true);
+    const Inspection found = inspectDatabase(copy);
+    if (!found.sound()) {
+        throw StoreError(QStringLiteral("%1 is not sound (%2)")
+                             .arg(what, found.damage.join(QLatin1String("; "))));
+    }
+    if (found.rows != rows) {
+        throw StoreError(QStringLiteral("%1 does not hold every row (%2 instead of %3)")
+                             .arg(what, describeRows(found.rows), describeRows(rows)));
+    }
+}
+
+// Writes a checked copy of source into the held database; an unreadable or
+// missing database is replaced whole by the copy renamed over it.
+void replaceDatabaseWith(const QString& database, const QString& source) {
+    const QString name = fileName(database);
     const QString part = database + kPartSuffix;
+    const auto notReplaced = [&](const QString& reason) {
+        return QStringLiteral("%1 was not replaced by %2: %3. %1 is unchanged.")
+            .arg(name, fileName(source), reason);
+    };
     try {
         removeFile(part);
         std::error_code error;
@@ -127,14 +124,58 @@ void replaceDatabaseWith(const QString& folder, const QString& source) {
         // The shipped empty copy may be read-only; the database must not be.
         fs::permissions(toPath(part), fs::perms::owner_read | fs::perms::owner_write,
                         fs::perm_options::add, error);
-        standAlone(part);
+        QList<TableRows> rows;
+        {
+            // The copy in the same journal mode as the held database it goes
+            // into, so that no log or journal of another mode is left behind.
+            Database copy = openAsItIs(part, true);
+            copy.exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
+            const Inspection found = inspectDatabase(copy);
+            if (!found.sound()) {
+                throw MaintenanceRefused(MaintenanceRefused::Reason::Damaged,
+                                         QStringLiteral("%1 is damaged (%2)")
+                                             .arg(fileName(source), listed(found.damage)));
+            }
+            rows = found.rows;
+        }
+        std::optional<Database> held;
+        if (QFileInfo(database).isFile()) {
+            try {
+                held.emplace(holdDatabase(database));
+            } catch (const MaintenanceRefused& e) {
+                // A file that is not a database any more is in no one's use.
+                if (e.reason() != MaintenanceRefused::Reason::Damaged) {
+                    throw;
+                }
+            }
+        }
+        if (held) {
+            {
+                Database copy = openAsItIs(part, true);
+                copyDatabase(copy, *held);
+            }
+            const Inspection now = inspectDatabase(*held);
+            if (now.rows != rows) {
+                throw StoreError(QStringLiteral("the copy does not hold every row (%1 instead "
+                                                "of %2)")
+                                     .arg(describeRows(now.rows), describeRows(rows)));
+            }
+            removeStaleLogs(database);
+            held.reset();
+            removeQuietly(part);
+            return;
+        }
+        syncFile(part);
+        removeSideFiles(database);
         renameOver(part, database);
+        syncFolderOf(database);
+    } catch (const MaintenanceRefused& e) {
+        removeQuietly(part);
+        throw MaintenanceRefused(e.reason(), notReplaced(e.message()));
     } catch (const StoreError& e) {
         removeQuietly(part);
-        throw StoreError(QStringLiteral("%1 was not replaced by %2: %3")
-                             .arg(fileName(database), fileName(source), e.message()));
+        throw StoreError(notReplaced(e.message()));
     }
-    removeSideFiles(database);
 }
 
 }  // namespace
@@ -158,52 +199,199 @@ bool backupExists(const QString& folder) {
     return QFileInfo(folderFile(folder, kBackupName)).isFile();
 }
 
-void backupDatabase(const QString& folder, const Compactor& compact) {
-    const QString database = folderFile(folder, kDatabaseName);
+MaintainedFiles filesInFolder(const QString& folder) {
+    return {folderFile(folder, kDatabaseName), folderFile(folder, kBackupName),
+            folderFile(folder, kEmptyName)};
+}
+
+MaintainedFiles filesBeside(const QString& databasePath) {
+    const QFileInfo info(databasePath);
+    const QString folder = info.absolutePath();
+    const QString backupName = info.completeBaseName() + QStringLiteral(".bak");
+    return {info.absoluteFilePath(), folderFile(folder, backupName),
+            folderFile(folder, kEmptyName)};
+}
+
+Inspection checkDatabase(const MaintainedFiles& files) {
+    Database db = openAsItIs(files.database);
+    try {
+        return inspectDatabase(db);
+    } catch (const StoreError& e) {
+        throw StoreError(QStringLiteral("%1 could not be checked: %2")
+                             .arg(fileName(files.database), e.message()));
+    }
+}
+
+void backupDatabase(const MaintainedFiles& files, const Compactor& compact) {
+    const QString& database = files.database;
+    const QString& backup = files.backup;
     const QString part = database + kPartSuffix;
-    const auto failed = [&](const QString& reason) {
-        removeQuietly(part);
-        return StoreError(QStringLiteral("The backup was not made: %1. %2 is unchanged.")
-                              .arg(reason, fileName(database)));
+    const QString backupPart = backup + kPartSuffix;
+    const QString name = fileName(database);
+    const QString unchanged =
+        QFileInfo(backup).exists()
+            ? QStringLiteral("%1 and %2 are unchanged.").arg(name, fileName(backup))
+            : QStringLiteral("%1 is unchanged.").arg(name);
+    const auto notMade = [&](const QString& reason) {
+        return QStringLiteral("The backup was not made: %1. %2").arg(reason, unchanged);
     };
     if (!QFileInfo(database).isFile()) {
-        throw StoreError(
-            QStringLiteral("The backup was not made: %1 does not exist.").arg(fileName(database)));
+        throw StoreError(QStringLiteral("The backup was not made: %1 does not exist.").arg(name));
     }
+    if (QFileInfo(database).absoluteFilePath().compare(QFileInfo(backup).absoluteFilePath(),
+                                                       Qt::CaseInsensitive) == 0) {
+        throw MaintenanceRefused(MaintenanceRefused::Reason::InUse,
+                                 notMade(QStringLiteral("%1 would be its own backup").arg(name)));
+    }
+    std::optional<Database> held;
+    QList<TableRows> rows;
     try {
+        try {
+            held.emplace(holdDatabase(database));
+        } catch (const MaintenanceRefused& e) {
+            if (e.reason() != MaintenanceRefused::Reason::Damaged) {
+                throw;
+            }
+            throw MaintenanceRefused(e.reason(), e.message() + kRepairFirst);
+        }
+        const Inspection found = inspectDatabase(*held);
+        if (!found.sound()) {
+            throw MaintenanceRefused(
+                MaintenanceRefused::Reason::Damaged,
+                QStringLiteral("%1 is damaged: %2").arg(name, listed(found.damage)) + kRepairFirst);
+        }
+        rows = found.rows;
+        removeStaleLogs(database);
+        // The compacted copy is made and checked first, so that a failure
+        // to make it leaves the old backup in place.
         removeFile(part);
-        compact(database, part);
-        standAlone(part);
-        standAlone(database);
-        const QString backup = folderFile(folder, kBackupName);
-        removeFile(backup);
-        keepAsBackup(database, backup);
-        renameOver(part, database);
+        compact(*held, part);
+        syncFile(part);
+        verifyCopy(part, rows, QStringLiteral("the compacted copy"));
+        // The backup: the database page for page as it is now.
+        removeFile(backupPart);
+        {
+            Database copy = Database::create(backupPart);
+            copy.exec(QStringLiteral("PRAGMA synchronous = FULL"));
+            copyDatabase(*held, copy);
+        }
+        syncFile(backupPart);
+        verifyCopy(backupPart, rows, QStringLiteral("the copy for %1").arg(fileName(backup)));
+        renameOver(backupPart, backup);
+        syncFolderOf(backup);
+    } catch (const MaintenanceRefused& e) {
+        held.reset();
+        removeQuietly(part);
+        removeQuietly(backupPart);
+        throw MaintenanceRefused(e.reason(), notMade(e.message()));
     } catch (const StoreError& e) {
-        throw failed(e.message());
+        held.reset();
+        removeQuietly(part);
+        removeQuietly(backupPart);
+        throw StoreError(notMade(e.message()));
     }
+    // The backup is made; the compacted copy goes into the database in one
+    // transaction that the engine undoes if it is cut short.
+    try {
+        Database compacted = openAsItIs(part, true);
+        copyDatabase(compacted, *held);
+    } catch (const StoreError& e) {
+        held.reset();
+        removeQuietly(part);
+        throw StoreError(QStringLiteral("%1 now holds the database as it was, but compacting %2 "
+                                        "failed: %3. %2 is unchanged.")
+                             .arg(fileName(backup), name, e.message()));
+    }
+    removeQuietly(part);
+    const Inspection after = inspectDatabase(*held);
+    held.reset();
+    if (!after.sound() || after.rows != rows) {
+        throw StoreError(QStringLiteral("%1 holds the database as it was, but the compacted %2 "
+                                        "does not check out (%3; %4 instead of %5). Use "
+                                        "\"Restore Backup Database\".")
+                             .arg(fileName(backup), name, listed(after.damage),
+                                  describeRows(after.rows), describeRows(rows)));
+    }
+}
+
+void backupDatabase(const QString& folder, const Compactor& compact) {
+    backupDatabase(filesInFolder(folder), compact);
+}
+
+void restoreBackup(const MaintainedFiles& files) {
+    if (!QFileInfo(files.backup).isFile()) {
+        throw MaintenanceRefused(MaintenanceRefused::Reason::Missing,
+                                 QStringLiteral("The backup %1 does not exist; %2 is unchanged.")
+                                     .arg(fileName(files.backup), fileName(files.database)));
+    }
+    replaceDatabaseWith(files.database, files.backup);
 }
 
 void restoreBackup(const QString& folder) {
-    const QString backup = folderFile(folder, kBackupName);
-    if (!QFileInfo(backup).isFile()) {
-        throw StoreError(QStringLiteral("The backup %1 does not exist.").arg(fileName(backup)));
+    restoreBackup(filesInFolder(folder));
+}
+
+void replaceWithEmpty(const MaintainedFiles& files) {
+    if (!QFileInfo(files.empty).isFile()) {
+        throw MaintenanceRefused(
+            MaintenanceRefused::Reason::Missing,
+            QStringLiteral("The empty database %1 does not exist; the database is unchanged.")
+                .arg(fileName(files.empty)));
     }
-    replaceDatabaseWith(folder, backup);
+    replaceDatabaseWith(files.database, files.empty);
 }
 
 void replaceWithEmpty(const QString& folder) {
-    const QString empty = folderFile(folder, kEmptyName);
-    if (!QFileInfo(empty).isFile()) {
-        throw StoreError(
-            QStringLiteral("The empty database %1 does not exist; the database is unchanged.")
-                .arg(fileName(empty)));
-    }
-    replaceDatabaseWith(folder, empty);
+    replaceWithEmpty(filesInFolder(folder));
 }
 
-void repair(const QString& folder) {
-    repairDatabase(folderFile(folder, kDatabaseName));
+RepairOutcome repair(const MaintainedFiles& files) {
+    const QString name = fileName(files.database);
+    if (!QFileInfo(files.database).isFile()) {
+        throw StoreError(QStringLiteral("The database %1 does not exist.").arg(name));
+    }
+    try {
+        return repairDatabase(files.database);
+    } catch (const MaintenanceRefused& e) {
+        if (e.reason() == MaintenanceRefused::Reason::Damaged) {
+            throw MaintenanceRefused(
+                e.reason(),
+                QStringLiteral("The database %1 is damaged and cannot be repaired: %2. It is "
+                               "unchanged; \"Restore Backup Database\" brings back the last "
+                               "backup.")
+                    .arg(name, e.message()));
+        }
+        throw MaintenanceRefused(e.reason(),
+                                 QStringLiteral("The repair was not started: %1. %2 is unchanged.")
+                                     .arg(e.message(), name));
+    } catch (const StoreError& e) {
+        throw StoreError(QStringLiteral("Repair of %1 could not finish: %2. This is a failure to "
+                                        "read or write the disk, not damage to the database; "
+                                        "%1 is unchanged. Free some space on the disk (or check "
+                                        "it) and repair again.")
+                             .arg(name, e.message()));
+    }
+}
+
+RepairOutcome repair(const QString& folder) {
+    return repair(filesInFolder(folder));
+}
+
+QString repairReport(const RepairOutcome& outcome) {
+    QString text = QStringLiteral("Repair of the database is complete.");
+    if (!outcome.changed()) {
+        return text;
+    }
+    text += QStringLiteral("\r\nDamage found: %1.").arg(listed(outcome.damage));
+    text += QStringLiteral("\r\nRecovered: %1.").arg(listed(outcome.recovered));
+    if (!outcome.lost.isEmpty()) {
+        text += QStringLiteral(
+                    "\r\nNot recovered: %1. If the last backup holds them, \"Restore "
+                    "Backup Database\" brings back the database as it was then "
+                    "(without the surveys stored since).")
+                    .arg(listed(outcome.lost));
+    }
+    return text;
 }
 
 QStringList storedBatchNumbers(const Database& db) {

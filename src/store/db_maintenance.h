@@ -13,30 +13,61 @@
 
 namespace vimbel {
 
-// Writes a compacted copy of a database into a new file; the backup takes
-// one so that a test can make the compaction fail.
-using Compactor = std::function<void(const QString& source, const QString& destination)>;
+// Writes a compacted copy of the held database into a new file; the backup
+// takes one so that a test can make the compaction fail.
+using Compactor = std::function<void(const Database& source, const QString& destination)>;
 
 // The file of that name in the folder, its letter case disregarded ("Vimbel.BAK"
 // is the backup); the lower-case path in the folder when there is none.
 QString folderFile(const QString& folder, const QString& name);
 bool backupExists(const QString& folder);
 
-// The current vimbel.mdb becomes vimbel.bak (an older backup is removed) and a
-// compacted copy of it becomes vimbel.mdb. On failure vimbel.mdb is the
-// database as it was and StoreError names what failed.
-void backupDatabase(const QString& folder, const Compactor& compact = compactDatabase);
+// The files maintenance works on.
+struct MaintainedFiles {
+    QString database;
+    QString backup;
+    QString empty;
+};
 
-// Puts a copy of vimbel.bak in place of vimbel.mdb in one step. A missing
-// backup or a failed copy throws and leaves vimbel.mdb as it was.
+// vimbel.mdb, vimbel.bak and vimbel.emp in the application's folder.
+MaintainedFiles filesInFolder(const QString& folder);
+// A database named by its path: its backup beside it under the same name
+// ending in ".bak" (vimbel.mdb: vimbel.bak), the empty copy vimbel.emp of
+// that folder.
+MaintainedFiles filesBeside(const QString& databasePath);
+
+// Checks the database as it is, changing nothing; works while other handles
+// have it open. A file that cannot be read for another reason than damage
+// (a full or failing disk) throws StoreError.
+Inspection checkDatabase(const MaintainedFiles& files);
+
+// Refuses (MaintenanceRefused) a damaged database or one still open
+// elsewhere. Otherwise the database as it is becomes the backup (written
+// beside it, checked row for row and only then renamed over the old backup)
+// and the database is compacted in place from a checked compacted copy. On
+// any failure the old backup, and the database, are as they were, unless the
+// message says that the new backup was made and only the compaction failed.
+void backupDatabase(const MaintainedFiles& files, const Compactor& compact = compactInto);
+void backupDatabase(const QString& folder, const Compactor& compact = compactInto);
+
+// Writes the checked backup into the database in one transaction while no
+// other handle has it. A missing or damaged backup, or a database open
+// elsewhere, is refused and changes nothing.
+void restoreBackup(const MaintainedFiles& files);
 void restoreBackup(const QString& folder);
 
-// Puts a copy of the empty database vimbel.emp in place of vimbel.mdb; a
-// missing vimbel.emp throws and changes nothing.
+// The same with the empty database vimbel.emp.
+void replaceWithEmpty(const MaintainedFiles& files);
 void replaceWithEmpty(const QString& folder);
 
-// Repairs vimbel.mdb in place; a database beyond repair throws.
-void repair(const QString& folder);
+// Repairs the database (see repairDatabase). Refusals (in use, beyond
+// repair) throw MaintenanceRefused, a failure to read or write StoreError;
+// both name the file and say that it is unchanged.
+RepairOutcome repair(const MaintainedFiles& files);
+RepairOutcome repair(const QString& folder);
+
+// "Repair of the database is complete." and what was rebuilt and lost.
+QString repairReport(const RepairOutcome& outcome);
 
 // The distinct batch numbers of Header, in stored order.
 QStringList storedBatchNumbers(const Database& db);

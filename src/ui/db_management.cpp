@@ -111,15 +111,23 @@ void DBManagement::reportFailure(const StoreError& error) {
 
 void DBManagement::repairDatabase() {
     BusyPointer busy;
+    RepairOutcome outcome;
     try {
-        repair(context_.appFolder);
+        outcome = repair(context_.appFolder);
     } catch (const StoreError& e) {
         busy.restore();
         reportFailure(e);
         return;
     }
     busy.restore();
-    context_.messenger.inform(kRepaired);
+    if (!outcome.changed()) {
+        context_.messenger.inform(kRepaired);
+        return;
+    }
+    context_.messenger.show(
+        {repairReport(outcome), QString(),
+         outcome.lost.isEmpty() ? MessageIcon::Information : MessageIcon::Warning,
+         MessageButtons::Ok});
 }
 
 void DBManagement::backupDatabase() {

@@ -1,17 +1,22 @@
 // Backup, restore, replacement, repair and survey deletion on real database
 // files in a temporary application folder.
 #include "../ui/app_folder.h"
+#include "damaged_database.h"
 #include "database.h"
 #include "db_maintenance.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <optional>
 
 using namespace vimbel;
+using testing::bytesOf;
+using testing::pageOf;
 
 namespace {
 
@@ -49,6 +54,19 @@ qint64 countOf(const QString& path, const QString& sql) {
 QStringList filesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                                   QDir::Name);
+}
+
+// The rows of every table, read without any index.
+QList<TableRows> rowsOf(const QString& path) {
+    Database db = Database::open(path);
+    QList<TableRows> rows;
+    for (const char* table :
+         {"Header", "Veh_Data", "Summary", "Breakdown", "Agency", "Officer", "Radar"}) {
+        Statement q(db, QStringLiteral("SELECT count(*) FROM (SELECT * FROM %1 NOT INDEXED)")
+                            .arg(QString::fromLatin1(table)));
+        rows.append({QString::fromLatin1(table), q.step() ? q.integer(0) : -1});
+    }
+    return rows;
 }
 
 const QStringList kWithBackup = {QStringLiteral("vimbel.bak"), QStringLiteral("vimbel.emp"),
@@ -172,25 +190,32 @@ class DbMaintenanceTest : public QObject {
         QTest::newRow("old backup cannot be removed") << 1 << QStringLiteral("vimbel.bak");
         QTest::newRow("a stale copy is in the way") << 2 << QStringLiteral("vimbel.mdb.part");
         QTest::newRow("the database is still open") << 3 << QStringLiteral("still open");
+        QTest::newRow("the compacted copy lost rows") << 4 << QStringLiteral("every row");
     }
     void failedBackupLeavesTheDatabaseAsItWas() {
         QFETCH(int, fault);
         QFETCH(QString, named);
         testing::AppFolder folder;
         addSurvey(folder.databasePath(), QStringLiteral("010224-A"), 5);
-        Compactor compact = compactDatabase;
+        Compactor compact = compactInto;
         if (fault == 0) {
-            compact = [](const QString&, const QString& destination) {
+            compact = [](const Database&, const QString& destination) {
                 QFile half(destination);
                 QVERIFY(half.open(QIODevice::WriteOnly));
                 half.write("SQLite format 3");
                 throw StoreError(QStringLiteral("disk full"));
             };
+        } else if (fault == 4) {
+            compact = [](const Database& source, const QString& destination) {
+                compactInto(source, destination);
+                Database copy = Database::open(destination);
+                copy.exec(QStringLiteral("DELETE FROM Veh_Data WHERE rowid = 3"));
+            };
         }
         std::optional<Database> holder;
         if (fault == 3) {
             holder.emplace(Database::open(folder.databasePath()));
-        } else if (fault != 0) {
+        } else if (fault == 1 || fault == 2) {
             const QString blocker =
                 folder.filePath(fault == 1 ? QStringLiteral("Vimbel.BAK/survey.txt")
                                            : QStringLiteral("vimbel.mdb.part/survey.txt"));
@@ -211,6 +236,167 @@ class DbMaintenanceTest : public QObject {
         if (fault == 0) {
             QCOMPARE(filesIn(folder.path()), kWithoutBackup);
         }
+    }
+
+    // Damage made as a failing disk makes it: a page of a table, a page of an
+    // index, the list of tables. Check names it, backup refuses it and keeps
+    // the good backup, repair rebuilds what the rows still hold.
+    void damagedFilesThroughCheckBackupAndRepair_data() {
+        QTest::addColumn<QString>("object");
+        QTest::addColumn<int>("child");  // -1: the first page itself
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<QStringList>("lostTables");  // rows lost; "beyond repair"
+        QTest::newRow("index page") << QStringLiteral("Veh_Data_Speed") << 1
+                                    << QStringLiteral("the index Veh_Data_Speed") << QStringList();
+        QTest::newRow("table page")
+            << QStringLiteral("Header") << -1 << QStringLiteral("the table Header")
+            << QStringList{QStringLiteral("Header")};
+        QTest::newRow("table leaf page")
+            << QStringLiteral("Veh_Data") << 2 << QStringLiteral("the table Veh_Data")
+            << QStringList{QStringLiteral("Veh_Data")};
+        QTest::newRow("schema") << QString() << -1 << QStringLiteral("malformed database schema")
+                                << QStringList{QStringLiteral("beyond repair")};
+    }
+    void damagedFilesThroughCheckBackupAndRepair() {
+        QFETCH(QString, object);
+        QFETCH(int, child);
+        QFETCH(QString, named);
+        QFETCH(QStringList, lostTables);
+        testing::AppFolder folder;
+        const QString path = folder.databasePath();
+        const QString backup = folder.filePath(QStringLiteral("vimbel.bak"));
+        for (int i = 0; i < 13; ++i) {
+            addSurvey(path, QStringLiteral("0101%1-A").arg(i, 2, 10, QLatin1Char('0')), 530);
+        }
+        backupDatabase(folder.path());
+        const QByteArray goodBackup = bytesOf(backup);
+        const QList<TableRows> before = rowsOf(path);
+        QCOMPARE(before.at(1), (TableRows{QStringLiteral("Veh_Data"), 6890}));
+
+        QByteArray file = bytesOf(path);
+        if (object.isEmpty()) {
+            const qsizetype at = file.indexOf("CREATE TABLE \"Veh_Data\"");
+            QVERIFY(at > 0 && at < 4096);
+            for (qsizetype i = at; i < at + 16; ++i) {
+                file[i] = char(file.at(i) ^ 0x55);
+            }
+        } else {
+            const qint64 page = pageOf(path, object, child);
+            QVERIFY(page > 1);
+            file = testing::withPageZeroed(path, page);
+        }
+        QVERIFY(testing::writeBytes(path, file));
+
+        const Inspection found = checkDatabase(filesInFolder(folder.path()));
+        QVERIFY(!found.sound());
+        QVERIFY2(found.damage.join(u' ').contains(named), qPrintable(found.damage.join(u' ')));
+
+        try {
+            backupDatabase(folder.path());
+            QFAIL("a damaged database was backed up");
+        } catch (const MaintenanceRefused& e) {
+            QCOMPARE(e.reason(), MaintenanceRefused::Reason::Damaged);
+            QVERIFY2(e.message().contains(named), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QStringLiteral("\"Repair Database\"")),
+                     qPrintable(e.message()));
+        }
+        // Every page as it was; only the file header may note another
+        // journal mode.
+        QCOMPARE(bytesOf(backup), goodBackup);
+        QCOMPARE(bytesOf(path).mid(100), file.mid(100));
+        QCOMPARE(filesIn(folder.path()), kWithBackup);
+
+        if (lostTables == QStringList{QStringLiteral("beyond repair")}) {
+            QVERIFY_THROWS_EXCEPTION(MaintenanceRefused, repair(folder.path()));
+            QCOMPARE(bytesOf(path).mid(100), file.mid(100));
+            QCOMPARE(filesIn(folder.path()), kWithBackup);
+            return;
+        }
+        const RepairOutcome outcome = repair(folder.path());
+        QVERIFY(outcome.changed());
+        QCOMPARE(filesIn(folder.path()), kWithBackup);
+        QVERIFY(checkDatabase(filesInFolder(folder.path())).sound());
+        const QList<TableRows> after = rowsOf(path);
+        for (qsizetype i = 0; i < before.size(); ++i) {
+            const bool lost = lostTables.contains(before.at(i).table);
+            QVERIFY2(lost ? after.at(i).rows < before.at(i).rows : after.at(i) == before.at(i),
+                     qPrintable(describeRows(after)));
+            QCOMPARE(outcome.lost.join(u' ').contains(before.at(i).table), lost);
+        }
+        if (lostTables.isEmpty()) {
+            QVERIFY2(repairReport(outcome).contains(
+                         QStringLiteral("the index Veh_Data_Speed was rebuilt")),
+                     qPrintable(repairReport(outcome)));
+            QCOMPARE(batchesIn(path).size(), 13);
+        }
+        // A repaired database backs up again.
+        backupDatabase(folder.path());
+        QCOMPARE(rowsOf(backup), after);
+    }
+
+    // Another program has the database open (an import half done, or a handle
+    // just left open): restore and replace refuse and change nothing, and
+    // the other program's work is kept.
+    void restoreAndReplaceRefuseWhileTheDatabaseIsOpenElsewhere_data() {
+        QTest::addColumn<bool>("restore");
+        QTest::addColumn<bool>("writing");
+        QTest::newRow("restore during an import") << true << true;
+        QTest::newRow("replace during an import") << false << true;
+        QTest::newRow("restore beside an open handle") << true << false;
+    }
+    void restoreAndReplaceRefuseWhileTheDatabaseIsOpenElsewhere() {
+        QFETCH(bool, restore);
+        QFETCH(bool, writing);
+        const QString sqlite = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+        if (sqlite.isEmpty()) {
+            QSKIP("the sqlite3 shell is needed as the second process");
+        }
+        testing::AppFolder folder;
+        const QString path = folder.databasePath();
+        addSurvey(path, QStringLiteral("010224-A"), 4);
+        backupDatabase(folder.path());
+        addSurvey(path, QStringLiteral("010324-B"), 2);
+        const QByteArray file = bytesOf(path);
+
+        QProcess other;
+        other.start(sqlite, {path});
+        QVERIFY(other.waitForStarted());
+        other.write("PRAGMA journal_mode = WAL;\n");
+        if (writing) {
+            other.write(
+                "BEGIN IMMEDIATE;\nINSERT INTO Header (Batch_Number) VALUES ('010524-C');\n");
+        } else {
+            other.write("SELECT count(*) FROM Header;\n");
+        }
+        // The shell's own output waits in its buffer; a file it closes does not.
+        const QString held = folder.filePath(QStringLiteral("held.txt"));
+        other.write(QStringLiteral(".output %1\n.print held\n.output stdout\n").arg(held).toUtf8());
+        QTRY_VERIFY_WITH_TIMEOUT(bytesOf(held).startsWith("held"), 10000);
+        QVERIFY(QFile::remove(held));
+        try {
+            if (restore) {
+                restoreBackup(folder.path());
+            } else {
+                replaceWithEmpty(folder.path());
+            }
+            QFAIL("the database was switched under another program");
+        } catch (const MaintenanceRefused& e) {
+            QCOMPARE(e.reason(), MaintenanceRefused::Reason::InUse);
+            QVERIFY2(e.message().contains(QStringLiteral("still open elsewhere")),
+                     qPrintable(e.message()));
+        }
+        other.write(writing ? "COMMIT;\n.quit\n" : ".quit\n");
+        other.closeWriteChannel();
+        QVERIFY(other.waitForFinished(10000));
+        QCOMPARE(other.exitCode(), 0);
+        QStringList expected = {"010224-A", "010324-B"};
+        if (writing) {
+            expected << QStringLiteral("010524-C");
+        } else {
+            QCOMPARE(bytesOf(path), file);
+        }
+        QCOMPARE(batchesIn(path), expected);
+        QCOMPARE(batchesIn(folder.filePath(QStringLiteral("vimbel.bak"))), QStringList{"010224-A"});
     }
 
     void repairReportsADatabaseBeyondRepair_data() {

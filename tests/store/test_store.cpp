@@ -506,14 +506,15 @@ class StoreTest : public QObject {
             f.write(QByteArray(200, '\xA5'));
         }
         f.close();
-        try {
-            repairDatabase(path_);
-            QFAIL("a damaged file was reported as repaired");
-        } catch (const StoreError& e) {
-            QVERIFY2(e.message().contains(QStringLiteral("damaged")) ||
-                         e.message().contains(QStringLiteral("malformed")),
-                     qPrintable(e.message()));
-        }
+        // The rows that can still be read are kept, and the repair says what
+        // was damaged and what is lost.
+        const RepairOutcome outcome = repairDatabase(path_);
+        QVERIFY(outcome.changed());
+        QVERIFY2(outcome.damage.join(u' ').contains(QStringLiteral("damaged")),
+                 qPrintable(outcome.damage.join(u' ')));
+        QVERIFY2(outcome.lost.join(u' ').contains(QStringLiteral("Agency")),
+                 qPrintable(outcome.lost.join(u' ')));
+        QVERIFY(inspectDatabase(Database::open(path_)).sound());
     }
 };
 
