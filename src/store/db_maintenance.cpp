@@ -391,6 +391,10 @@ QString repairReport(const RepairOutcome& outcome) {
                     "(without the surveys stored since).")
                     .arg(listed(outcome.lost));
     }
+    if (!outcome.damagedCopy.isEmpty()) {
+        text += QStringLiteral("\r\nThe damaged file is kept, as it was, as %1.")
+                    .arg(QDir::toNativeSeparators(outcome.damagedCopy));
+    }
     return text;
 }
 

@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -578,6 +580,37 @@ void syncFolderOf(const QString& path) {
 #endif
 }
 
+namespace {
+
+// Rows the repair cannot carry over may still be read by someone with the
+// right tools: the damaged file is kept whole beside the database, under a
+// name no earlier copy has, before the rebuilt rows take its place.
+QString keepDamagedCopy(const QString& path) {
+    const QFileInfo info(path);
+    const QString stem = info.completeBaseName() + QStringLiteral("-damaged-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString copy = info.dir().filePath(stem + QStringLiteral(".mdb"));
+    for (int n = 2; QFileInfo::exists(copy); ++n) {
+        copy = info.dir().filePath(stem + QStringLiteral("-%1.mdb").arg(n));
+    }
+    QFile source(path);
+    if (!source.copy(copy)) {
+        removeQuietly(copy);
+        throw StoreError(QStringLiteral("Cannot keep a copy of the damaged %1 as %2: %3")
+                             .arg(fileName(path), fileName(copy), source.errorString()));
+    }
+    try {
+        syncFile(copy);
+        syncFolderOf(copy);
+    } catch (const StoreError&) {
+        removeQuietly(copy);
+        throw;
+    }
+    return copy;
+}
+
+}  // namespace
+
 RepairOutcome repairDatabase(const QString& path) {
     Database held = holdDatabase(path);
     RepairOutcome outcome;
@@ -602,6 +635,9 @@ RepairOutcome repairDatabase(const QString& path) {
         if (!after.sound()) {
             throw StoreError(QStringLiteral("the rebuilt copy is not sound either (%1)")
                                  .arg(after.damage.join(QLatin1String("; "))));
+        }
+        if (!outcome.lost.isEmpty()) {
+            outcome.damagedCopy = keepDamagedCopy(path);
         }
         copyDatabase(fresh, held);
     } catch (const StoreError&) {

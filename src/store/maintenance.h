@@ -89,6 +89,9 @@ struct RepairOutcome {
     QStringList recovered;
     // What could not be kept ("Veh_Data: rows after 4120 could not be read").
     QStringList lost;
+    // Where the damaged file was kept, whole, before rows were given up; empty
+    // when nothing was lost.
+    QString damagedCopy;
     bool changed() const { return !damage.isEmpty(); }
 };
 

@@ -314,7 +314,20 @@ class DbMaintenanceTest : public QObject {
         }
         const RepairOutcome outcome = repair(folder.path());
         QVERIFY(outcome.changed());
-        QCOMPARE(filesIn(folder.path()), kWithBackup);
+        // Rows given up are still in the damaged file, kept whole beside the
+        // database; an index rebuilt from the rows loses nothing to keep.
+        QStringList files = kWithBackup;
+        if (!lostTables.isEmpty()) {
+            QVERIFY(!outcome.damagedCopy.isEmpty());
+            QCOMPARE(bytesOf(outcome.damagedCopy).mid(100), file.mid(100));
+            QVERIFY2(repairReport(outcome).contains(QFileInfo(outcome.damagedCopy).fileName()),
+                     qPrintable(repairReport(outcome)));
+            files.append(QFileInfo(outcome.damagedCopy).fileName());
+            files.sort();
+        } else {
+            QVERIFY(outcome.damagedCopy.isEmpty());
+        }
+        QCOMPARE(filesIn(folder.path()), files);
         QVERIFY(checkDatabase(filesInFolder(folder.path())).sound());
         const QList<TableRows> after = rowsOf(path);
         for (qsizetype i = 0; i < before.size(); ++i) {
