@@ -124,6 +124,10 @@ void replaceDatabaseWith(const QString& database, const QString& source) {
         // The shipped empty copy may be read-only; the database must not be.
         fs::permissions(toPath(part), fs::perms::owner_read | fs::perms::owner_write,
                         fs::perm_options::add, error);
+        if (error) {
+            throw StoreError(
+                QStringLiteral("Cannot make %1 writable: %2").arg(fileName(part), why(error)));
+        }
         QList<TableRows> rows;
         {
             // The copy in the same journal mode as the held database it goes
