@@ -268,9 +268,6 @@ void FinishPanel::processToDatabase() {
             importWithStatistics(context_.shared.databasePath, in, context_.shared.downloadText);
     }
     context_.messenger.inform(importMessage(result));
-    if (result.outcome == ImportOutcome::Added) {
-        emit surveyImported(in.batchNumber);
-    }
 }
 
 }  // namespace vimbel

@@ -156,10 +156,10 @@ class AdminTabTest : public QObject {
         // A choice is not remembered when the window is built anew.
         click(kAgency.refresh);
         clickEntry(child<QListWidget>(kAgency.list), 1);
-        QCOMPARE(main_->dataSources().data4->firstField().toString(), QStringLiteral("City"));
+        QCOMPARE(main_->dataSources().agencies->firstField().toString(), QStringLiteral("City"));
         app_->unloadMainWindow();
         main_ = app_->showMainWindow();
-        QCOMPARE(main_->dataSources().data4->firstField().toString(), QStringLiteral("County"));
+        QCOMPARE(main_->dataSources().agencies->firstField().toString(), QStringLiteral("County"));
         QVERIFY(!child<QPushButton>(kAgency.remove)->isEnabled());
     }
 
@@ -176,7 +176,8 @@ class AdminTabTest : public QObject {
         clickEntry(list, 1);
         auto* input = child<QLineEdit>(half.input);
         QCOMPARE(input->text(), QStringLiteral("O'Brien"));
-        const TableCursor* view = agency ? main_->dataSources().data4 : main_->dataSources().data5;
+        const TableCursor* view =
+            agency ? main_->dataSources().agencies : main_->dataSources().officers;
         QCOMPARE(view->firstField().toString(), QStringLiteral("O'Brien"));
         QVERIFY(child<QPushButton>(half.remove)->isEnabled());
         QCOMPARE(chosen.count(), 1);
