@@ -151,13 +151,13 @@ void ReportsTab::buildSurveyFrame() {
     agency_ = new QLineEdit(f);
     agency_->setObjectName(QStringLiteral("Text2"));
     placeTwips(agency_, 1920, 1530, 2520, 315);
-    bindLineEdit(agency_, data_.agencies, QStringLiteral("Admin_Agency"));
+    bindLineEdit(agency_, data_.agencies, QStringLiteral("Admin_Agency"), context_.messenger);
     guardLength(agency_, kAgencyLimit, context_.messenger);
     addCaption(f, QStringLiteral("Report Prepared By:"), 4560, 1560, 1740);
     officer_ = new QLineEdit(f);
     officer_->setObjectName(QStringLiteral("Text3"));
     placeTwips(officer_, 6300, 1530, 2160, 315);
-    bindLineEdit(officer_, data_.officers, QStringLiteral("Admin_Officer"));
+    bindLineEdit(officer_, data_.officers, QStringLiteral("Admin_Officer"), context_.messenger);
     guardLength(officer_, kOfficerLimit, context_.messenger);
 }
 

@@ -187,6 +187,22 @@ class AdminTabTest : public QObject {
         QVERIFY(messenger_.messages().isEmpty());
     }
 
+    // A typed name the row refuses (its view stands where a deleted row was)
+    // is reported: it is in the box but not in the row.
+    void aTypedNameTheRowRefusesIsReported() {
+        storeNames(db(), kAgency.table, {QStringLiteral("County"), QStringLiteral("City")});
+        QVERIFY(start());
+        main_->dataSources().agencies->deleteCurrent();
+        auto* input = child<QLineEdit>(kAgency.input);
+        input->setFocus();
+        QTest::keyClicks(input, QStringLiteral("X"));
+        QCOMPARE(messenger_.messages().size(), 1);
+        QVERIFY2(messenger_.lastText().startsWith(
+                     QStringLiteral("What was typed could not be kept in the Agency table.\n")),
+                 qPrintable(messenger_.lastText()));
+        QCOMPARE(storedRows(db(), kAgency.table), QStringList{"2 City"});
+    }
+
     void twinNamesChooseAndDeleteTheFirst() {
         storeNames(db(), kAgency.table,
                    {QStringLiteral("Twin"), QStringLiteral("Other"), QStringLiteral("Twin")});
