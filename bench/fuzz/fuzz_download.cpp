@@ -50,7 +50,11 @@ void checkFilter(const QByteArray& before, const QByteArray& after, bool ok) {
 
 // The records a download holds, worked out a second, plainer way on a
 // std::string; the reader must agree with it record for record. An offset
-// piece starting with "9" counts as replaced by the offset rule.
+// piece starting with "9" counts as replaced by the offset rule: this checks
+// how the reader follows whatever rule it is given, and a rule that looks at
+// the piece alone lets the plain reading know each answer without tracking
+// offsets. The import's own rule (SurveyOffsets) is checked below, through
+// the walk and the import.
 using Record = std::array<std::string, 3>;
 
 bool replacedByRule(std::string_view piece) {

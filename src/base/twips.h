@@ -20,4 +20,8 @@ QRect twipsRect(int left, int top, int width, int height);
 // Places a child at a position and size given in twips.
 void placeTwips(QWidget* widget, int left, int top, int width, int height);
 
+// Moves a window, frame and all, to the middle of its screen (the primary
+// screen before it is shown).
+void centreOnScreen(QWidget* window);
+
 }  // namespace vimbel

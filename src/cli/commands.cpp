@@ -631,9 +631,8 @@ int runNamed(const Command& command, const QStringList& rest, CommandContext& co
                             ? command.name + QStringLiteral(": takes no arguments")
                             : command.name + QStringLiteral(": name one batch number"));
     }
-    const QString path = p.isSet(QStringLiteral("db"))
-                             ? p.value(QStringLiteral("db"))
-                             : QDir(context.appFolder).filePath(QStringLiteral("vimbel.mdb"));
+    const QString path = p.isSet(QStringLiteral("db")) ? p.value(QStringLiteral("db"))
+                                                       : databasePathIn(context.appFolder);
     std::optional<Database> db;
     try {
         db.emplace(Database::open(path));

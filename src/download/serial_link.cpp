@@ -82,10 +82,4 @@ QByteArray SerialPortLink::readAll() {
     return port_->isOpen() ? port_->readAll() : QByteArray();
 }
 
-void SerialPortLink::discardInput() {
-    if (port_->isOpen()) {
-        port_->clear(QSerialPort::Input);
-    }
-}
-
 }  // namespace vimbel

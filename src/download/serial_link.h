@@ -50,8 +50,6 @@ class SerialLink : public QObject {
     virtual qint64 bytesWaiting() const = 0;
     // Everything waiting now; empty when nothing is.
     virtual QByteArray readAll() = 0;
-    // Drops whatever waits in the input buffer.
-    virtual void discardInput() = 0;
 
   signals:
     void dataArrived();
@@ -71,7 +69,6 @@ class SerialPortLink : public SerialLink {
     int portNumber() const override { return portNumber_; }
     qint64 bytesWaiting() const override;
     QByteArray readAll() override;
-    void discardInput() override;
 
   private:
     void failed();

@@ -1,6 +1,7 @@
 #include "chart_model.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace vimbel {

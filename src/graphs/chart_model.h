@@ -7,7 +7,6 @@
 #include <QColor>
 #include <QSize>
 #include <QString>
-#include <array>
 #include <vector>
 
 namespace vimbel {
@@ -42,10 +41,6 @@ struct ChartModel {
     // Text sizes relative to the chart's normal text, in percent.
     int titleTextSize = 100;
     int axisTitleTextSize = 100;
-    // Values the graph procedures hand the chart before and after filling it,
-    // kept as given; they change nothing in the painting.
-    std::array<int, 4> presets{};
-    int finishSetting = 0;
 
     bool hasLabels() const;
     bool operator==(const ChartModel&) const = default;

@@ -48,8 +48,6 @@ QSize speedGraphPictureSize() {
 ChartModel speedGraphModel(const std::vector<SpeedCount>& histogram,
                            const SpeedGraphInputs& inputs) {
     ChartModel model;
-    model.presets = {9, 3, 10, 1};
-
     // The sign reads up to 100 in miles an hour and up to 150 in kilometres
     // an hour; faster vehicles fall off the graph.
     const int top = inputs.radarMode == QLatin1String("KPH") ? 150 : 100;
@@ -74,7 +72,6 @@ ChartModel speedGraphModel(const std::vector<SpeedCount>& histogram,
 
     setSpeedChartTitles(model,
                         QStringLiteral("85th Percentile & Pace for Batch #") + inputs.batchNumber);
-    model.finishSetting = 1;
     return model;
 }
 

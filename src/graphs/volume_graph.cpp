@@ -27,11 +27,6 @@ QSize volumeGraphPictureSize() {
 ChartModel volumeGraphModel(const std::vector<SpeedCount>& histogram,
                             const VolumeGraphInputs& inputs) {
     ChartModel model;
-    const bool colour = inputs.printerMode == PrinterMode::Colour;
-    // As the chart holds them once its points are set: the third starts at 1
-    // and becomes 3 with the points.
-    model.presets = {9, colour ? 4 : 3, 3, 1};
-
     const double limit = leadingNumber(inputs.postedLimit);
     model.points.reserve(histogram.size());
     for (const SpeedCount& row : histogram) {
@@ -42,7 +37,6 @@ ChartModel volumeGraphModel(const std::vector<SpeedCount>& histogram,
 
     setSpeedChartTitles(
         model, QStringLiteral("Vehicle Speed Comparison for Batch #") + inputs.batchNumber);
-    model.finishSetting = 1;
     return model;
 }
 

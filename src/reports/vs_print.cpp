@@ -1,8 +1,8 @@
 #include "vs_print.h"
 
+#include "db_maintenance.h"
 #include "page_renderer.h"
 #include "report_frame.h"
-#include "table_cursor.h"
 #include "twips.h"
 
 #include <QApplication>
@@ -19,7 +19,6 @@
 #include <QPrinterInfo>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QScreen>
 
 namespace vimbel {
 
@@ -78,7 +77,6 @@ VSPrint::VSPrint(SharedValues& shared, Messenger& messenger, const QString& appF
       shared_(shared),
       messenger_(messenger),
       appFolder_(appFolder),
-      breakdown_(new TableCursor(this)),
       previewPrinter_(std::make_unique<QPrinter>(QPrinter::HighResolution)),
       printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)),
       beep_([] { QApplication::beep(); }) {
@@ -86,7 +84,6 @@ VSPrint::VSPrint(SharedValues& shared, Messenger& messenger, const QString& appF
     setWindowTitle(QStringLiteral("Vimbel Printer"));
     setFixedSize(twipsSize(9090, 7650));
     setBackground(this, windowColour);
-    breakdown_->setObjectName(QStringLiteral("Breakdown"));
     previewPrinter_->setFullPage(true);
     previewPrinter_->setPageSize(QPageSize(QPageSize::Letter));
     installReports(registry_);
@@ -161,30 +158,15 @@ QPushButton* VSPrint::addButton(const QString& name, const QString& caption, int
 }
 
 void VSPrint::activate() {
-    shared_.databasePath = QDir(appFolder_).filePath(QStringLiteral("vimbel.mdb"));
-    // The window's own Breakdown source: pointed at the database but not
-    // opened, so it never holds the file while the database is maintained.
-    breakdown_->setDatabasePath(shared_.databasePath);
-    breakdown_->setTable(QStringLiteral("Breakdown"));
+    shared_.databasePath = databasePathIn(appFolder_);
     vp_.setPreviewZoom(40);
-    centreOnScreen();
+    centreOnScreen(this);
     setDefaultStyle(vp_);
     if (auto* view = preview_->findChild<QGraphicsView*>()) {
         view->setBackgroundBrush(Qt::white);
     }
     buildReport();
     showPages();
-}
-
-void VSPrint::centreOnScreen() {
-    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    if (screen == nullptr) {
-        return;
-    }
-    const QRect area = screen->geometry();
-    const QSize size = frameGeometry().size();
-    move(area.left() + (area.width() - size.width()) / 2,
-         area.top() + (area.height() - size.height()) / 2);
 }
 
 void VSPrint::buildReport() {

@@ -23,8 +23,6 @@ class QPushButton;
 
 namespace vimbel {
 
-class TableCursor;
-
 class VSPrint : public QWidget {
     Q_OBJECT
   public:
@@ -37,16 +35,14 @@ class VSPrint : public QWidget {
     // Whose values the reports print; without one they print empty values.
     void setCurrentSurvey(const CurrentSurvey* survey) { survey_ = survey; }
 
-    // The activation: DatabasePath and the window's Breakdown source, the
-    // 40 percent zoom, the centred window, the default style, the white
-    // background, then the report that reportKind selects.
+    // The activation: DatabasePath, the 40 percent zoom, the centred window, the default style, the
+    // white background, then the report that reportKind selects.
     void activate();
 
     ReportRegistry& reports() { return registry_; }
     PageBuilder& pageBuilder() { return vp_; }
     const Document& document() const { return vp_.document(); }
     QPrintPreviewWidget* preview() const { return preview_; }
-    TableCursor* breakdownSource() const { return breakdown_; }
 
     // Prints the current pages, with a progress box that can cancel; false
     // when cancelled or the printer fails.
@@ -73,7 +69,6 @@ class VSPrint : public QWidget {
     class OwnDialog;
     void buildLayout();
     QPushButton* addButton(const QString& name, const QString& caption, int left, int width);
-    void centreOnScreen();
     void buildReport();
     void showPages();
     void closeWindow();
@@ -88,7 +83,6 @@ class VSPrint : public QWidget {
     NoSurvey noSurvey_;
     ReportRegistry registry_;
     PageBuilder vp_;
-    TableCursor* breakdown_ = nullptr;
     std::unique_ptr<QPrinter> previewPrinter_;
     std::unique_ptr<QPrinter> printer_;
     QPrintPreviewWidget* preview_ = nullptr;

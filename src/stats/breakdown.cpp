@@ -2,7 +2,6 @@
 
 #include "stored_forms.h"
 
-#include <QRegularExpression>
 #include <QTime>
 #include <optional>
 
@@ -14,55 +13,19 @@ constexpr int kMinutesPerDay = 24 * 60;
 const QString kSeparator = QStringLiteral("--------------------");
 const QString kDashes = QStringLiteral("----");
 
-// A year within fifty of the given one.
-constexpr int kHalfCentury = 50;
-
-// The year ending in the two digits that lies nearest the given year (from
-// fifty before it to forty-nine after it).
-int yearNear(int twoDigits, int near) {
-    const int low = near - kHalfCentury;
-    return low + ((twoDigits - low) % 100 + 100) % 100;
-}
-
-// "mm/dd/yy" as the summary writes it, or a date with its whole year: a
-// two-digit year is the one nearest nearYear, a longer one is taken as it
-// stands.
-std::optional<QDate> readShownDate(const QString& text, int nearYear) {
-    static const QRegularExpression form(
-        QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{2}|\\d{3,})$"));
-    const QRegularExpressionMatch m = form.match(text.trimmed());
-    if (!m.hasMatch()) {
+// Minutes after midnight of a shown time, or nothing.
+std::optional<int> minuteOfDay(const QString& shown) {
+    const QTime time = timeFromShown(shown);
+    if (!time.isValid()) {
         return std::nullopt;
     }
-    int year = m.captured(3).toInt();
-    if (m.captured(3).size() == 2) {
-        year = yearNear(year, nearYear);
-    }
-    const QDate date(year, m.captured(1).toInt(), m.captured(2).toInt());
+    return time.hour() * 60 + time.minute();
+}
+
+// A shown date, or nothing.
+std::optional<QDate> shownDay(const QString& shown, int nearYear) {
+    const QDate date = dateFromShown(shown, nearYear);
     return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
-}
-
-// Minutes after midnight of a clock text "hh:mm AM" / "hh:mm PM", or "hh:mm".
-std::optional<int> readShownTime(const QString& text) {
-    static const QRegularExpression form(QStringLiteral("^(\\d{1,2}):(\\d{2})(?:\\s*([AP])M)?$"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = form.match(text.trimmed());
-    if (!m.hasMatch()) {
-        return std::nullopt;
-    }
-    int hour = m.captured(1).toInt();
-    const int minute = m.captured(2).toInt();
-    const QString half = m.captured(3).toUpper();
-    if (!half.isEmpty()) {
-        if (hour < 1 || hour > 12) {
-            return std::nullopt;
-        }
-        hour = hour % 12 + (half == QLatin1String("P") ? 12 : 0);
-    }
-    if (hour > 23 || minute > 59) {
-        return std::nullopt;
-    }
-    return hour * 60 + minute;
 }
 
 // "mm/dd/yyyy", the year with all its digits.
@@ -99,13 +62,12 @@ struct Span {
 Span readSpan(const FlowSpan& span) {
     // Without its whole year a start is taken in 2000 to 2099, as the sign's
     // two-digit years are; the stop is the date nearest the start.
-    const auto startDate = readShownDate(span.startDate, 2000 + kHalfCentury);
-    const auto stopDate =
-        startDate ? readShownDate(span.stopDate, startDate->year()) : std::nullopt;
-    const auto startTime = readShownTime(span.startTime);
-    const auto stopTime = readShownTime(span.stopTime);
+    const auto startDate = shownDay(span.startDate, kTwoDigitYearsNear);
+    const auto stopDate = startDate ? shownDay(span.stopDate, startDate->year()) : std::nullopt;
+    const auto startTime = minuteOfDay(span.startTime);
+    const auto stopTime = minuteOfDay(span.stopTime);
     if (!startDate || !stopDate || !startTime || !stopTime) {
-        throw StoreError(
+        throw DateTimeError(
             QStringLiteral("The survey's start or stop cannot be read (%1 %2 to %3 %4).")
                 .arg(span.startDate, span.startTime, span.stopDate, span.stopTime));
     }
@@ -251,9 +213,9 @@ FlowSpan flowSpanOf(const ShownSurvey& survey) {
     // decides the century of the start, and the start's that of the stop.
     const QDate surveyDate = dateFromShown(survey.headerText(QStringLiteral("Date")));
     if (surveyDate.isValid()) {
-        if (const auto start = readShownDate(span.startDate, surveyDate.year())) {
+        if (const auto start = shownDay(span.startDate, surveyDate.year())) {
             span.startDate = fullDate(*start);
-            if (const auto stop = readShownDate(span.stopDate, start->year())) {
+            if (const auto stop = shownDay(span.stopDate, start->year())) {
                 span.stopDate = fullDate(*stop);
             }
         }

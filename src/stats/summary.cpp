@@ -14,18 +14,6 @@ namespace vimbel {
 
 namespace {
 
-// Hour and minute of an "hh:mm" text; throws when either is no number.
-std::pair<int, int> hourAndMinute(const QString& startTime) {
-    bool okHour = false;
-    bool okMinute = false;
-    const int hour = startTime.mid(0, 2).trimmed().toInt(&okHour);
-    const int minute = startTime.mid(3, 2).trimmed().toInt(&okMinute);
-    if (!okHour || !okMinute) {
-        throw StoreError(QStringLiteral("The survey start time %1 is not a time").arg(startTime));
-    }
-    return {hour, minute};
-}
-
 int modeStep(const QString& radarMode) {
     if (radarMode == QLatin1String("MPH")) {
         return 5;
@@ -262,31 +250,26 @@ SummaryRow computeSummary(Database& db, const SummaryInputs& in) {
     // Duration, and the stop as the start plus the last vehicle's offset, to
     // the minute.
     const qint64 t = directions.lastOffset;
-    qint64 days = (t / 3600) / 24;
+    const qint64 days = (t / 3600) / 24;
     const qint64 hours = (t / 3600) % 24;
     const qint64 minutes = (t / 60) % 60;
     row.totalTime = countText(days) + QStringLiteral(" Days, ") + countText(hours) +
                     QStringLiteral(" Hrs, ") + twoDigits(minutes) + QStringLiteral(" Min");
-    const auto [startHour, startMinute] = hourAndMinute(in.startTime);
+    const QTime start = timeFromShown(in.startTime);
+    if (!start.isValid()) {
+        throw DateTimeError(
+            QStringLiteral("The survey start time %1 is not a time").arg(in.startTime));
+    }
     const QDate startDate = dateFromShown(in.startDate);
     if (!startDate.isValid()) {
-        throw StoreError(
+        throw DateTimeError(
             QStringLiteral("The survey start date %1 is not a date").arg(in.startDate));
     }
-    qint64 stopHour = startHour + hours;
-    qint64 stopMinute = startMinute + minutes;
-    if (stopMinute > 59) {
-        stopMinute -= 60;
-        ++stopHour;
-    }
-    if (stopHour >= 24) {
-        stopHour -= 24;
-        ++days;
-    }
-    row.startTime = clockTime(startHour, startMinute);
-    row.stopTime = clockTime(int(stopHour), int(stopMinute));
+    const ClockAfterStart stop = startPlusOffset(start, t);
+    row.startTime = clockTime(start);
+    row.stopTime = clockTime(stop.hour, stop.minute);
     row.startDate = shortDate(startDate);
-    row.stopDate = shortDate(startDate.addDays(days));
+    row.stopDate = shortDate(startDate.addDays(stop.days));
 
     // Six bands over the limit, W wide; the last is open above.
     std::array<QString*, 6> bands = {&row.over5,  &row.over10, &row.over15,

@@ -253,10 +253,6 @@ int Database::changes() const {
     return sqlite3_changes(db_);
 }
 
-QString Database::lastError() const {
-    return QString::fromUtf8(sqlite3_errmsg(db_));
-}
-
 QString quoteIdentifier(const QString& name) {
     QString quoted = name;
     quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));

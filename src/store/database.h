@@ -49,7 +49,6 @@ class Database {
 
     const QString& path() const { return path_; }
     sqlite3* handle() const { return db_; }
-    QString lastError() const;
     void close();
 
   private:

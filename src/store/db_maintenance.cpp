@@ -14,7 +14,7 @@ namespace vimbel {
 
 namespace {
 
-const QString kDatabaseName = QStringLiteral("vimbel.mdb");
+const QString& kDatabaseName = kDatabaseFileName;
 const QString kBackupName = QStringLiteral("vimbel.bak");
 const QString kEmptyName = QStringLiteral("vimbel.emp");
 // A new database is written here, beside vimbel.mdb, and renamed over it only

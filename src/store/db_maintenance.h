@@ -7,11 +7,18 @@
 #include "database.h"
 #include "maintenance.h"
 
+#include <QDir>
 #include <QString>
 #include <QStringList>
 #include <functional>
 
 namespace vimbel {
+
+// The survey database's file in the application folder.
+inline const QString kDatabaseFileName = QStringLiteral("vimbel.mdb");
+inline QString databasePathIn(const QString& folder) {
+    return QDir(folder).filePath(kDatabaseFileName);
+}
 
 // Writes a compacted copy of the held database into a new file; the backup
 // takes one so that a test can make the compaction fail.

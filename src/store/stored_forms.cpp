@@ -1,8 +1,20 @@
 #include "stored_forms.h"
 
-#include <QList>
+#include <QRegularExpression>
 
 namespace vimbel {
+
+namespace {
+
+constexpr int kHalfCentury = 50;
+
+// The year ending in the two digits that lies nearest the given year.
+int yearNear(int twoDigits, int near) {
+    const int low = near - kHalfCentury;
+    return low + ((twoDigits - low) % 100 + 100) % 100;
+}
+
+}  // namespace
 
 QString storedDate(const QDate& date) {
     return date.toString(QStringLiteral("yyyy-MM-dd"));
@@ -20,24 +32,56 @@ QTime timeFromStored(const QString& stored) {
     return QTime::fromString(stored, QStringLiteral("HH:mm"));
 }
 
-QDate dateFromShown(QStringView shown) {
-    const QList<QStringView> parts = shown.split(QLatin1Char('/'));
-    if (parts.size() != 3) {
+QDate dateFromShown(QStringView shown, int nearYear) {
+    static const QRegularExpression form(
+        QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{2}|\\d{3,})$"));
+    const QRegularExpressionMatch m = form.match(shown.trimmed());
+    if (!m.hasMatch()) {
         return QDate();
     }
-    bool okMonth = false;
-    bool okDay = false;
-    bool okYear = false;
-    const int month = parts[0].trimmed().toInt(&okMonth);
-    const int day = parts[1].trimmed().toInt(&okDay);
-    int year = parts[2].trimmed().toInt(&okYear);
-    if (!okMonth || !okDay || !okYear || year < 0) {
-        return QDate();
+    bool ok = false;
+    int year = m.capturedView(3).toInt(&ok);
+    if (!ok) {
+        return QDate();  // more digits than a year holds
     }
-    if (parts[2].trimmed().size() <= 2) {
-        year += 2000;
+    if (m.capturedView(3).size() == 2) {
+        year = yearNear(year, nearYear);
     }
-    return QDate(year, month, day);
+    return QDate(year, m.capturedView(1).toInt(), m.capturedView(2).toInt());
+}
+
+QTime timeFromShown(QStringView shown) {
+    static const QRegularExpression form(QStringLiteral("^(\\d{1,2}):(\\d{2})(?:\\s*([AP])M)?$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = form.match(shown.trimmed());
+    if (!m.hasMatch()) {
+        return QTime();
+    }
+    int hour = m.capturedView(1).toInt();
+    const int minute = m.capturedView(2).toInt();
+    const QStringView half = m.capturedView(3);
+    if (!half.isEmpty()) {
+        if (hour < 1 || hour > 12) {
+            return QTime();
+        }
+        hour = hour % 12 + (half.compare(QLatin1String("P"), Qt::CaseInsensitive) == 0 ? 12 : 0);
+    }
+    return QTime(hour, minute);  // invalid past 23:59
+}
+
+ClockAfterStart startPlusOffset(const QTime& start, qint64 offsetSeconds) {
+    qint64 days = (offsetSeconds / 3600) / 24;
+    qint64 hour = start.hour() + (offsetSeconds / 3600) % 24;
+    qint64 minute = start.minute() + (offsetSeconds / 60) % 60;
+    if (minute > 59) {
+        minute -= 60;
+        ++hour;
+    }
+    if (hour >= 24) {
+        hour -= 24;
+        ++days;
+    }
+    return {days, int(hour), int(minute)};
 }
 
 }  // namespace vimbel

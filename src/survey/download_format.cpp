@@ -14,6 +14,9 @@ bool isDirection(char c) {
     return c == '?' || c == '-' || c == '+';
 }
 
+// Digits beyond this are of no use to an offset rule; they only overflow.
+constexpr qint64 kOffsetCeiling = qint64(1) << 50;
+
 // The characters at 1-based positions [position, position + width), or as
 // many of them as the text holds.
 QString field(QByteArrayView text, qsizetype position, qsizetype width) {
@@ -132,6 +135,38 @@ std::optional<RawRecord> RecordReader::next(const OffsetRule& offsetRule) {
             }
         }
     }
+}
+
+std::optional<qint64> offsetDigits(QByteArrayView piece) {
+    std::optional<qint64> value;
+    for (const char c : piece) {
+        if (c == ' ' || c == '\t') {
+            continue;
+        }
+        if (c < '0' || c > '9') {
+            break;
+        }
+        value = std::min(value.value_or(0) * 10 + (c - '0'), kOffsetCeiling);
+    }
+    return value;
+}
+
+RecordReader::OffsetRule SurveyOffsets::rule() const {
+    return [this](QByteArrayView piece) {
+        const qint64 value = offsetDigits(piece).value_or(0);
+        return value > previous_ + kLargestOffsetStep || value < previous_;
+    };
+}
+
+std::optional<qint64> SurveyOffsets::take(const RawRecord& record) {
+    if (!record.offsetReplaced) {
+        const std::optional<qint64> digits = offsetDigits(record.offset);
+        if (!digits) {
+            return std::nullopt;
+        }
+        previous_ = *digits;
+    }
+    return previous_;
 }
 
 }  // namespace vimbel

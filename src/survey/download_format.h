@@ -90,4 +90,32 @@ class RecordReader {
     qsizetype pos_ = 0;
 };
 
+// The import's offset rule, kept over the records of one download. An
+// offset is the number its piece's leading digits form, blanks ignored; one
+// that jumps back, or further ahead than a survey can (more than
+// kLargestOffsetStep seconds), is a misread and the previous offset stands
+// in for it.
+class SurveyOffsets {
+  public:
+    static constexpr qint64 kLargestOffsetStep = 100000;
+
+    // The rule to hand RecordReader::next; it reads the offsets taken so far.
+    RecordReader::OffsetRule rule() const;
+
+    // The record's offset, its own or the previous one where the rule replaced
+    // it, which is the previous one from then on; nothing when the piece holds
+    // no number.
+    std::optional<qint64> take(const RawRecord& record);
+
+    qint64 previous() const { return previous_; }
+
+  private:
+    qint64 previous_ = 0;
+};
+
+// The number formed by the piece's leading digits, blanks ignored; nothing
+// when the piece has no leading digit at all. Digits past any offset a sign
+// can hold saturate rather than overflow.
+std::optional<qint64> offsetDigits(QByteArrayView piece);
+
 }  // namespace vimbel

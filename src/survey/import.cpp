@@ -11,33 +11,12 @@ namespace vimbel {
 
 namespace {
 
-// Offsets grow by at most this much from one vehicle to the next.
-constexpr qint64 kLargestOffsetStep = 100000;
-// Digits beyond this are of no use to an offset rule; they only overflow.
-constexpr qint64 kOffsetCeiling = qint64(1) << 50;
-
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-// The number formed by the piece's leading digits, blanks ignored; nothing
-// when the piece has no leading digit at all.
-std::optional<qint64> leadingDigits(QByteArrayView piece) {
-    std::optional<qint64> value;
-    for (const char c : piece) {
-        if (isBlank(c)) {
-            continue;
-        }
-        if (!isDigit(c)) {
-            break;
-        }
-        value = std::min(value.value_or(0) * 10 + (c - '0'), kOffsetCeiling);
-    }
-    return value;
 }
 
 // A speed is digits, with blanks around or between them and nothing else.
@@ -67,15 +46,11 @@ class DatabaseFault : public std::runtime_error {
     StoreFault fault;
 };
 
-// Hour and minute of the "hh:mm" start time: characters 1-2 and 4-5.
+// The "hh:mm" start time; a start that is no time of day fails the file.
 QTime startClock(const QString& startTime) {
-    bool okHour = false;
-    bool okMinute = false;
-    const int hour = startTime.mid(0, 2).trimmed().toInt(&okHour);
-    const int minute = startTime.mid(3, 2).trimmed().toInt(&okMinute);
-    const QTime time(hour, minute);
-    if (!okHour || !okMinute || !time.isValid()) {
-        throw ImportFailure("the start time is not a time of day");
+    const QTime time = timeFromShown(startTime);
+    if (!time.isValid()) {
+        throw DateTimeError(QStringLiteral("the start time is not a time of day"));
     }
     return time;
 }
@@ -122,13 +97,8 @@ qint64 addVehicles(Database& db, const ImportInputs& in, QByteArrayView download
                                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
     const QByteArray batch = in.batchNumber.toUtf8();
 
-    qint64 previous = 0;
-    // An offset that jumps back, or further ahead than a survey can, is
-    // taken as a misread and replaced by the previous one.
-    const RecordReader::OffsetRule offsetRule = [&previous](QByteArrayView piece) {
-        const qint64 value = leadingDigits(piece).value_or(0);
-        return value > previous + kLargestOffsetStep || value < previous;
-    };
+    SurveyOffsets offsets;
+    const RecordReader::OffsetRule offsetRule = offsets.rule();
 
     QTime start;
     QDate startDate;
@@ -144,41 +114,28 @@ qint64 addVehicles(Database& db, const ImportInputs& in, QByteArrayView download
                 return -1;
             }
         }
-        qint64 offset = previous;
-        if (!record->offsetReplaced) {
-            const std::optional<qint64> digits = leadingDigits(record->offset);
-            if (!digits) {
-                throw ImportFailure("an offset is not a number");
-            }
-            offset = *digits;
+        const std::optional<qint64> offset = offsets.take(*record);
+        if (!offset) {
+            throw ImportFailure("an offset is not a number");
         }
         const std::optional<int> speed = speedValue(record->speed);
         if (!speed) {
             throw ImportFailure("a speed is not a number");
         }
 
-        qint64 day = (offset / 3600) / 24;
-        qint64 hour = start.hour() + (offset / 3600) % 24;
-        qint64 minute = start.minute() + (offset / 60) % 60;
-        if (minute > 59) {
-            minute -= 60;
-            ++hour;
-        }
-        if (hour >= 24) {
-            hour -= 24;
-            ++day;
-        }
-        clock[0] = char('0' + hour / 10);
-        clock[1] = char('0' + hour % 10);
-        clock[3] = char('0' + minute / 10);
-        clock[4] = char('0' + minute % 10);
-        if (day != datedDay) {
-            dayText = storedDate(startDate.addDays(day)).toUtf8();
-            datedDay = day;
+        // The stored time "HH:mm" is formed in place: this runs once a vehicle.
+        const ClockAfterStart seen = startPlusOffset(start, *offset);
+        clock[0] = char('0' + seen.hour / 10);
+        clock[1] = char('0' + seen.hour % 10);
+        clock[3] = char('0' + seen.minute / 10);
+        clock[4] = char('0' + seen.minute % 10);
+        if (seen.days != datedDay) {
+            dayText = storedDate(startDate.addDays(seen.days)).toUtf8();
+            datedDay = seen.days;
         }
 
         insert.bind(1, QByteArrayView(batch));
-        insert.bind(2, offset);
+        insert.bind(2, *offset);
         bool ascii = true;
         for (const char c : record->direction) {
             ascii = ascii && uchar(c) < 0x80;
@@ -192,7 +149,6 @@ qint64 addVehicles(Database& db, const ImportInputs& in, QByteArrayView download
         insert.bind(5, QByteArrayView(clock.data(), qsizetype(clock.size())));
         insert.bind(6, QByteArrayView(dayText));
         insert.run();
-        previous = offset;
         ++count;
     }
     return count;

@@ -60,9 +60,9 @@ AdminTab::AdminTab(WindowContext& context, const DataSources& data, QWidget* par
     names->setPalette(palette);
     placeTwips(names, 240, 120, 4875, 5160);
 
-    agencies_ = new NameListHalf(data_.data4, agencyNames(), context_.messenger, names);
+    agencies_ = new NameListHalf(data_.agencies, agencyNames(), context_.messenger, names);
     placeTwips(agencies_, 240, 120, 4395, 2310);
-    officers_ = new NameListHalf(data_.data5, officerNames(), context_.messenger, names);
+    officers_ = new NameListHalf(data_.officers, officerNames(), context_.messenger, names);
     placeTwips(officers_, 240, 2700, 4395, 2310);
     connect(agencies_, &NameListHalf::nameChosen, this, &AdminTab::agencyChosen);
     connect(officers_, &NameListHalf::nameChosen, this, &AdminTab::officerChosen);

@@ -1,5 +1,6 @@
 #include "binding.h"
 
+#include "messenger.h"
 #include "table_cursor.h"
 
 #include <QComboBox>
@@ -24,7 +25,10 @@ namespace {
 
 // Writes a typed text into the bound row; a source standing on no row (an
 // empty table) has nowhere to keep it, so the text stays in the control only.
-void storeTyped(TableCursor* source, const QString& field, const QString& text) {
+// A row that refuses the text (it stands on a deleted row, the table lacks
+// the field) is reported: the text is in the control but not in the row.
+void storeTyped(TableCursor* source, const QString& field, const QString& text,
+                Messenger& messenger) {
     if (!source->isOpen() || source->isReadOnly()) {
         return;
     }
@@ -33,7 +37,9 @@ void storeTyped(TableCursor* source, const QString& field, const QString& text) 
     }
     try {
         source->setField(field, text);
-    } catch (const StoreError&) {
+    } catch (const StoreError& e) {
+        messenger.inform(QStringLiteral("What was typed could not be kept in the %1 table.\n%2")
+                             .arg(source->table(), e.message()));
     }
 }
 
@@ -45,7 +51,8 @@ void bindLabel(QLabel* label, TableCursor* source, const QString& field) {
     show();
 }
 
-void bindLineEdit(QLineEdit* edit, TableCursor* source, const QString& field) {
+void bindLineEdit(QLineEdit* edit, TableCursor* source, const QString& field,
+                  Messenger& messenger) {
     auto show = [edit, source, field] {
         const QString text = boundText(source, field);
         if (edit->text() != text) {
@@ -54,11 +61,14 @@ void bindLineEdit(QLineEdit* edit, TableCursor* source, const QString& field) {
     };
     QObject::connect(source, &TableCursor::currentChanged, edit, show);
     QObject::connect(edit, &QLineEdit::textEdited, source,
-                     [source, field](const QString& text) { storeTyped(source, field, text); });
+                     [source, field, &messenger](const QString& text) {
+                         storeTyped(source, field, text, messenger);
+                     });
     show();
 }
 
-void bindComboBox(QComboBox* combo, TableCursor* source, const QString& field) {
+void bindComboBox(QComboBox* combo, TableCursor* source, const QString& field,
+                  Messenger& messenger) {
     auto show = [combo, source, field] {
         const QString text = boundText(source, field);
         if (combo->currentText() != text && !text.isEmpty()) {
@@ -68,7 +78,9 @@ void bindComboBox(QComboBox* combo, TableCursor* source, const QString& field) {
     };
     QObject::connect(source, &TableCursor::currentChanged, combo, show);
     QObject::connect(combo, &QComboBox::currentTextChanged, source,
-                     [source, field](const QString& text) { storeTyped(source, field, text); });
+                     [source, field, &messenger](const QString& text) {
+                         storeTyped(source, field, text, messenger);
+                     });
     show();
 }
 

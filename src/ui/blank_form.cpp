@@ -28,10 +28,4 @@ void Blankform::mousePressEvent(QMouseEvent* event) {
     emit clicked();
 }
 
-void centreOnScreen(QWidget* window) {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        window->move(screen->geometry().center() - window->rect().center());
-    }
-}
-
 }  // namespace vimbel

@@ -22,7 +22,4 @@ class Blankform : public QWidget {
     void mousePressEvent(QMouseEvent* event) override;
 };
 
-// The maintenance dialogs stand in the middle of the screen.
-void centreOnScreen(QWidget* window);
-
 }  // namespace vimbel

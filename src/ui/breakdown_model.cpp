@@ -1,12 +1,14 @@
 #include "breakdown_model.h"
 
+#include "messenger.h"
 #include "table_cursor.h"
 
 namespace vimbel {
 
-BreakdownModel::BreakdownModel(TableCursor* breakdown, QObject* parent)
+BreakdownModel::BreakdownModel(TableCursor* breakdown, Messenger& messenger, QObject* parent)
     : QAbstractTableModel(parent),
       breakdown_(breakdown),
+      messenger_(messenger),
       headers_{QStringLiteral("cDate"), QStringLiteral("cTime"), QStringLiteral("cCount"),
                QStringLiteral("cHourTotal")} {
     if (breakdown_ != nullptr) {
@@ -15,18 +17,27 @@ BreakdownModel::BreakdownModel(TableCursor* breakdown, QObject* parent)
 }
 
 void BreakdownModel::reload() {
-    // A grid that cannot read its rows shows none; the cursor's owner has
-    // already reported why.
+    // A closed cursor failed to open, and that was reported where it was
+    // opened; a grid that cannot read its rows shows none and says why.
     std::vector<BreakdownRow> rows;
+    std::optional<QString> failure;
     if (breakdown_ != nullptr && breakdown_->isOpen()) {
         try {
             rows = readBreakdown(Database::open(breakdown_->databasePath()));
-        } catch (const StoreError&) {
+        } catch (const StoreError& e) {
+            failure = e.message();
         }
     }
     beginResetModel();
     rows_ = std::move(rows);
     endResetModel();
+    // Each new failure once: the table is re-read whenever a survey is chosen
+    // or a table built, and the same failure need not be heard each time.
+    if (failure && *failure != reportedFailure_) {
+        messenger_.inform(
+            QStringLiteral("The traffic flow table could not be read.\n%1").arg(*failure));
+    }
+    reportedFailure_ = failure.value_or(QString());
 }
 
 int BreakdownModel::rowCount(const QModelIndex& parent) const {

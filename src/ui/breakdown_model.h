@@ -11,13 +11,15 @@
 
 namespace vimbel {
 
+class Messenger;
 class TableCursor;
 
 class BreakdownModel : public QAbstractTableModel {
     Q_OBJECT
   public:
-    // Follows the cursor: each time it is re-read, the rows are read anew.
-    explicit BreakdownModel(TableCursor* breakdown, QObject* parent = nullptr);
+    // Follows the cursor: each time it is re-read, the rows are read anew. A
+    // table that cannot be read shows no rows and is reported.
+    BreakdownModel(TableCursor* breakdown, Messenger& messenger, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -31,6 +33,8 @@ class BreakdownModel : public QAbstractTableModel {
 
   private:
     TableCursor* breakdown_;
+    Messenger& messenger_;
+    QString reportedFailure_;  // the last failure reported, until a read succeeds
     std::vector<BreakdownRow> rows_;
     QStringList headers_;
     std::optional<Qt::Alignment> alignments_[4];

@@ -5,7 +5,6 @@
 #include "db_maintenance.h"
 #include "twips.h"
 
-#include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -45,7 +44,7 @@ DeleteDB::DeleteDB(WindowContext& context, QWidget* parent)
 }
 
 void DeleteDB::load() {
-    context_.shared.databasePath = QDir(context_.appFolder).filePath(QStringLiteral("vimbel.mdb"));
+    context_.shared.databasePath = databasePathIn(context_.appFolder);
     try {
         refillList();
     } catch (const StoreError& e) {

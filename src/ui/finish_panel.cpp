@@ -177,7 +177,7 @@ FinishPanel::FinishPanel(WindowContext& context, TableCursor* radar, QWidget* pa
     showModifyButton(false);
     resize(twipsSize(5040, top + 540));
 
-    bindComboBox(radarMode_, radar, QStringLiteral("Radar_Mode"));
+    bindComboBox(radarMode_, radar, QStringLiteral("Radar_Mode"), context_.messenger);
     guardLength(location_, kLocationLimit, context_.messenger);
     guardLength(direction_, kDirectionLimit, context_.messenger);
     guardLength(zone_, kZoneLimit, context_.messenger);
@@ -268,9 +268,6 @@ void FinishPanel::processToDatabase() {
             importWithStatistics(context_.shared.databasePath, in, context_.shared.downloadText);
     }
     context_.messenger.inform(importMessage(result));
-    if (result.outcome == ImportOutcome::Added) {
-        emit surveyImported(in.batchNumber);
-    }
 }
 
 }  // namespace vimbel

@@ -46,8 +46,6 @@ class FinishPanel : public QFrame {
   signals:
     void modifyRequested();
     void downloadAnotherRequested();
-    // A survey was stored under this batch number.
-    void surveyImported(const QString& batchNumber);
 
   private:
     void processToDatabase();

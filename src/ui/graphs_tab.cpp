@@ -52,7 +52,7 @@ GraphsTab::GraphsTab(WindowContext& context, const DataSources& data, QWidget* p
     grid_->setObjectName(QStringLiteral("flex1"));
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->verticalHeader()->hide();
-    model_ = new BreakdownModel(data_.data6, this);
+    model_ = new BreakdownModel(data_.flowTable, context_.messenger, this);
     grid_->setModel(model_);
     auto* layout = new QVBoxLayout(chartFrame_);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -207,7 +207,7 @@ void GraphsTab::showFlowGrid(FlowBins bins) {
         reset_->setEnabled(false);
     }
     context_.shared.reportKind = bins == FlowBins::QuarterHour ? 4 : 5;
-    rebuildFlowTable(context_, survey(), bins, data_.data6);
+    rebuildFlowTable(context_, survey(), bins, data_.flowTable);
     if (reset_) {
         reset_->setEnabled(true);
     }

@@ -5,13 +5,12 @@
 #include "finish_panel.h"
 #include "modify_frame.h"
 #include "twips.h"
+#include "wrap_button.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyleOptionButton>
-#include <QStylePainter>
 
 namespace vimbel {
 
@@ -26,24 +25,6 @@ const QColor kYellow(255, 255, 0);
 constexpr int kLeft = 120;
 constexpr int kColumnWidth = 5040;
 constexpr int kPanelTop = 720;
-
-// "R E S E T": a tall narrow button whose letters stand one above the other.
-class UprightButton : public QPushButton {
-  public:
-    using QPushButton::QPushButton;
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QStylePainter painter(this);
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        option.text.clear();
-        painter.drawControl(QStyle::CE_PushButton, option);
-        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                       QPalette::ButtonText));
-        painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, text());
-    }
-};
 
 QFrame* frame(QWidget* parent, const QString& name, int top, int height) {
     auto* panel = new QFrame(parent);
@@ -106,15 +87,14 @@ ImportTab::ImportTab(WindowContext& context, const DataSources& data, PortMap po
                      QWidget* parent)
     : TabPage(QStringLiteral("Frame1"), QColor(191, 183, 160), parent),
       context_(context),
-      data_(data),
       link_(new SerialPortLink(std::move(ports), this)),
       receiver_(new DownloadReceiver(*link_, context.shared, this)),
-      finish_(new FinishPanel(context, data.data7, panel())),
+      finish_(new FinishPanel(context, data.radarModes, panel())),
       modify_(new ModifyFrame(context.messenger, panel())) {
     addTitle(QStringLiteral("Label5"),
              QStringLiteral("Sign Data Import and Pre-Process to Database"), 12,
              QColor(128, 64, 0));
-    auto* revision = new QLabel(QStringLiteral(" Rev 2.0.3"), panel());
+    auto* revision = new QLabel(QStringLiteral(" Rev " VIMBEL_VERSION), panel());
     revision->setObjectName(QStringLiteral("Label39"));
     revision->move(twipsToPixels(kLeft), twipsToPixels(420));
 
@@ -136,8 +116,8 @@ ImportTab::ImportTab(WindowContext& context, const DataSources& data, PortMap po
     placeTwips(term_, kLeft, 5160, kColumnWidth, 2160);
     term_->hide();
 
-    auto* reset = button<UprightButton>(panel(), QStringLiteral("Command1"),
-                                        QStringLiteral("R E S E T"), 10350, 360, 240, 6960);
+    auto* reset = button<WrapButton>(panel(), QStringLiteral("Command1"),
+                                     QStringLiteral("R E S E T"), 10350, 360, 240, 6960);
 
     finish_->move(twipsToPixels(5280), twipsToPixels(360));
     finish_->hide();

@@ -68,7 +68,6 @@ class ImportTab : public TabPage {
     void setBlockCount(int count);
 
     WindowContext& context_;
-    DataSources data_;
     SerialLink* link_;
     DownloadReceiver* receiver_;
     // Not a child: a disabled main window would disable it too.

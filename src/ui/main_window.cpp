@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "admin_tab.h"
+#include "db_maintenance.h"
 #include "graphs_tab.h"
 #include "import_tab.h"
 #include "main_survey_view.h"
@@ -53,14 +54,14 @@ MainWindow::MainWindow(WindowContext& context, PortMap ports, QWidget* parent)
     // pale tile at its top left.
     background_->hide();
 
-    data_.data1 = makeSource(QStringLiteral("Data1"), QStringLiteral("Summary"), false);
-    data_.data2 = makeSource(QStringLiteral("Data2"), QStringLiteral("Header"), true);
-    data_.data3 = makeSource(QStringLiteral("Data3"), QStringLiteral("Summary"), false);
-    data_.data4 = makeSource(QStringLiteral("Data4"), QStringLiteral("Agency"), false);
-    data_.data5 = makeSource(QStringLiteral("Data5"), QStringLiteral("Officer"), false);
-    data_.data6 = makeSource(QStringLiteral("Data6"), QStringLiteral("Breakdown"), false);
-    data_.data7 = makeSource(QStringLiteral("Data7"), QStringLiteral("Radar"), false);
-    data_.data8 = makeSource(QStringLiteral("Data8"), QStringLiteral("header"), false);
+    data_.importSummary = makeSource(QStringLiteral("Data1"), QStringLiteral("Summary"), false);
+    data_.surveyHeader = makeSource(QStringLiteral("Data2"), QStringLiteral("Header"), true);
+    data_.surveySummary = makeSource(QStringLiteral("Data3"), QStringLiteral("Summary"), false);
+    data_.agencies = makeSource(QStringLiteral("Data4"), QStringLiteral("Agency"), false);
+    data_.officers = makeSource(QStringLiteral("Data5"), QStringLiteral("Officer"), false);
+    data_.flowTable = makeSource(QStringLiteral("Data6"), QStringLiteral("Breakdown"), false);
+    data_.radarModes = makeSource(QStringLiteral("Data7"), QStringLiteral("Radar"), false);
+    data_.importHeader = makeSource(QStringLiteral("Data8"), QStringLiteral("header"), false);
 
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("SSTab1"));
@@ -133,9 +134,10 @@ void MainWindow::centreTabs() {
 
 void MainWindow::startUp() {
     centreTabs();
-    context_.shared.databasePath = QDir(context_.appFolder).filePath(QStringLiteral("vimbel.mdb"));
-    const QList<TableCursor*> sources = {data_.data1, data_.data2, data_.data3, data_.data4,
-                                         data_.data5, data_.data6, data_.data7, data_.data8};
+    context_.shared.databasePath = databasePathIn(context_.appFolder);
+    const QList<TableCursor*> sources = {
+        data_.importSummary, data_.surveyHeader, data_.surveySummary, data_.agencies,
+        data_.officers,      data_.flowTable,    data_.radarModes,    data_.importHeader};
     for (TableCursor* source : sources) {
         source->setDatabasePath(context_.shared.databasePath);
     }

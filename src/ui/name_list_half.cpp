@@ -46,7 +46,7 @@ NameListHalf::NameListHalf(TableCursor* view, const NameListNames& names, Messen
     input_->setObjectName(names.input);
     setBase(input_, Qt::white);
     placeTwips(input_, 0, 270, 3900, 315);
-    bindLineEdit(input_, view_, names.field);
+    bindLineEdit(input_, view_, names.field, messenger_);
     // Typed names go into the row as they are typed, so an over-long name
     // is refused at the box: nothing of it reaches the list.
     guardLength(input_, names.limit, messenger_);

@@ -90,7 +90,7 @@ ReportsTab::ReportsTab(WindowContext& context, const DataSources& data, QWidget*
     buildSurveyFrame();
     buildStatisticsFrame();
     buildReportChoice();
-    connect(data_.data2, &TableCursor::currentChanged, this, &ReportsTab::showRadarMode);
+    connect(data_.surveyHeader, &TableCursor::currentChanged, this, &ReportsTab::showRadarMode);
 }
 
 QLabel* ReportsTab::addCaption(QWidget* frame, const QString& text, int left, int top, int width,
@@ -116,8 +116,8 @@ void ReportsTab::buildSurveyFrame() {
     placeTwips(surveyFrame_, 1995, 360, 8580, 2100);
     surveyFrame_->hide();
     QGroupBox* f = surveyFrame_;
-    TableCursor* header = data_.data2;
-    TableCursor* summary = data_.data3;
+    TableCursor* header = data_.surveyHeader;
+    TableCursor* summary = data_.surveySummary;
 
     // Two caption lines beside the one value, each a line high.
     addCaption(f, QStringLiteral("Batch #"), 120, 210, 1035, 240);
@@ -151,13 +151,13 @@ void ReportsTab::buildSurveyFrame() {
     agency_ = new QLineEdit(f);
     agency_->setObjectName(QStringLiteral("Text2"));
     placeTwips(agency_, 1920, 1530, 2520, 315);
-    bindLineEdit(agency_, data_.data4, QStringLiteral("Admin_Agency"));
+    bindLineEdit(agency_, data_.agencies, QStringLiteral("Admin_Agency"), context_.messenger);
     guardLength(agency_, kAgencyLimit, context_.messenger);
     addCaption(f, QStringLiteral("Report Prepared By:"), 4560, 1560, 1740);
     officer_ = new QLineEdit(f);
     officer_->setObjectName(QStringLiteral("Text3"));
     placeTwips(officer_, 6300, 1530, 2160, 315);
-    bindLineEdit(officer_, data_.data5, QStringLiteral("Admin_Officer"));
+    bindLineEdit(officer_, data_.officers, QStringLiteral("Admin_Officer"), context_.messenger);
     guardLength(officer_, kOfficerLimit, context_.messenger);
 }
 
@@ -167,8 +167,8 @@ void ReportsTab::buildStatisticsFrame() {
     placeTwips(statsFrame_, 1995, 2520, 8580, 4080);
     statsFrame_->hide();
     QGroupBox* f = statsFrame_;
-    TableCursor* header = data_.data2;
-    TableCursor* summary = data_.data3;
+    TableCursor* header = data_.surveyHeader;
+    TableCursor* summary = data_.surveySummary;
 
     struct Line {
         const char* caption;
@@ -304,9 +304,9 @@ void ReportsTab::selectSurvey() {
 void ReportsTab::chooseSurvey(QListWidgetItem* item) {
     const QString batch = item->text();
     try {
-        findSurvey(data_.data2, batch);
-        findSurvey(data_.data3, batch);
-        data_.data6->refresh();
+        findSurvey(data_.surveyHeader, batch);
+        findSurvey(data_.surveySummary, batch);
+        data_.flowTable->refresh();
     } catch (const StoreError& e) {
         context_.messenger.inform(e.message());
         return;
@@ -325,7 +325,7 @@ void ReportsTab::chooseSurvey(QListWidgetItem* item) {
 }
 
 void ReportsTab::showRadarMode() {
-    const QString mode = boundText(data_.data2, QStringLiteral("Radar_Mode"));
+    const QString mode = boundText(data_.surveyHeader, QStringLiteral("Radar_Mode"));
     if (mode == shownMode_) {
         return;
     }
@@ -358,7 +358,7 @@ void ReportsTab::printSelectedReport() {
             // A table that failed to build is not previewed as if it were there.
             if (!rebuildFlowTable(context_, shownSurvey(),
                                   kind == 4 ? FlowBins::QuarterHour : FlowBins::Hour,
-                                  data_.data6)) {
+                                  data_.flowTable)) {
                 return;
             }
             break;
@@ -403,11 +403,11 @@ ShownSurvey ReportsTab::shownSurvey() const {
     ShownSurvey survey;
     survey.selected = selected_;
     survey.batchChoice = batchChoice_->text();
-    for (const QString& field : data_.data2->fields()) {
-        survey.header.insert(field, boundText(data_.data2, field));
+    for (const QString& field : data_.surveyHeader->fields()) {
+        survey.header.insert(field, boundText(data_.surveyHeader, field));
     }
-    for (const QString& field : data_.data3->fields()) {
-        survey.summary.insert(field, boundText(data_.data3, field));
+    for (const QString& field : data_.surveySummary->fields()) {
+        survey.summary.insert(field, boundText(data_.surveySummary, field));
     }
     survey.agency = agency_->text();
     survey.officer = officer_->text();

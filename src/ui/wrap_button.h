@@ -1,6 +1,7 @@
-// A push button whose caption breaks onto a second line when it is wider
-// than the button, as captions of the sign's era did; text() stays the
-// caption as written.
+// A push button whose caption breaks at its blanks onto further lines when it
+// is wider than the button, as captions of the sign's era did: "R E S E T"
+// on a tall narrow button stands one letter above the other. text() stays
+// the caption as written.
 #pragma once
 
 #include <QPushButton>

@@ -31,7 +31,6 @@ class ScriptedLink : public SerialLink {
     int portNumber() const override { return number_; }
     qint64 bytesWaiting() const override { return waiting.isEmpty() ? 0 : waiting.first().size(); }
     QByteArray readAll() override { return waiting.isEmpty() ? QByteArray() : waiting.takeFirst(); }
-    void discardInput() override { waiting.clear(); }
 
     void arrive(const QList<QByteArray>& reads) {
         waiting = reads;

@@ -255,16 +255,12 @@ class GraphsTest : public QObject {
         QTest::addColumn<bool>("volume");
         QTest::addColumn<bool>("blackAndWhite");
         QTest::addColumn<QString>("title");
-        QTest::addColumn<QString>("presets");
         QTest::newRow("speed distribution")
-            << false << false << "85th Percentile & Pace for Batch #062103-A"
-            << "9 3 10 1";
+            << false << false << "85th Percentile & Pace for Batch #062103-A";
         QTest::newRow("traffic volume, colour")
-            << true << false << "Vehicle Speed Comparison for Batch #062103-A"
-            << "9 4 3 1";
+            << true << false << "Vehicle Speed Comparison for Batch #062103-A";
         QTest::newRow("traffic volume, black and white")
-            << true << true << "Vehicle Speed Comparison for Batch #062103-A"
-            << "9 3 3 1";
+            << true << true << "Vehicle Speed Comparison for Batch #062103-A";
     }
     void graphTitles() {
         QFETCH(bool, volume);
@@ -280,9 +276,6 @@ class GraphsTest : public QObject {
         QCOMPARE(model->verticalTitle, QStringLiteral("Number of Vehicles"));
         QCOMPARE(model->horizontalTitle, QStringLiteral("Measured Vehicle Speed"));
         QCOMPARE(model->axisTitleTextSize, 120);
-        const auto& p = model->presets;
-        QTEST(QStringLiteral("%1 %2 %3 %4").arg(p[0]).arg(p[1]).arg(p[2]).arg(p[3]), "presets");
-        QCOMPARE(model->finishSetting, 1);
     }
 
     void emptyHistogramBuildsNothing_data() {

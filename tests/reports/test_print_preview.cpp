@@ -84,7 +84,6 @@ class PrintPreviewTest : public QObject {
         QVERIFY(QTest::qWaitForWindowActive(&p.print));  // showing it activates it
         QCOMPARE(p.print.windowTitle(), QStringLiteral("Vimbel Printer"));
         QCOMPARE(p.shared.databasePath, p.folder.databasePath());
-        QCOMPARE(p.print.breakdownSource()->databasePath(), p.folder.databasePath());
         QVERIFY(p.runs[3] >= 1);
         auto* vp = p.child<QPrintPreviewWidget>("vp");
         QVERIFY(vp);

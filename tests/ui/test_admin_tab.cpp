@@ -156,10 +156,10 @@ class AdminTabTest : public QObject {
         // A choice is not remembered when the window is built anew.
         click(kAgency.refresh);
         clickEntry(child<QListWidget>(kAgency.list), 1);
-        QCOMPARE(main_->dataSources().data4->firstField().toString(), QStringLiteral("City"));
+        QCOMPARE(main_->dataSources().agencies->firstField().toString(), QStringLiteral("City"));
         app_->unloadMainWindow();
         main_ = app_->showMainWindow();
-        QCOMPARE(main_->dataSources().data4->firstField().toString(), QStringLiteral("County"));
+        QCOMPARE(main_->dataSources().agencies->firstField().toString(), QStringLiteral("County"));
         QVERIFY(!child<QPushButton>(kAgency.remove)->isEnabled());
     }
 
@@ -176,7 +176,8 @@ class AdminTabTest : public QObject {
         clickEntry(list, 1);
         auto* input = child<QLineEdit>(half.input);
         QCOMPARE(input->text(), QStringLiteral("O'Brien"));
-        const TableCursor* view = agency ? main_->dataSources().data4 : main_->dataSources().data5;
+        const TableCursor* view =
+            agency ? main_->dataSources().agencies : main_->dataSources().officers;
         QCOMPARE(view->firstField().toString(), QStringLiteral("O'Brien"));
         QVERIFY(child<QPushButton>(half.remove)->isEnabled());
         QCOMPARE(chosen.count(), 1);
@@ -184,6 +185,22 @@ class AdminTabTest : public QObject {
         // The agency name box takes the focus; the officer list keeps it.
         QCOMPARE(QApplication::focusWidget(), agency ? static_cast<QWidget*>(input) : list);
         QVERIFY(messenger_.messages().isEmpty());
+    }
+
+    // A typed name the row refuses (its view stands where a deleted row was)
+    // is reported: it is in the box but not in the row.
+    void aTypedNameTheRowRefusesIsReported() {
+        storeNames(db(), kAgency.table, {QStringLiteral("County"), QStringLiteral("City")});
+        QVERIFY(start());
+        main_->dataSources().agencies->deleteCurrent();
+        auto* input = child<QLineEdit>(kAgency.input);
+        input->setFocus();
+        QTest::keyClicks(input, QStringLiteral("X"));
+        QCOMPARE(messenger_.messages().size(), 1);
+        QVERIFY2(messenger_.lastText().startsWith(
+                     QStringLiteral("What was typed could not be kept in the Agency table.\n")),
+                 qPrintable(messenger_.lastText()));
+        QCOMPARE(storedRows(db(), kAgency.table), QStringList{"2 City"});
     }
 
     void twinNamesChooseAndDeleteTheFirst() {

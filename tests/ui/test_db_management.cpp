@@ -92,7 +92,7 @@ class DbManagementTest : public QObject {
         Program program;
         MainWindow* main = program.app.showMainWindow();
         main->tabs()->setCurrentIndex(3);
-        QPointer<TableCursor> source = main->dataSources().data2;
+        QPointer<TableCursor> source = main->dataSources().surveyHeader;
         program.app.openDatabaseManagement();
         QVERIFY(!program.app.mainWindow());
         QVERIFY(!source || !source->isOpen());
@@ -115,7 +115,7 @@ class DbManagementTest : public QObject {
         press(dialog, "cmdReturn");
         QVERIFY(program.app.mainWindow());
         QCOMPARE(program.app.mainWindow()->tabs()->currentIndex(), 0);
-        QVERIFY(program.app.mainWindow()->dataSources().data2->isOpen());
+        QVERIFY(program.app.mainWindow()->dataSources().surveyHeader->isOpen());
         QVERIFY(!dialog->isVisible());
         QVERIFY(!backdrop->isVisible());
         QVERIFY(program.messenger.messages().isEmpty());

@@ -24,6 +24,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 
 using namespace vimbel;
@@ -387,6 +388,29 @@ class GraphsTabTest : public QObject {
         QVERIFY(w.chart().points.empty());
         QVERIFY(!QFile::exists(w.folder.databasePath()));
         QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    // A table that is built but cannot be read back (this Breakdown has no
+    // ID to order its rows by) shows no rows, and the operator is told why.
+    void unreadableFlowTableIsReported() {
+        Window w;
+        w.addSurveys();
+        {
+            Database d = w.db();
+            d.exec(QStringLiteral("DROP TABLE Breakdown"));
+            d.exec(
+                QStringLiteral("CREATE TABLE Breakdown (cDate TEXT, cTime TEXT, "
+                               "cCount TEXT, cHourTotal TEXT)"));
+        }
+        w.select(QStringLiteral("031403-A"));
+        w.click(QStringLiteral("cmd_15min_grid"));
+        QCOMPARE(w.find<QTableView>(QStringLiteral("flex1"))->model()->rowCount(), 0);
+        QCOMPARE(w.messenger.messages().size(), 1);
+        QVERIFY2(w.messenger.lastText().startsWith(
+                     QStringLiteral("The traffic flow table could not be read.\n")),
+                 qPrintable(w.messenger.lastText()));
+        QVERIFY2(w.messenger.lastText().contains(QStringLiteral("ID")),
+                 qPrintable(w.messenger.lastText()));
     }
 
     void printGraphAsksForThePreview_data() {

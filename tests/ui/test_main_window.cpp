@@ -8,6 +8,7 @@
 #include "texture.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -93,13 +94,17 @@ class MainWindowTest : public QObject {
         QCOMPARE(tabs->count(), 4);
         QCOMPARE(tabs->tabText(1), QStringLiteral("View / Print Reports"));
         QCOMPARE(tabs->currentIndex(), 0);
+        // The revision caption comes from the program's version.
+        auto* revision = main->findChild<QLabel*>(QStringLiteral("Label39"));
+        QVERIFY(revision);
+        QCOMPARE(revision->text(), QStringLiteral(" Rev 2.0.3"));
         for (const char* name : {"Frame1", "Frame2", "Frame4", "Frame5"}) {
             QVERIFY2(main->findChild<QWidget*>(QString::fromLatin1(name)), name);
         }
-        QVERIFY(main->dataSources().data7->isOpen());
-        QCOMPARE(main->dataSources().data7->text(QStringLiteral("Radar_Mode")),
+        QVERIFY(main->dataSources().radarModes->isOpen());
+        QCOMPARE(main->dataSources().radarModes->text(QStringLiteral("Radar_Mode")),
                  QStringLiteral("MPH"));
-        QVERIFY(main->dataSources().data2->isReadOnly());
+        QVERIFY(main->dataSources().surveyHeader->isReadOnly());
         QVERIFY(messenger.messages().isEmpty());
     }
 
@@ -152,9 +157,9 @@ class MainWindowTest : public QObject {
         QVERIFY2(messenger.lastText().contains("can only be read") &&
                      messenger.lastText().contains("need write access"),
                  qPrintable(messenger.lastText()));
-        QCOMPARE(main->dataSources().data7->text(QStringLiteral("Radar_Mode")),
+        QCOMPARE(main->dataSources().radarModes->text(QStringLiteral("Radar_Mode")),
                  QStringLiteral("MPH"));
-        QVERIFY(main->dataSources().data2->isOpen());
+        QVERIFY(main->dataSources().surveyHeader->isOpen());
     }
 
     void rebuiltWindowStartsAfreshAndSharedValuesStay() {

@@ -228,7 +228,7 @@ class ReportsTabTest : public QObject {
         Statement(w.db(), QStringLiteral("INSERT INTO Agency (Admin_Agency) VALUES (?1)"))
             .bind(1, agency)
             .run();
-        TableCursor* agencies = w.main->dataSources().data4;
+        TableCursor* agencies = w.main->dataSources().agencies;
         agencies->refresh();
         w.addLateEveningSurvey(QStringLiteral("031403-A"));
         w.addHeader(QStringLiteral("031503-B"), QStringLiteral("MPH"), QStringLiteral("Elm"));
@@ -378,7 +378,7 @@ class ReportsTabTest : public QObject {
         QPushButton reset(QStringLiteral("R E S E T"));
         w.main->graphsTab()->setResetButton(&reset);
         QList<bool> resetDuringBuild;
-        QObject::connect(w.main->dataSources().data6, &TableCursor::currentChanged, &reset,
+        QObject::connect(w.main->dataSources().flowTable, &TableCursor::currentChanged, &reset,
                          [&] { resetDuringBuild << reset.isEnabled(); });
         w.addLateEveningSurvey(QStringLiteral("031403-A"));
         w.select(QStringLiteral("031403-A"));
