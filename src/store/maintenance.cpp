@@ -527,7 +527,7 @@ void copyDatabase(const Database& source, Database& destination) {
     sqlite3_backup* copy =
         sqlite3_backup_init(destination.handle(), "main", source.handle(), "main");
     if (copy == nullptr) {
-        raise(lastCode(destination), destination.lastError());
+        raise(lastCode(destination), QString::fromUtf8(sqlite3_errmsg(destination.handle())));
     }
     const int step = sqlite3_backup_step(copy, -1);
     const int finish = sqlite3_backup_finish(copy);
@@ -535,7 +535,7 @@ void copyDatabase(const Database& source, Database& destination) {
         raise(step & 0xff, QString::fromUtf8(sqlite3_errstr(step)));
     }
     if (finish != SQLITE_OK) {
-        raise(finish & 0xff, destination.lastError());
+        raise(finish & 0xff, QString::fromUtf8(sqlite3_errmsg(destination.handle())));
     }
 }
 
