@@ -1,6 +1,6 @@
 #include "survey_graph.h"
 
-#include "chart_widget.h"
+#include "chart_painter.h"
 #include "speed_graph.h"
 #include "volume_graph.h"
 

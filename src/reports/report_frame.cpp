@@ -44,7 +44,6 @@ bool ReportFrame::begin() {
         }
         return false;
     }
-    busy_.emplace();
     vp.setCursorX(0);
     vp.setCursorY(0);
     vp.setTopMargin(1008);
@@ -102,7 +101,6 @@ void ReportFrame::finish(RunningLine kind) {
     vp.setRunningLine(kind == RunningLine::Survey ? surveyRunningLine(context_.today)
                                                   : setupRunningLine(context_.today));
     vp.endDocument();
-    busy_.reset();
 }
 
 }  // namespace vimbel

@@ -4,14 +4,12 @@
 // default style, applied before each report.
 #pragma once
 
-#include "busy_pointer.h"
 #include "report_registry.h"
 
 #include <QLineF>
 #include <QList>
 #include <QRectF>
 #include <QStringList>
-#include <optional>
 
 namespace vimbel {
 
@@ -40,9 +38,10 @@ class ReportFrame {
     explicit ReportFrame(ReportContext& context) : context_(context) {}
 
     // Begins the document. When none can be begun it beeps and returns false
-    // before touching the pointer or any setting; otherwise the hourglass
-    // shows, the cursor stands at the page's corner, the margins are 0.7 inch
-    // and lines are black and 25 twips wide.
+    // before touching any setting; otherwise the cursor stands at the page's
+    // corner, the margins are 0.7 inch and lines are black and 25 twips wide.
+    // The pointer is the window's business (the preview shows the hourglass
+    // around the whole build).
     bool begin();
     // The report's rules and outline boxes, at page positions; the boxes are
     // outlines only.
@@ -55,13 +54,12 @@ class ReportFrame {
     void writeTitleBlock(const QStringList& lines, double ruleY);
     // Bold off, 1-inch side margins, 12-point text: ready for the body.
     void startBody();
-    // The running line in 10-point Arial between one-inch side margins, the
-    // ended document and the normal pointer.
+    // The running line in 10-point Arial between one-inch side margins and
+    // the ended document.
     void finish(RunningLine kind);
 
   private:
     ReportContext& context_;
-    std::optional<BusyPointer> busy_;
 };
 
 }  // namespace vimbel

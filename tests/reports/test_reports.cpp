@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -857,6 +858,15 @@ class ReportsTest : public QObject {
         }
         QVERIFY(read.contains(QStringLiteral("Issued:")) &&
                 read.contains(QStringLiteral("Mar 07 , 2003")));
+    }
+
+    void frameLeavesThePointerToTheWindow() {
+        ReportContext context{vp_, survey_, path_, QDate(2003, 3, 7), [] {}};
+        ReportFrame frame(context);
+        QVERIFY(frame.begin());
+        QVERIFY(!QGuiApplication::overrideCursor());
+        frame.finish(ReportFrame::RunningLine::Survey);
+        QVERIFY(!QGuiApplication::overrideCursor());
     }
 
   private:

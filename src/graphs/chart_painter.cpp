@@ -1,4 +1,4 @@
-#include "chart_widget.h"
+#include "chart_painter.h"
 
 #include <QClipboard>
 #include <QFontMetricsF>
@@ -351,20 +351,6 @@ QImage markedClipboardPicture(const QByteArray& mark) {
         return {};
     }
     return qvariant_cast<QImage>(data->imageData());
-}
-
-ChartWidget::ChartWidget(QWidget* parent) : QWidget(parent) {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-}
-
-void ChartWidget::setModel(ChartModel model) {
-    model_ = std::move(model);
-    update();
-}
-
-void ChartWidget::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    paintChart(painter, QRectF(rect()), model_);
 }
 
 }  // namespace vimbel

@@ -1,6 +1,8 @@
 #include "vs_print.h"
 
+#include "busy_pointer.h"
 #include "db_maintenance.h"
+#include "page_printer.h"
 #include "page_renderer.h"
 #include "report_frame.h"
 #include "twips.h"
@@ -100,7 +102,7 @@ void VSPrint::buildLayout() {
     preview_->setObjectName(QStringLiteral("vp"));
     placeTwips(preview_, 225, 165, 8670, 6960);
     connect(preview_, &QPrintPreviewWidget::paintRequested, this,
-            [this](QPrinter* printer) { PageRenderer::print(vp_.document(), *printer); });
+            [this](QPrinter* printer) { printDocument(vp_.document(), *printer); });
     if (auto* view = preview_->findChild<QGraphicsView*>()) {
         view->setDragMode(QGraphicsView::ScrollHandDrag);
         view->viewport()->installEventFilter(this);
@@ -177,10 +179,14 @@ void VSPrint::buildReport() {
     vp_.setDocumentTitle(reportTitle(kind));
     ReportContext context{vp_, survey_ ? *survey_ : noSurvey_, shared_.databasePath,
                           today_.isValid() ? today_ : QDate::currentDate(), beep_};
+    // The hourglass while the pages are laid out; the report's own code
+    // never touches the pointer.
+    BusyPointer busy;
     try {
         registry_.run(kind, context);
     } catch (const StoreError& error) {
         vp_.endDocument();
+        busy.restore();
         messenger_.inform(QStringLiteral("The report could not be read from the survey "
                                          "database:\n%1")
                               .arg(error.message()));
@@ -212,7 +218,7 @@ bool VSPrint::printTo(QPrinter& printer) {
     progress.setCancelButtonText(QStringLiteral("Cancel"));
     progress.setRange(0, document.pageCount());
     progress.setWindowModality(Qt::WindowModal);
-    const bool done = PageRenderer::print(document, printer, [&](int page) {
+    const bool done = printDocument(document, printer, [&](int page) {
         progress.setLabelText(printingText(page, document.title, printer.printerName(), where));
         progress.setValue(page - 1);
         QCoreApplication::processEvents();

@@ -1,16 +1,16 @@
 // Paints a laid-out Document with QPainter onto any device: the preview, a
-// printer, a PDF file or an image. Text is drawn as text, so a PDF keeps it.
+// printer (printDocument, beside the preview), a PDF file or an image. Text
+// is drawn as text, so a PDF keeps it. Needs QtGui only: PDF files come
+// through QPdfWriter.
 #pragma once
 
 #include "document.h"
 
 #include <QString>
-#include <functional>
 #include <optional>
 
 class QPainter;
 class QPaintDevice;
-class QPrinter;
 
 namespace vimbel {
 
@@ -20,12 +20,6 @@ class PageRenderer {
     // resolution; twips are scaled to it from the device's top-left corner.
     static void paintPage(QPainter& painter, const Document& document, int page, double dpiX,
                           double dpiY);
-    // Paints every page of the document onto a printer (or the preview's
-    // printer), one sheet each. beforePage is asked before each page
-    // (1-based) and may stop the run by returning false; then the printer
-    // is told to abort and false is returned.
-    static bool print(const Document& document, QPrinter& printer,
-                      const std::function<bool(int page)>& beforePage = {});
     // One page as a picture at the given resolution, on white.
     static QImage renderPage(const Document& document, int page, double dpi);
 };

@@ -8,7 +8,9 @@
 #include "table_cursor.h"
 #include "vs_print.h"
 
+#include <QCursor>
 #include <QGraphicsView>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -16,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <numeric>
+#include <optional>
 
 using namespace vimbel;
 
@@ -43,10 +46,20 @@ void twoPageReport(ReportContext& context) {
     frame.finish(ReportFrame::RunningLine::Survey);
 }
 
+// Notes whether the hourglass was still up when a message came.
+class PointerNotingMessenger : public RecordingMessenger {
+  public:
+    bool busyAtMessage = false;
+    MessageAnswer show(const Message& message) override {
+        busyAtMessage = busyAtMessage || QGuiApplication::overrideCursor() != nullptr;
+        return RecordingMessenger::show(message);
+    }
+};
+
 struct Preview {
     testing::AppFolder folder;
     SharedValues shared;
-    RecordingMessenger messenger;
+    PointerNotingMessenger messenger;
     SampleSurvey survey;
     QWidget main;
     VSPrint print{shared, messenger, folder.path()};
@@ -278,6 +291,24 @@ class PrintPreviewTest : public QObject {
         QCOMPARE(p.messenger.messages().size(), 1);
         QVERIFY(p.messenger.lastText().contains(QStringLiteral("no such table: Breakdown")));
         QVERIFY(!p.print.pageBuilder().isDocumentOpen());
+        QVERIFY(!p.messenger.busyAtMessage);
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    void hourglassWhileTheReportIsBuilt() {
+        Preview p;
+        std::optional<Qt::CursorShape> during;  // none: the normal pointer
+        p.print.reports().set(report_kind::ReportSummary, [&](ReportContext& context) {
+            if (const QCursor* cursor = QGuiApplication::overrideCursor()) {
+                during = cursor->shape();
+            }
+            twoPageReport(context);
+        });
+        p.shared.reportKind = report_kind::ReportSummary;
+        p.print.activate();
+        QVERIFY(during && *during == Qt::WaitCursor);
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QCOMPARE(p.print.document().pageCount(), 2);
     }
 
     void printingRunsOverEveryPage() {

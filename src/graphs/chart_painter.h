@@ -1,12 +1,12 @@
-// Paints a ChartModel as a bar chart. One paint function serves the window,
-// the clipboard picture and the report pages, so all three show the same chart.
+// Paints a ChartModel as a bar chart. One paint function serves the window's
+// chart widget, the clipboard picture and the report pages, so all three show
+// the same chart.
 #pragma once
 
 #include "chart_model.h"
 
 #include <QImage>
 #include <QRectF>
-#include <QWidget>
 
 class QPainter;
 
@@ -39,20 +39,5 @@ void copyChartPicture(const ChartModel& model, QSize size, const QByteArray& mar
 // a null image for any other picture (another survey's, another mode's, one
 // another program copied) and for an empty clipboard.
 QImage markedClipboardPicture(const QByteArray& mark);
-
-class ChartWidget : public QWidget {
-    Q_OBJECT
-  public:
-    explicit ChartWidget(QWidget* parent = nullptr);
-
-    void setModel(ChartModel model);
-    const ChartModel& model() const { return model_; }
-
-  protected:
-    void paintEvent(QPaintEvent* event) override;
-
-  private:
-    ChartModel model_;
-};
 
 }  // namespace vimbel

@@ -6,7 +6,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
 
 namespace vimbel {
 
@@ -81,27 +80,6 @@ void PageRenderer::paintPage(QPainter& painter, const Document& document, int pa
         std::visit(paint, item);
     }
     painter.restore();
-}
-
-bool PageRenderer::print(const Document& document, QPrinter& printer,
-                         const std::function<bool(int page)>& beforePage) {
-    printer.setFullPage(true);
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        return false;
-    }
-    for (int page = 1; page <= document.pageCount(); ++page) {
-        if (beforePage && !beforePage(page)) {
-            printer.abort();
-            painter.end();
-            return false;
-        }
-        if (page > 1) {
-            printer.newPage();
-        }
-        paintPage(painter, document, page, printer.logicalDpiX(), printer.logicalDpiY());
-    }
-    return painter.end();
 }
 
 QImage PageRenderer::renderPage(const Document& document, int page, double dpi) {

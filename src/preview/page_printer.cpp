@@ -1,0 +1,32 @@
+#include "page_printer.h"
+
+#include "page_renderer.h"
+
+#include <QPainter>
+#include <QPrinter>
+
+namespace vimbel {
+
+bool printDocument(const Document& document, QPrinter& printer,
+                   const std::function<bool(int page)>& beforePage) {
+    printer.setFullPage(true);
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        return false;
+    }
+    for (int page = 1; page <= document.pageCount(); ++page) {
+        if (beforePage && !beforePage(page)) {
+            printer.abort();
+            painter.end();
+            return false;
+        }
+        if (page > 1) {
+            printer.newPage();
+        }
+        PageRenderer::paintPage(painter, document, page, printer.logicalDpiX(),
+                                printer.logicalDpiY());
+    }
+    return painter.end();
+}
+
+}  // namespace vimbel
