@@ -3,8 +3,12 @@
 // kind needs and which procedure builds it is told once, in report_kinds.h.
 #pragma once
 
+#include <cstddef>
+
 namespace vimbel {
 
+// A new kind goes last, with its row at the end of the table, and the count
+// below counts up to it.
 enum class ReportKind {
     Percent85Graph,   // 85th percentile and pace
     SpeedComparison,  // vehicle speed comparison ("Traffic Flow Report")
@@ -14,5 +18,7 @@ enum class ReportKind {
     FieldSetup,       // filled-in field setup sheet
     FieldSetup2,      // blank field setup sheet
 };
+
+inline constexpr std::size_t kReportKindCount = std::size_t(ReportKind::FieldSetup2) + 1;
 
 }  // namespace vimbel

@@ -664,14 +664,14 @@ int runNamed(const Command& command, const QStringList& rest, CommandContext& co
 }  // namespace
 
 QStringList batchReportNames() {
-    // The summary first, then the graphs and the flow tables: the order the
-    // help has always given. The names themselves are the table's.
-    static const ReportKind listed[] = {ReportKind::ReportSummary, ReportKind::Percent85Graph,
-                                        ReportKind::SpeedComparison, ReportKind::Report15min,
-                                        ReportKind::ReportHour};
+    // The help has always named the summary first, the others after it in
+    // the table's order.
     QStringList names;
-    for (const ReportKind kind : listed) {
-        names << QString::fromLatin1(reportKindRow(kind).batchName);
+    for (const ReportKindRow& row : reportKinds()) {
+        if (row.batchName != nullptr) {
+            names.insert(row.kind == ReportKind::ReportSummary ? 0 : names.size(),
+                         QString::fromLatin1(row.batchName));
+        }
     }
     return names;
 }

@@ -32,7 +32,8 @@ int runCommand(const QStringList& arguments, CommandContext& context);
 // option nor the value of --db; empty when there is none.
 QString commandOf(const QStringList& arguments);
 
-// The --kind names of the report command, in the order its help lists them.
+// The --kind names of the report command (every kind of the table with a
+// batch name), in the order its help lists them.
 QStringList batchReportNames();
 
 }  // namespace vimbel

@@ -13,21 +13,50 @@ namespace vimbel {
 namespace {
 
 constexpr ReportKindRow kReportKinds[] = {
-    {ReportKind::Percent85Graph, "85th Percentile Report", true, "percentile",
-     SurveyGraph::SpeedDistribution, std::nullopt, percent85Graph},
-    {ReportKind::SpeedComparison, "Traffic Flow Report", true, "comparison",
-     SurveyGraph::TrafficVolume, std::nullopt, speedComparisonReport},
-    {ReportKind::ReportSummary, "Traffic Summary Report", true, "summary", std::nullopt,
-     std::nullopt, reportSummary},
-    {ReportKind::Report15min, "15 Minute Traffic Flow", true, "flow15", std::nullopt,
-     FlowBins::QuarterHour, report15min},
-    {ReportKind::ReportHour, "Hour Traffic Flow", true, "flowhour", std::nullopt, FlowBins::Hour,
-     reportHour},
-    {ReportKind::FieldSetup, "Field Setup Form", false, nullptr, std::nullopt, std::nullopt,
-     FieldSetup},
-    {ReportKind::FieldSetup2, "Blank Field Setup Form", false, nullptr, std::nullopt, std::nullopt,
-     FieldSetup2},
+    {.kind = ReportKind::Percent85Graph,
+     .title = "85th Percentile Report",
+     .onReportChoice = true,
+     .batchName = "percentile",
+     .graph = SurveyGraph::SpeedDistribution,
+     .build = percent85Graph},
+    {.kind = ReportKind::SpeedComparison,
+     .title = "Traffic Flow Report",
+     .onReportChoice = true,
+     .batchName = "comparison",
+     .graph = SurveyGraph::TrafficVolume,
+     .build = speedComparisonReport},
+    {.kind = ReportKind::ReportSummary,
+     .title = "Traffic Summary Report",
+     .onReportChoice = true,
+     .batchName = "summary",
+     .build = reportSummary},
+    {.kind = ReportKind::Report15min,
+     .title = "15 Minute Traffic Flow",
+     .onReportChoice = true,
+     .batchName = "flow15",
+     .bins = FlowBins::QuarterHour,
+     .build = report15min},
+    {.kind = ReportKind::ReportHour,
+     .title = "Hour Traffic Flow",
+     .onReportChoice = true,
+     .batchName = "flowhour",
+     .bins = FlowBins::Hour,
+     .build = reportHour},
+    {.kind = ReportKind::FieldSetup, .title = "Field Setup Form", .build = FieldSetup},
+    {.kind = ReportKind::FieldSetup2, .title = "Blank Field Setup Form", .build = FieldSetup2},
 };
+
+// One row for each kind, in the kinds' order: a kind's row is found by its
+// value.
+constexpr bool oneRowPerKindInOrder() {
+    for (std::size_t i = 0; i < std::size(kReportKinds); ++i) {
+        if (kReportKinds[i].kind != ReportKind(i)) {
+            return false;
+        }
+    }
+    return std::size(kReportKinds) == kReportKindCount;
+}
+static_assert(oneRowPerKindInOrder(), "one row per report kind, in the kinds' order");
 
 }  // namespace
 
@@ -36,8 +65,7 @@ std::span<const ReportKindRow> reportKinds() {
 }
 
 const ReportKindRow& reportKindRow(ReportKind kind) {
-    return *std::find_if(std::begin(kReportKinds), std::end(kReportKinds),
-                         [kind](const ReportKindRow& row) { return row.kind == kind; });
+    return kReportKinds[std::size_t(kind)];
 }
 
 QString reportTitle(ReportKind kind) {

@@ -19,21 +19,22 @@
 namespace vimbel {
 
 struct ReportKindRow {
-    ReportKind kind;
+    ReportKind kind{};
     // The report's name as the operator chooses it on tab 2 and as the
     // printer queue and the PDF's title show it.
-    const char* title;
+    const char* title = nullptr;
     // Listed in tab 2's report choice (in table order).
-    bool onReportChoice;
+    bool onReportChoice = false;
     // The --kind name of the batch program's report command; nullptr for a
     // report the batch program does not file.
-    const char* batchName;
+    const char* batchName = nullptr;
     // The graph drawn (and left on the clipboard) before the report is
     // previewed, and whose picture the report places.
-    std::optional<SurveyGraph> graph;
+    std::optional<SurveyGraph> graph = std::nullopt;
     // The flow rows built into Breakdown before the report is previewed.
-    std::optional<FlowBins> bins;
-    void (*build)(ReportContext& context);
+    std::optional<FlowBins> bins = std::nullopt;
+    // The report procedure: what the preview and the batch program build.
+    void (*build)(ReportContext& context) = nullptr;
 };
 
 // The table, in the order of tab 2's report choice.

@@ -777,6 +777,31 @@ class ReportsTest : public QObject {
         QVERIFY(findText(d, QStringLiteral("       High Speed Cut Off: 040 MPH")));
     }
 
+    // A kind is one row of the table: its title, tab 2's entry and the
+    // batch program's name lead back to it, and its procedure is installed.
+    void everyReportKindIsComplete_data() {
+        QTest::addColumn<ReportKind>("kind");
+        for (const ReportKindRow& row : reportKinds()) {
+            QTest::addRow("%s", row.title != nullptr ? row.title : "untitled") << row.kind;
+        }
+    }
+    void everyReportKindIsComplete() {
+        QFETCH(ReportKind, kind);
+        const ReportKindRow& row = reportKindRow(kind);
+        QVERIFY(row.kind == kind);
+        QVERIFY(!reportTitle(kind).trimmed().isEmpty());
+        // The survey reports of tab 2 are the batch program's reports too.
+        QCOMPARE(row.batchName != nullptr, row.onReportChoice);
+        if (row.onReportChoice) {
+            QVERIFY(reportChoiceTitled(reportTitle(kind)) == kind);
+            QVERIFY(reportChoiceTitles().contains(reportTitle(kind)));
+            QVERIFY(reportKindNamed(QString::fromLatin1(row.batchName)) == kind);
+        }
+        ReportRegistry installed;
+        installReports(installed);
+        QVERIFY(installed.has(kind));
+    }
+
     // The running line of every page, the page number with it, stands
     // inside the one-inch margins of Letter and of A4 paper.
     void runningLineInsideTheMargins_data() {
