@@ -306,7 +306,7 @@ void runStage(const Options& o) {
         onImported(o, "15-minute report", false, [&](Database& db, const Imported& survey) {
             PageBuilder vp;
             const ReportBuild built = buildSurveyReport(vp, registry, db, shownSurvey(db, survey),
-                                                        report_kind::Report15min,
+                                                        ReportKind::Report15min,
                                                         PrinterMode::Colour, QDate::currentDate());
             if (built != ReportBuild::Built || !renderToPdf(vp.document(), pdf)) {
                 throw Failure("the report was not written");

@@ -2,8 +2,11 @@
 // to the main window, so they survive the main window being built anew.
 #pragma once
 
+#include "report_kind.h"
+
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 namespace vimbel {
 
@@ -17,10 +20,8 @@ struct SharedValues {
     // The download as the import reads it: while receiving, what has come in
     // so far; once processed or loaded, the received text with its end marked.
     QByteArray downloadText;
-    // Which report the print preview builds: 1 85th percentile and pace,
-    // 2 vehicle speed comparison, 3 survey summary, 4 15-minute flow,
-    // 5 hour flow, 6 filled-in and 7 blank field setup sheet; others nothing.
-    int reportKind = 0;
+    // Which report the print preview builds; none chosen yet builds nothing.
+    std::optional<ReportKind> reportKind;
 };
 
 }  // namespace vimbel

@@ -35,6 +35,13 @@ int complain(CommandContext& context, int status, QString message) {
     return status;
 }
 
+// "summary, percentile, comparison, flow15 or flowhour".
+QString batchKindChoice() {
+    QStringList names = batchReportNames();
+    const QString last = names.takeLast();
+    return names.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+}
+
 // The rows under their captions in columns two blanks apart, for reading on
 // a terminal; --csv gives the same rows for a spreadsheet.
 QString textTable(const CsvTable& table) {
@@ -328,12 +335,12 @@ int runVehicles(const QCommandLineParser& p, Database& db, CommandContext& conte
 
 int runReport(const QCommandLineParser& p, Database& db, CommandContext& context) {
     const QString batch = p.positionalArguments().first();
-    const int kind = reportKindNamed(p.value(QStringLiteral("kind")));
-    if (kind == 0) {
+    const std::optional<ReportKind> chosen = reportKindNamed(p.value(QStringLiteral("kind")));
+    if (!chosen) {
         return complain(context, exit_status::Refused,
-                        QStringLiteral("report: --kind must be summary, percentile, comparison, "
-                                       "flow15 or flowhour"));
+                        QStringLiteral("report: --kind must be ") + batchKindChoice());
     }
+    const ReportKind kind = *chosen;
     const QString pdf = p.value(QStringLiteral("pdf"));
     if (pdf.isEmpty()) {
         return complain(context, exit_status::Refused,
@@ -424,14 +431,11 @@ QList<Command> commands() {
          {csv},
          runVehicles},
         {QStringLiteral("report"),
-         QStringLiteral("BATCH --kind summary|percentile|comparison|flow15|flowhour --pdf "
-                        "OUT.pdf [--bw]"),
+         QStringLiteral("BATCH --kind %1 --pdf OUT.pdf [--bw]").arg(batchReportNames().join(u'|')),
          QStringLiteral("Files the survey's report as a PDF, the same pages the print preview "
                         "shows."),
          1,
-         {valueOption(QStringLiteral("kind"),
-                      QStringLiteral("summary, percentile, comparison, flow15 or flowhour."),
-                      QStringLiteral("KIND")),
+         {valueOption(QStringLiteral("kind"), batchKindChoice() + u'.', QStringLiteral("KIND")),
           valueOption(QStringLiteral("pdf"), QStringLiteral("The PDF file to write."),
                       QStringLiteral("OUT.pdf")),
           flagOption(QStringLiteral("bw"), QStringLiteral("Laser (B&W) colours for the chart."))},
@@ -659,15 +663,17 @@ int runNamed(const Command& command, const QStringList& rest, CommandContext& co
 
 }  // namespace
 
-int reportKindNamed(const QString& name) {
-    static const QHash<QString, int> kinds = {
-        {QStringLiteral("percentile"), report_kind::Percent85Graph},
-        {QStringLiteral("comparison"), report_kind::TrafficFlowGraph},
-        {QStringLiteral("summary"), report_kind::ReportSummary},
-        {QStringLiteral("flow15"), report_kind::Report15min},
-        {QStringLiteral("flowhour"), report_kind::ReportHour},
-    };
-    return kinds.value(name, 0);
+QStringList batchReportNames() {
+    // The help has always named the summary first, the others after it in
+    // the table's order.
+    QStringList names;
+    for (const ReportKindRow& row : reportKinds()) {
+        if (row.batchName != nullptr) {
+            names.insert(row.kind == ReportKind::ReportSummary ? 0 : names.size(),
+                         QString::fromLatin1(row.batchName));
+        }
+    }
+    return names;
 }
 
 namespace {

@@ -3,7 +3,7 @@
 // through the same library code the windows use.
 #pragma once
 
-#include "report_registry.h"
+#include "report_kinds.h"
 
 #include <QIODevice>
 #include <QString>
@@ -32,7 +32,8 @@ int runCommand(const QStringList& arguments, CommandContext& context);
 // option nor the value of --db; empty when there is none.
 QString commandOf(const QStringList& arguments);
 
-// The report kind a --kind name stands for; 0 for an unknown name.
-int reportKindNamed(const QString& name);
+// The --kind names of the report command (every kind of the table with a
+// batch name), in the order its help lists them.
+QStringList batchReportNames();
 
 }  // namespace vimbel

@@ -6,29 +6,22 @@
 
 namespace vimbel {
 
-QImage surveyChartPicture(const Database& db, const ShownSurvey& survey, int kind,
+QImage surveyChartPicture(const Database& db, const ShownSurvey& survey, ReportKind kind,
                           PrinterMode mode) {
-    if (kind == report_kind::Percent85Graph) {
-        return surveyGraphPicture(db, survey, SurveyGraph::SpeedDistribution, mode);
-    }
-    if (kind == report_kind::TrafficFlowGraph) {
-        return surveyGraphPicture(db, survey, SurveyGraph::TrafficVolume, mode);
-    }
-    return {};
+    const std::optional<SurveyGraph> graph = reportKindRow(kind).graph;
+    return graph ? surveyGraphPicture(db, survey, *graph, mode) : QImage();
 }
 
 ReportBuild buildSurveyReport(PageBuilder& vp, const ReportRegistry& registry, Database& db,
-                              const ShownSurvey& survey, int kind, PrinterMode mode,
+                              const ShownSurvey& survey, ReportKind kind, PrinterMode mode,
                               const QDate& today) {
     if (!registry.has(kind)) {
         return ReportBuild::NotInstalled;
     }
     // The flow rows are built for this survey first, as the report choice on
     // tab 2 does; the flow report then finds them its own and prints them.
-    if (kind == report_kind::Report15min) {
-        buildFlowTable(db, flowSpanOf(survey), FlowBins::QuarterHour);
-    } else if (kind == report_kind::ReportHour) {
-        buildFlowTable(db, flowSpanOf(survey), FlowBins::Hour);
+    if (const std::optional<FlowBins> bins = reportKindRow(kind).bins) {
+        buildFlowTable(db, flowSpanOf(survey), *bins);
     }
     const StoredSurveyView view(survey, mode, surveyChartPicture(db, survey, kind, mode));
     setDefaultStyle(vp);

@@ -6,7 +6,7 @@
 #include "current_survey.h"
 #include "database.h"
 #include "page_builder.h"
-#include "report_registry.h"
+#include "report_kinds.h"
 #include "shown_survey.h"
 
 #include <QDate>
@@ -28,7 +28,7 @@ class StoredSurveyView : public CurrentSurvey {
     // The field setup sheets are filled in on tab 4 only.
     QString fieldSetupText(const QString&) const override { return {}; }
     QString batchChoice() const override { return survey_.batchChoice; }
-    QImage chartPicture(int, const QString&) const override { return chart_; }
+    QImage chartPicture(ReportKind, const QString&) const override { return chart_; }
 
   private:
     ShownSurvey survey_;
@@ -36,10 +36,10 @@ class StoredSurveyView : public CurrentSurvey {
     QImage chart_;
 };
 
-// The chart a graph report places (kinds 1 and 2), at the size of the
-// report's chart box; a null image for the other kinds and for a survey
-// without vehicles. Throws StoreError when the survey cannot be read.
-QImage surveyChartPicture(const Database& db, const ShownSurvey& survey, int kind,
+// The chart a graph report places, at the size of the report's chart box; a
+// null image for a kind without a graph and for a survey without vehicles.
+// Throws StoreError when the survey cannot be read.
+QImage surveyChartPicture(const Database& db, const ShownSurvey& survey, ReportKind kind,
                           PrinterMode mode);
 
 enum class ReportBuild { Built, NotInstalled, NothingBuilt };
@@ -47,7 +47,7 @@ enum class ReportBuild { Built, NotInstalled, NothingBuilt };
 // Builds the kind's report of the survey on vp, after the flow rows that the
 // two flow reports print. Throws StoreError when the database fails.
 ReportBuild buildSurveyReport(PageBuilder& vp, const ReportRegistry& registry, Database& db,
-                              const ShownSurvey& survey, int kind, PrinterMode mode,
+                              const ShownSurvey& survey, ReportKind kind, PrinterMode mode,
                               const QDate& today);
 
 }  // namespace vimbel

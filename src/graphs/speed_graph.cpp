@@ -42,7 +42,7 @@ int speedColour(int speed, qint64 count, const SpeedMarks& marks, PrinterMode mo
 }  // namespace
 
 QSize speedGraphPictureSize() {
-    return pictureSizeForBox(kPercentileReportChartBox);
+    return pictureSizeForBox(reportChartBox(SurveyGraph::SpeedDistribution));
 }
 
 ChartModel speedGraphModel(const std::vector<SpeedCount>& histogram,

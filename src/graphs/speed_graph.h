@@ -4,6 +4,7 @@
 #pragma once
 
 #include "chart_model.h"
+#include "report_chart.h"
 #include "speed_histogram.h"
 
 #include <optional>
@@ -20,10 +21,8 @@ struct SpeedGraphInputs {
     PrinterMode printerMode = PrinterMode::Colour;
 };
 
-// The chart box of the 85th percentile report, in twips.
-inline constexpr QSize kPercentileReportChartBox{8928, 5472};
-
-// The picture size that fills that box at 300 dots per inch.
+// The picture size that fills the 85th percentile report's chart box at 300
+// dots per inch.
 QSize speedGraphPictureSize();
 
 // The chart for a histogram already read.

@@ -20,11 +20,6 @@ SpeedHistogram speedHistogram(const Database& db, const QString& batchNumber) {
     return histogram;
 }
 
-QString emptyHistogramMessage() {
-    return QStringLiteral(
-        "The Database is empty OR you have to select a SURVEY on the second tab.");
-}
-
 void setSpeedChartTitles(ChartModel& model, const QString& title) {
     model.title = title;
     model.titleTextSize = 140;

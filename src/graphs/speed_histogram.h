@@ -4,6 +4,7 @@
 
 #include "chart_model.h"
 #include "database.h"
+#include "no_survey_message.h"
 
 #include <QString>
 #include <vector>
@@ -31,8 +32,5 @@ SpeedHistogram speedHistogram(const Database& db, const QString& batchNumber);
 
 // Sets the titles both graphs carry, the given one on top.
 void setSpeedChartTitles(ChartModel& model, const QString& title);
-
-// What the window says when the histogram has no rows.
-QString emptyHistogramMessage();
 
 }  // namespace vimbel

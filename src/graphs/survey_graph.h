@@ -6,6 +6,7 @@
 
 #include "chart_model.h"
 #include "database.h"
+#include "report_chart.h"
 #include "shown_survey.h"
 
 #include <QByteArray>
@@ -14,8 +15,6 @@
 #include <optional>
 
 namespace vimbel {
-
-enum class SurveyGraph { SpeedDistribution, TrafficVolume };
 
 // The chart of the survey; nothing when it has no vehicles (or none is
 // selected). Throws StoreError when the survey cannot be read.

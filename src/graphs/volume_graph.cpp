@@ -21,7 +21,7 @@ int limitColour(int speed, double limit, PrinterMode mode) {
 }  // namespace
 
 QSize volumeGraphPictureSize() {
-    return pictureSizeForBox(kComparisonReportChartBox);
+    return pictureSizeForBox(reportChartBox(SurveyGraph::TrafficVolume));
 }
 
 ChartModel volumeGraphModel(const std::vector<SpeedCount>& histogram,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "chart_model.h"
+#include "report_chart.h"
 #include "speed_histogram.h"
 
 #include <optional>
@@ -16,10 +17,8 @@ struct VolumeGraphInputs {
     PrinterMode printerMode = PrinterMode::Colour;
 };
 
-// The chart box of the vehicle speed comparison report, in twips.
-inline constexpr QSize kComparisonReportChartBox{9216, 5760};
-
-// The picture size that fills that box at 300 dots per inch.
+// The picture size that fills the speed comparison report's chart box at
+// 300 dots per inch.
 QSize volumeGraphPictureSize();
 
 // The chart for a histogram already read.

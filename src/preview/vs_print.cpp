@@ -172,10 +172,11 @@ void VSPrint::activate() {
 }
 
 void VSPrint::buildReport() {
-    const int kind = shared_.reportKind;
-    if (!registry_.has(kind)) {
+    const std::optional<ReportKind> chosen = shared_.reportKind;
+    if (!chosen || !registry_.has(*chosen)) {
         return;
     }
+    const ReportKind kind = *chosen;
     vp_.setDocumentTitle(reportTitle(kind));
     ReportContext context{vp_, survey_ ? *survey_ : noSurvey_, shared_.databasePath,
                           today_.isValid() ? today_ : QDate::currentDate(), beep_};

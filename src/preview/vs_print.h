@@ -7,7 +7,7 @@
 #include "current_survey.h"
 #include "messenger.h"
 #include "page_builder.h"
-#include "report_registry.h"
+#include "report_kinds.h"
 #include "shared_values.h"
 
 #include <QDate>

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "printer_mode.h"
+#include "report_kind.h"
 
 #include <QImage>
 #include <QString>
@@ -38,9 +39,7 @@ class CurrentSurvey {
     // its graph drawn from the survey database at databasePath when no
     // picture made for it is at hand; a null image when there is no chart
     // (no survey selected, a survey without vehicles).
-    virtual QImage chartPicture(int reportKind, const QString& databasePath) const;
-    // The same for a view that holds the one chart it was made with.
-    QImage chartPicture() const { return chartPicture(0, QString()); }
+    virtual QImage chartPicture(ReportKind kind, const QString& databasePath) const;
 };
 
 // No survey selected and no names chosen: every text is empty.

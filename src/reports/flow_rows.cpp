@@ -33,11 +33,6 @@ bool sameSpan(const FlowSpan& a, const FlowSpan& b) {
 
 }  // namespace
 
-QString noSurveyMessage() {
-    return QStringLiteral(
-        "The Database is empty OR you have to select a SURVEY on the second tab.");
-}
-
 FlowSpan flowSpanOf(const CurrentSurvey& survey) {
     return {survey.batchChoice(), survey.summary("Start_Date"), survey.summary("Start_Time"),
             survey.summary("Stop_Date"), survey.summary("Stop_Time")};

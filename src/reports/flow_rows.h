@@ -6,6 +6,7 @@
 
 #include "breakdown.h"
 #include "current_survey.h"
+#include "no_survey_message.h"
 
 #include <QString>
 #include <vector>
@@ -13,9 +14,6 @@
 namespace vimbel {
 
 enum class FlowBins { QuarterHour, Hour };
-
-// The message for a table asked for before a survey is picked.
-QString noSurveyMessage();
 
 // The selected survey's span as the reports read it; an empty batch number
 // when no survey is selected.

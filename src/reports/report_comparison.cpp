@@ -6,14 +6,14 @@
 
 namespace vimbel {
 
-void trafficFlowGraph(ReportContext& context) {
+void speedComparisonReport(ReportContext& context) {
     ReportFrame frame(context);
     if (!frame.begin()) {
         return;
     }
     writeGraphReportPage(context, frame, QStringLiteral("Single Survey Summary"));
-    placeChart(context.vp, kComparisonChartSize,
-               context.survey.chartPicture(report_kind::TrafficFlowGraph, context.databasePath));
+    placeChart(context.vp, SurveyGraph::TrafficVolume,
+               context.survey.chartPicture(ReportKind::SpeedComparison, context.databasePath));
     frame.finish(ReportFrame::RunningLine::Survey);
 }
 

@@ -7,7 +7,7 @@
 
 namespace vimbel {
 
-// Builds the vehicle speed comparison report (report kind 2).
-void trafficFlowGraph(ReportContext& context);
+// Builds the vehicle speed comparison report ("Traffic Flow Report").
+void speedComparisonReport(ReportContext& context);
 
 }  // namespace vimbel

@@ -97,9 +97,10 @@ void writeGraphReportPage(ReportContext& context, ReportFrame& frame, const QStr
     vp.setColumnCount(1);
 }
 
-QRectF placeChart(PageBuilder& vp, const QSizeF& size, const QImage& picture) {
+QRectF placeChart(PageBuilder& vp, SurveyGraph graph, const QImage& picture) {
+    const QSizeF size(reportChartBox(graph));
     const double left = vp.leftMargin();
-    const double top = vp.topMargin() + 7200;
+    const double top = vp.topMargin() + kReportChartTop;
     vp.setPictureBox(left, top, left + size.width(), top + size.height());
     const QRectF box = vp.pictureBox();
     if (!picture.isNull()) {
@@ -121,8 +122,8 @@ void percent85Graph(ReportContext& context) {
     PageBuilder& vp = context.vp;
     writeGraphReportPage(context, frame,
                          QStringLiteral("85th Percentile Speed and Pace Distribution"));
-    placeChart(vp, kPercentileChartSize,
-               context.survey.chartPicture(report_kind::Percent85Graph, context.databasePath));
+    placeChart(vp, SurveyGraph::SpeedDistribution,
+               context.survey.chartPicture(ReportKind::Percent85Graph, context.databasePath));
 
     // The legend hangs from where the statistics ended, over the chart's
     // upper right corner.

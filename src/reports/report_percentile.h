@@ -5,6 +5,7 @@
 #pragma once
 
 #include "current_survey.h"
+#include "report_chart.h"
 #include "report_registry.h"
 
 #include <QColor>
@@ -17,10 +18,6 @@ namespace vimbel {
 class PageBuilder;
 class ReportFrame;
 
-// The chart boxes of the two graph reports, in twips.
-inline constexpr QSizeF kPercentileChartSize{8928, 5472};
-inline constexpr QSizeF kComparisonChartSize{9216, 5760};
-
 // The legend's pace swatch: light grey for a black-and-white laser, green
 // otherwise.
 QColor paceSwatchColour(PrinterMode mode);
@@ -30,12 +27,13 @@ QColor paceSwatchColour(PrinterMode mode);
 // columns. Leaves one column and the cursor below the last statistics line.
 void writeGraphReportPage(ReportContext& context, ReportFrame& frame, const QString& title);
 
-// Places the chart picture into its box, the box's top-left corner 7200
-// twips below the top margin at the left margin. Without a picture the box
-// is left empty and outlined, so the page still shows where the chart goes.
-QRectF placeChart(PageBuilder& vp, const QSizeF& size, const QImage& picture);
+// Places the graph's picture into its chart box, the box's top-left corner
+// kReportChartTop below the top margin at the left margin. Without a picture
+// the box is left empty and outlined, so the page still shows where the
+// chart goes.
+QRectF placeChart(PageBuilder& vp, SurveyGraph graph, const QImage& picture);
 
-// Builds the 85th percentile and pace report (report kind 1).
+// Builds the 85th percentile and pace report.
 void percent85Graph(ReportContext& context);
 
 }  // namespace vimbel

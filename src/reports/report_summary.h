@@ -13,7 +13,7 @@ namespace vimbel {
 // the KPH ones for any other unit (an empty one too).
 QStringList overLimitBandLabels(const QString& unit);
 
-// Builds the summary page of the selected survey (report kind 3).
+// Builds the summary page of the selected survey.
 void reportSummary(ReportContext& context);
 
 }  // namespace vimbel

@@ -86,10 +86,10 @@ FieldSetupInputs AdminTab::fieldSetupInputs() const {
     return fieldSetup_->inputs();
 }
 
-void AdminTab::printFieldSetup(int reportKind) {
+void AdminTab::printFieldSetup(ReportKind kind) {
     // The preview's "Close" enables the main window again.
     window()->setEnabled(false);
-    context_.shared.reportKind = reportKind;
+    context_.shared.reportKind = kind;
     emit previewRequested();
 }
 

@@ -4,6 +4,7 @@
 
 #include "data_sources.h"
 #include "field_setup_inputs.h"
+#include "report_kind.h"
 #include "tab_page.h"
 #include "window_context.h"
 
@@ -33,7 +34,7 @@ class AdminTab : public TabPage {
     void databaseManagementRequested();
 
   private:
-    void printFieldSetup(int reportKind);
+    void printFieldSetup(ReportKind kind);
 
     WindowContext& context_;
     DataSources data_;

@@ -1,5 +1,6 @@
 #include "field_setup_panel.h"
 
+#include "site_choices.h"
 #include "text_limit_guard.h"
 #include "twips.h"
 
@@ -81,19 +82,9 @@ FieldSetupPanel::FieldSetupPanel(Messenger& messenger, QWidget* parent)
     placeTwips(trailerId_, 2220, row(2), 900, kRowHeight);
     code_ = addText(QStringLiteral("SetCode"), QStringLiteral("Batch Number"), row(3));
     location_ = addText(QStringLiteral("SetLocation"), QStringLiteral("Survey Location"), row(4));
-    direction_ =
-        addList(QStringLiteral("SetDirection"), QStringLiteral("Direction of Travel"),
-                {QStringLiteral("North"), QStringLiteral("North East"), QStringLiteral("East"),
-                 QStringLiteral("South East"), QStringLiteral("South"),
-                 QStringLiteral("South West"), QStringLiteral("West"), QStringLiteral("NW")},
-                row(5));
-    zone_ = addList(
-        QStringLiteral("SetZone"), QStringLiteral("Zone"),
-        {QStringLiteral("School"), QStringLiteral("Highway"), QStringLiteral("Railroad"),
-         QStringLiteral("Construction"), QStringLiteral("Residential"), QStringLiteral("Church"),
-         QStringLiteral("Interstate"), QStringLiteral("Hospital"), QStringLiteral("Commercial"),
-         QStringLiteral("Airport"), QStringLiteral("Parks & Rec")},
-        row(6));
+    direction_ = addList(QStringLiteral("SetDirection"), QStringLiteral("Direction of Travel"),
+                         directionChoices(), row(5));
+    zone_ = addList(QStringLiteral("SetZone"), QStringLiteral("Zone"), zoneChoices(), row(6));
 
     auto* settings = new QGroupBox(QStringLiteral("Radar/Sign Settings"), this);
     settings->setObjectName(QStringLiteral("RadarSignSettings"));
@@ -118,8 +109,9 @@ FieldSetupPanel::FieldSetupPanel(Messenger& messenger, QWidget* parent)
     auto* blank = new QPushButton(QStringLiteral("Print Blank Form"), this);
     blank->setObjectName(QStringLiteral("Command20"));
     placeTwips(blank, 2700, nameTop + 480, 2340, 420);
-    connect(filled, &QPushButton::clicked, this, [this] { print(6); });
-    connect(blank, &QPushButton::clicked, this, [this] { emit printRequested(7); });
+    connect(filled, &QPushButton::clicked, this, [this] { print(ReportKind::FieldSetup); });
+    connect(blank, &QPushButton::clicked, this,
+            [this] { emit printRequested(ReportKind::FieldSetup2); });
 
     guardLength(date_, kSetupDateLimit, messenger_);
     guardLength(time_, kSetupTimeLimit, messenger_);
@@ -161,12 +153,12 @@ const TextLimit* FieldSetupPanel::firstTooLong() const {
     return nullptr;
 }
 
-void FieldSetupPanel::print(int reportKind) {
+void FieldSetupPanel::print(ReportKind kind) {
     if (const TextLimit* tooLong = firstTooLong()) {
         messenger_.inform(tooLongMessage(*tooLong));
         return;
     }
-    emit printRequested(reportKind);
+    emit printRequested(kind);
 }
 
 FieldSetupInputs FieldSetupPanel::inputs() const {

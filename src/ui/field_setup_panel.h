@@ -4,6 +4,7 @@
 #pragma once
 
 #include "field_setup_inputs.h"
+#include "report_kind.h"
 
 #include <QFrame>
 
@@ -23,12 +24,13 @@ class FieldSetupPanel : public QFrame {
     FieldSetupInputs inputs() const;
 
   signals:
-    // "Print Filled In Form" asks for report kind 6, "Print Blank Form" for 7.
-    // A text longer than the sheet prints is refused with a message first.
-    void printRequested(int reportKind);
+    // "Print Filled In Form" asks for the filled-in sheet, "Print Blank Form"
+    // for the blank one. A text longer than the sheet prints is refused with
+    // a message first.
+    void printRequested(ReportKind kind);
 
   private:
-    void print(int reportKind);
+    void print(ReportKind kind);
     // The first text longer than its limit, or nothing.
     const TextLimit* firstTooLong() const;
     QLineEdit* addText(const QString& name, const QString& caption, int top);

@@ -4,6 +4,7 @@
 
 #include "binding.h"
 #include "busy_pointer.h"
+#include "site_choices.h"
 #include "survey_import.h"
 #include "table_cursor.h"
 #include "text_limit_guard.h"
@@ -115,17 +116,11 @@ FinishPanel::FinishPanel(WindowContext& context, TableCursor* radar, QWidget* pa
     placeTwips(location_, kFieldLeft, next(), kFieldWidth, kRowHeight);
     colourAsMustFill(location_);
     caption(this, QStringLiteral("Direction of Travel"), top);
-    direction_ =
-        list(this, QStringLiteral("Input_Direction"),
-             {"North", "North East", "East", "South East", "South", "South West", "West", "NW"},
-             true, next());
+    direction_ = list(this, QStringLiteral("Input_Direction"), directionChoices(), true, next());
     direction_->setCurrentIndex(-1);
     colourAsMustFill(direction_);
     caption(this, QStringLiteral("Zone"), top);
-    zone_ = list(this, QStringLiteral("Input_Zone"),
-                 {"School", "Highway", "Railroad", "Construction", "Residential", "Church",
-                  "Interstate", "Hospital", "Commercial", "Airport", "Parks & Rec"},
-                 true, next());
+    zone_ = list(this, QStringLiteral("Input_Zone"), zoneChoices(), true, next());
     zone_->setCurrentIndex(-1);
     colourAsMustFill(zone_);
 

@@ -3,7 +3,9 @@
 #include "breakdown_model.h"
 #include "busy_pointer.h"
 #include "chart_widget.h"
+#include "report_kinds.h"
 #include "speed_histogram.h"
+#include "stored_survey.h"
 #include "survey_graph.h"
 #include "twips.h"
 
@@ -76,8 +78,9 @@ void GraphsTab::buildGraphControls() {
                                    QStringLiteral("85th Percentile"), 600);
     QPushButton* volume = addButton(panel(), QStringLiteral("cmd_traffic_volume"),
                                     QStringLiteral("Traffic Volume"), 1080);
-    connect(speed, &QPushButton::clicked, this, [this] { showGraph(1); });
-    connect(volume, &QPushButton::clicked, this, [this] { showGraph(2); });
+    connect(speed, &QPushButton::clicked, this, [this] { showGraph(ReportKind::Percent85Graph); });
+    connect(volume, &QPushButton::clicked, this,
+            [this] { showGraph(ReportKind::SpeedComparison); });
 
     auto* mode = new QGroupBox(QStringLiteral("Printer Mode"), panel());
     mode->setObjectName(QStringLiteral("Frame9"));
@@ -112,24 +115,23 @@ PrinterMode GraphsTab::printerMode() const {
     return printerBW_->isChecked() ? PrinterMode::BlackAndWhite : PrinterMode::Colour;
 }
 
-void GraphsTab::showGraph(int reportKind) {
+void GraphsTab::showGraph(ReportKind kind) {
     if (reset_) {
         reset_->setEnabled(true);
     }
-    context_.shared.reportKind = reportKind;
+    context_.shared.reportKind = kind;
     chartFrame_->hide();
     graphFrame_->show();
-    if (reportKind == 1) {
-        percent85();
-    } else {
-        trafficFlowGraph();
-    }
+    drawGraph(reportKindRow(kind).graph.value_or(SurveyGraph::TrafficVolume));
 }
 
 void GraphsTab::redrawForPrinterMode() {
     // The picture on the clipboard follows the mode, so the report printed
-    // next gets the colours just chosen; the panels stay as they are.
-    if (context_.shared.reportKind == 1) {
+    // next gets the colours just chosen; the panels stay as they are. After
+    // any other choice than the 85th percentile graph (a grid, a report of
+    // tab 2 or 4) the traffic volume graph is the one redrawn.
+    const std::optional<ReportKind> kind = context_.shared.reportKind;
+    if (kind && reportKindRow(*kind).graph == SurveyGraph::SpeedDistribution) {
         percent85();
     } else {
         trafficFlowGraph();
@@ -140,8 +142,8 @@ void GraphsTab::printGraph() {
     // Whatever was chosen last decides the report; nothing is drawn here.
     // The reports themselves make sure that the chart and the flow rows on
     // the page are the selected survey's.
-    const int kind = context_.shared.reportKind;
-    if ((kind == 4 || kind == 5) && !survey().selected) {
+    const std::optional<ReportKind> kind = context_.shared.reportKind;
+    if (kind && reportKindRow(*kind).bins && !survey().selected) {
         context_.messenger.inform(noSurveyMessage());
         return;
     }
@@ -173,7 +175,7 @@ bool GraphsTab::drawGraph(SurveyGraph graph) {
     }
     if (!model) {
         busy.restore();
-        context_.messenger.inform(emptyHistogramMessage());
+        context_.messenger.inform(noSurveyMessage());
         return false;
     }
     chart_->setModel(*model);
@@ -206,7 +208,7 @@ void GraphsTab::showFlowGrid(FlowBins bins) {
     if (reset_) {
         reset_->setEnabled(false);
     }
-    context_.shared.reportKind = bins == FlowBins::QuarterHour ? 4 : 5;
+    context_.shared.reportKind = flowReportKind(bins);
     rebuildFlowTable(context_, survey(), bins, data_.flowTable);
     if (reset_) {
         reset_->setEnabled(true);
@@ -216,8 +218,7 @@ void GraphsTab::showFlowGrid(FlowBins bins) {
         model_->setColumnAlignment(1, Qt::AlignLeft | Qt::AlignVCenter);
     }
     // The hour table keeps "Hour Total" over its day subtotals.
-    model_->setHeaderTexts({QStringLiteral("Date"), QStringLiteral("Time Span"),
-                            QStringLiteral("Veh Count"), QStringLiteral("Hour Total")});
+    model_->setHeaderTexts(flowTableCaptions());
 }
 
 }  // namespace vimbel

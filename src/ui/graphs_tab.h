@@ -6,6 +6,7 @@
 #include "csv_export.h"
 #include "data_sources.h"
 #include "flow_table.h"
+#include "report_kind.h"
 #include "shown_survey.h"
 #include "survey_graph.h"
 #include "tab_page.h"
@@ -66,7 +67,8 @@ class GraphsTab : public TabPage {
   private:
     ShownSurvey survey() const { return survey_ ? survey_() : ShownSurvey(); }
     void buildGraphControls();
-    void showGraph(int reportKind);
+    // A graph button: its report becomes the last choice, its graph is drawn.
+    void showGraph(ReportKind kind);
     void redrawForPrinterMode();
     void printGraph();
     bool drawGraph(SurveyGraph graph);

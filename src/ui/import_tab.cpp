@@ -118,6 +118,7 @@ ImportTab::ImportTab(WindowContext& context, const DataSources& data, PortMap po
 
     auto* reset = button<WrapButton>(panel(), QStringLiteral("Command1"),
                                      QStringLiteral("R E S E T"), 10350, 360, 240, 6960);
+    reset_ = reset;
 
     finish_->move(twipsToPixels(5280), twipsToPixels(360));
     finish_->hide();

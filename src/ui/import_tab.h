@@ -50,6 +50,8 @@ class ImportTab : public TabPage {
     // The raw-file dialog, once "Load Radar Log File" or "Save this raw data
     // file as..." has opened it; nothing before.
     LoadDataFile* rawFileDialog() const { return rawFiles_.get(); }
+    // "R E S E T", which starts the import over.
+    QPushButton* resetButton() const { return reset_; }
 
   private:
     void buildPortPanel();
@@ -82,6 +84,7 @@ class ImportTab : public TabPage {
     QLabel* blockText_ = nullptr;
     QPlainTextEdit* term_ = nullptr;
     QPushButton* saveLog_ = nullptr;
+    QPushButton* reset_ = nullptr;
     FinishPanel* finish_;
     ModifyFrame* modify_;
 };

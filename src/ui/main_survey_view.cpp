@@ -2,7 +2,7 @@
 
 #include "admin_tab.h"
 #include "chart_widget.h"
-#include "report_registry.h"
+#include "report_kinds.h"
 #include "reports_tab.h"
 #include "survey_graph.h"
 
@@ -33,15 +33,13 @@ QString MainSurveyView::batchChoice() const {
     return survey.selected ? survey.batchChoice : QString();
 }
 
-QImage MainSurveyView::chartPicture(int reportKind, const QString& databasePath) const {
+QImage MainSurveyView::chartPicture(ReportKind kind, const QString& databasePath) const {
     const ShownSurvey survey = reports_.shownSurvey();
-    if (!survey.selected || (reportKind != report_kind::Percent85Graph &&
-                             reportKind != report_kind::TrafficFlowGraph)) {
+    const std::optional<SurveyGraph> drawn = reportKindRow(kind).graph;
+    if (!survey.selected || !drawn) {
         return {};
     }
-    const SurveyGraph graph = reportKind == report_kind::Percent85Graph
-                                  ? SurveyGraph::SpeedDistribution
-                                  : SurveyGraph::TrafficVolume;
+    const SurveyGraph graph = *drawn;
     const PrinterMode mode = printerMode();
     const QImage copied =
         markedClipboardPicture(surveyGraphMark(databasePath, survey, graph, mode));

@@ -31,7 +31,7 @@ class MainSurveyView : public CurrentSurvey {
     QString batchChoice() const override;
     // The picture the graphs tab left on the clipboard when it was made for
     // this survey, graph and printer mode; otherwise the graph drawn afresh.
-    QImage chartPicture(int reportKind, const QString& databasePath) const override;
+    QImage chartPicture(ReportKind kind, const QString& databasePath) const override;
 
   private:
     const ReportsTab& reports_;

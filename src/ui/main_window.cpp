@@ -13,8 +13,8 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 
@@ -24,12 +24,6 @@ namespace {
 
 constexpr int kTabsWidthTwips = 10695;
 constexpr int kTabsHeightTwips = 7950;
-
-void setBoxText(const QWidget* tab, const QString& box, const QString& text) {
-    if (auto* edit = tab->findChild<QLineEdit*>(box)) {
-        edit->setText(text);
-    }
-}
 
 }  // namespace
 
@@ -77,7 +71,7 @@ MainWindow::MainWindow(WindowContext& context, PortMap ports, QWidget* parent)
     tabs_->setCurrentIndex(0);
     // The graphs tab works on the survey picked on the reports tab.
     graphsTab_->setSurveySource([this] { return reportsTab_->shownSurvey(); });
-    graphsTab_->setResetButton(importTab_->findChild<QWidget*>(QStringLiteral("Command1")));
+    graphsTab_->setResetButton(importTab_->resetButton());
     connect(reportsTab_, &ReportsTab::hideChartRequested, graphsTab_, &GraphsTab::hideChart);
     // The graph reports of tab 2 take their picture from the clipboard.
     connect(reportsTab_, &ReportsTab::drawSpeedGraph, graphsTab_, &GraphsTab::percent85);
@@ -96,12 +90,8 @@ MainWindow::MainWindow(WindowContext& context, PortMap ports, QWidget* parent)
     surveyView_->setPrinterModeSource([this] { return graphsTab_->printerMode(); });
     connect(adminTab_, &AdminTab::previewRequested, this, [this] { emit previewRequested(false); });
     // A name picked on tab 4 goes into the tab 2 box the reports read it from.
-    connect(adminTab_, &AdminTab::agencyChosen, this, [this](const QString& name) {
-        setBoxText(reportsTab_, QStringLiteral("Text2"), name);
-    });
-    connect(adminTab_, &AdminTab::officerChosen, this, [this](const QString& name) {
-        setBoxText(reportsTab_, QStringLiteral("Text3"), name);
-    });
+    connect(adminTab_, &AdminTab::agencyChosen, reportsTab_, &ReportsTab::setAgencyText);
+    connect(adminTab_, &AdminTab::officerChosen, reportsTab_, &ReportsTab::setOfficerText);
 }
 
 MainWindow::~MainWindow() = default;

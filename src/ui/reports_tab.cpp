@@ -5,6 +5,7 @@
 #include "db_maintenance.h"
 #include "flow_table.h"
 #include "info_windows.h"
+#include "report_kinds.h"
 #include "stored_survey.h"
 #include "table_cursor.h"
 #include "text_limit_guard.h"
@@ -54,12 +55,6 @@ QFont boldFont(int pointSize) {
 }
 
 }  // namespace
-
-QStringList ReportsTab::reportChoices() {
-    return {QStringLiteral("85th Percentile Report"), QStringLiteral("Traffic Flow Report"),
-            QStringLiteral("Traffic Summary Report"), QStringLiteral("15 Minute Traffic Flow"),
-            QStringLiteral("Hour Traffic Flow")};
-}
 
 ReportsTab::ReportsTab(WindowContext& context, const DataSources& data, QWidget* parent)
     : TabPage(QStringLiteral("Frame2"), QColor(220, 210, 190), parent),
@@ -261,12 +256,12 @@ void ReportsTab::buildReportChoice() {
     printChoice_->setEditable(true);
     printChoice_->setInsertPolicy(QComboBox::NoInsert);
     printChoice_->setCompleter(nullptr);  // what is typed stays as typed
-    printChoice_->addItems(reportChoices());
+    printChoice_->addItems(reportChoiceTitles());
     printChoice_->setCurrentIndex(0);
     placeTwips(printChoice_, 120, 135, 2800, 330);
     // Typing the 85th percentile report's name draws its graph at once.
     connect(printChoice_->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (text == reportChoices().first()) {
+        if (text == reportTitle(ReportKind::Percent85Graph)) {
             emit drawSpeedGraph();
         }
     });
@@ -340,32 +335,33 @@ void ReportsTab::showRadarMode() {
 }
 
 void ReportsTab::printSelectedReport() {
-    const int kind = int(reportChoices().indexOf(printChoice_->currentText())) + 1;
-    if (kind == 0) {
+    const std::optional<ReportKind> kind = reportChoiceTitled(printChoice_->currentText());
+    if (!kind) {
         return;
     }
     context_.shared.reportKind = kind;
-    switch (kind) {
-        case 1:
-            emit drawSpeedGraph();
-            break;
-        case 2:
-            emit drawVolumeGraph();
-            break;
-        case 4:
-        case 5:
-            emit hideChartRequested();
-            // A table that failed to build is not previewed as if it were there.
-            if (!rebuildFlowTable(context_, shownSurvey(),
-                                  kind == 4 ? FlowBins::QuarterHour : FlowBins::Hour,
-                                  data_.flowTable)) {
-                return;
-            }
-            break;
-        default:
-            break;
+    const ReportKindRow& report = reportKindRow(*kind);
+    if (report.graph == SurveyGraph::SpeedDistribution) {
+        emit drawSpeedGraph();
+    } else if (report.graph == SurveyGraph::TrafficVolume) {
+        emit drawVolumeGraph();
+    }
+    if (report.bins) {
+        emit hideChartRequested();
+        // A table that failed to build is not previewed as if it were there.
+        if (!rebuildFlowTable(context_, shownSurvey(), *report.bins, data_.flowTable)) {
+            return;
+        }
     }
     emit previewRequested(false);
+}
+
+void ReportsTab::setAgencyText(const QString& agency) {
+    agency_->setText(agency);
+}
+
+void ReportsTab::setOfficerText(const QString& officer) {
+    officer_->setText(officer);
 }
 
 void ReportsTab::exportSurvey() {

@@ -9,8 +9,6 @@
 #include "tab_page.h"
 #include "window_context.h"
 
-#include <QStringList>
-
 class QComboBox;
 class QFrame;
 class QGroupBox;
@@ -32,8 +30,10 @@ class ReportsTab : public TabPage {
     // The selected survey as this tab shows it.
     ShownSurvey shownSurvey() const;
 
-    // The report choice's entries; an entry's position plus one is its kind.
-    static QStringList reportChoices();
+    // A name picked on tab 4 goes into the box the reports read it from:
+    // "Report Prepared For:" and "Report Prepared By:".
+    void setAgencyText(const QString& agency);
+    void setOfficerText(const QString& officer);
 
     void selectSurvey();
     void printSelectedReport();

@@ -136,14 +136,14 @@ struct StandIn {
     QSize chartSize;
     QString grandTotal;
 
-    ReportProcedure procedure(int kind) {
+    ReportProcedure procedure(ReportKind kind) {
         return [this, kind](ReportContext& context) {
             ReportFrame frame(context);
             if (!frame.begin()) {
                 return;
             }
             frame.writeTitleBlock({context.survey.agencyText(), reportTitle(kind)});
-            const QImage chart = context.survey.chartPicture();
+            const QImage chart = context.survey.chartPicture(kind, context.databasePath);
             chartSize = chart.size();
             if (!chart.isNull()) {
                 context.vp.setPictureBox(1008, 2880, 11232, 9000);
@@ -469,7 +469,7 @@ class CliTest : public QObject {
         const Run run = cli({"report", kBatch, "--kind", kind, "--pdf", pdf, "--db", db()});
         ReportRegistry installed;
         installReports(installed);
-        if (!installed.has(reportKindNamed(kind))) {
+        if (!installed.has(reportKindNamed(kind).value())) {
             QCOMPARE(run.status, 2);
             QVERIFY2(run.err.contains("is not available"), qPrintable(run.err));
             QVERIFY(!QFile::exists(pdf));
@@ -497,7 +497,7 @@ class CliTest : public QObject {
         nameAgency();
         StandIn standIn;
         ReportRegistry reports;
-        const int number = reportKindNamed(kind);
+        const ReportKind number = reportKindNamed(kind).value();
         reports.set(number, standIn.procedure(number));
         QBuffer out;
         QBuffer err;

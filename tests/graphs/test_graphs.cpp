@@ -332,9 +332,9 @@ class GraphsTest : public QObject {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("volume");
         QTest::newRow("85th percentile report")
-            << kPercentileReportChartBox << speedGraphPictureSize() << false;
+            << reportChartBox(SurveyGraph::SpeedDistribution) << speedGraphPictureSize() << false;
         QTest::newRow("speed comparison report")
-            << kComparisonReportChartBox << volumeGraphPictureSize() << true;
+            << reportChartBox(SurveyGraph::TrafficVolume) << volumeGraphPictureSize() << true;
     }
     void picturesFillTheReportBoxesAtPrintResolution() {
         QFETCH(QSize, boxTwips);

@@ -17,7 +17,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <numeric>
+#include <map>
 #include <optional>
 
 using namespace vimbel;
@@ -63,7 +63,7 @@ struct Preview {
     SampleSurvey survey;
     QWidget main;
     VSPrint print{shared, messenger, folder.path()};
-    std::array<int, 8> runs{};
+    std::map<ReportKind, int> runs;
     int beeps = 0;
 
     Preview() {
@@ -71,9 +71,9 @@ struct Preview {
         print.setCurrentSurvey(&survey);
         print.setToday(QDate(2003, 3, 7));
         print.setBeep([this] { ++beeps; });
-        for (int kind = 1; kind <= 7; ++kind) {
-            print.reports().set(kind, [this, kind](ReportContext& context) {
-                ++runs[size_t(kind)];
+        for (const ReportKindRow& row : reportKinds()) {
+            print.reports().set(row.kind, [this, kind = row.kind](ReportContext& context) {
+                ++runs[kind];
                 twoPageReport(context);
             });
         }
@@ -92,12 +92,12 @@ class PrintPreviewTest : public QObject {
   private slots:
     void opensOnTheChosenReportAt40Percent() {
         Preview p;
-        p.shared.reportKind = 3;
+        p.shared.reportKind = ReportKind::ReportSummary;
         p.print.show();
         QVERIFY(QTest::qWaitForWindowActive(&p.print));  // showing it activates it
         QCOMPARE(p.print.windowTitle(), QStringLiteral("Vimbel Printer"));
         QCOMPARE(p.shared.databasePath, p.folder.databasePath());
-        QVERIFY(p.runs[3] >= 1);
+        QVERIFY(p.runs[ReportKind::ReportSummary] >= 1);
         auto* vp = p.child<QPrintPreviewWidget>("vp");
         QVERIFY(vp);
         QCOMPARE(vp->pageCount(), 2);
@@ -115,7 +115,7 @@ class PrintPreviewTest : public QObject {
 
     void frameSetsTitleBlockAndRunningLine() {
         Preview p;
-        p.shared.reportKind = 3;
+        p.shared.reportKind = ReportKind::ReportSummary;
         p.print.activate();
         const Document& document = p.print.document();
         const auto agency = findText(document, QStringLiteral("County Sheriff Office"));
@@ -162,7 +162,7 @@ class PrintPreviewTest : public QObject {
         PageBuilder& vp = p.print.pageBuilder();
         vp.setPageSize(QSizeF());
         vp.setTopMargin(500);
-        p.shared.reportKind = 6;
+        p.shared.reportKind = ReportKind::FieldSetup;
         p.print.activate();
         QCOMPARE(p.beeps, 1);
         QCOMPARE(vp.topMargin(), 500.0);  // the frame stopped before its settings
@@ -171,19 +171,26 @@ class PrintPreviewTest : public QObject {
         QVERIFY(!QApplication::overrideCursor());
     }
 
-    void kindOutsideTheSevenBuildsNothing_data() {
-        QTest::addColumn<int>("kind");
-        QTest::newRow("none chosen yet") << 0;
-        QTest::newRow("past the last") << 8;
-        QTest::newRow("negative") << -1;
+    void kindWithoutAProcedureBuildsNothing_data() {
+        QTest::addColumn<std::optional<ReportKind>>("kind");
+        QTest::newRow("none chosen yet") << std::optional<ReportKind>();
+        QTest::newRow("no procedure for the kind")
+            << std::optional<ReportKind>(ReportKind::ReportSummary);
     }
-    void kindOutsideTheSevenBuildsNothing() {
-        QFETCH(int, kind);
+    void kindWithoutAProcedureBuildsNothing() {
+        QFETCH(std::optional<ReportKind>, kind);
         Preview p;
+        if (kind) {
+            p.print.reports().set(*kind, ReportProcedure());
+        }
         p.print.pageBuilder().setLeftMargin(3000);
         p.shared.reportKind = kind;
         p.print.activate();
-        QCOMPARE(std::accumulate(p.runs.begin(), p.runs.end(), 0), 0);
+        int runs = 0;
+        for (const auto& [ran, count] : p.runs) {
+            runs += count;
+        }
+        QCOMPARE(runs, 0);
         QCOMPARE(p.print.document().pageCount(), 0);
         QCOMPARE(p.print.pageBuilder().leftMargin(), 720.0);  // the default style still applies
         QCOMPARE(p.print.pageBuilder().previewZoom(), 40);
@@ -198,7 +205,7 @@ class PrintPreviewTest : public QObject {
         QFETCH(bool, openerDisabledMain);
         Preview p;
         p.main.setEnabled(!openerDisabledMain);
-        p.shared.reportKind = 7;
+        p.shared.reportKind = ReportKind::FieldSetup2;
         p.print.show();
         QSignalSpy closed(&p.print, &VSPrint::closed);
         p.child<QPushButton>("Command2")->click();
@@ -213,17 +220,17 @@ class PrintPreviewTest : public QObject {
 
     void comingBackToThePreviewRebuildsTheReport() {
         Preview p;
-        p.shared.reportKind = 4;
+        p.shared.reportKind = ReportKind::Report15min;
         p.print.show();
-        const int before = p.runs[4];
+        const int before = p.runs[ReportKind::Report15min];
         QEvent activation(QEvent::WindowActivate);
         QCoreApplication::sendEvent(&p.print, &activation);
-        QCOMPARE(p.runs[4], before + 1);
+        QCOMPARE(p.runs[ReportKind::Report15min], before + 1);
     }
 
     void doubleClicksZoomInAndOut() {
         Preview p;
-        p.shared.reportKind = 3;
+        p.shared.reportKind = ReportKind::ReportSummary;
         p.print.show();
         p.print.activate();
         auto* view = p.child<QPrintPreviewWidget>("vp")->findChild<QGraphicsView*>();
@@ -239,7 +246,7 @@ class PrintPreviewTest : public QObject {
 
     void savesTheReportAsPdf() {
         Preview p;
-        p.shared.reportKind = 3;
+        p.shared.reportKind = ReportKind::ReportSummary;
         p.print.activate();
         const QString path = p.folder.filePath(QStringLiteral("summary.pdf"));
         p.print.setNextPdfPath(path);
@@ -269,7 +276,7 @@ class PrintPreviewTest : public QObject {
         old.close();
         QVERIFY(disk.fill());
         Preview p;
-        p.shared.reportKind = 3;
+        p.shared.reportKind = ReportKind::ReportSummary;
         p.print.activate();
         p.print.setNextPdfPath(path);
         p.child<QPushButton>("SavePdf")->click();
@@ -282,11 +289,11 @@ class PrintPreviewTest : public QObject {
 
     void unreadableDatabaseIsToldAndThePreviewStays() {
         Preview p;
-        p.print.reports().set(report_kind::Report15min, [](ReportContext& context) {
+        p.print.reports().set(ReportKind::Report15min, [](ReportContext& context) {
             context.vp.beginDocument();
             throw StoreError(QStringLiteral("no such table: Breakdown"));
         });
-        p.shared.reportKind = report_kind::Report15min;
+        p.shared.reportKind = ReportKind::Report15min;
         p.print.activate();
         QCOMPARE(p.messenger.messages().size(), 1);
         QVERIFY(p.messenger.lastText().contains(QStringLiteral("no such table: Breakdown")));
@@ -298,13 +305,13 @@ class PrintPreviewTest : public QObject {
     void hourglassWhileTheReportIsBuilt() {
         Preview p;
         std::optional<Qt::CursorShape> during;  // none: the normal pointer
-        p.print.reports().set(report_kind::ReportSummary, [&](ReportContext& context) {
+        p.print.reports().set(ReportKind::ReportSummary, [&](ReportContext& context) {
             if (const QCursor* cursor = QGuiApplication::overrideCursor()) {
                 during = cursor->shape();
             }
             twoPageReport(context);
         });
-        p.shared.reportKind = report_kind::ReportSummary;
+        p.shared.reportKind = ReportKind::ReportSummary;
         p.print.activate();
         QVERIFY(during && *during == Qt::WaitCursor);
         QVERIFY(!QGuiApplication::overrideCursor());
@@ -313,7 +320,7 @@ class PrintPreviewTest : public QObject {
 
     void printingRunsOverEveryPage() {
         Preview p;
-        p.shared.reportKind = 3;
+        p.shared.reportKind = ReportKind::ReportSummary;
         p.print.activate();
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);

@@ -6,6 +6,7 @@
 #include "page_builder.h"
 #include "page_renderer.h"
 #include "report_frame.h"
+#include "report_kinds.h"
 
 #include <QGuiApplication>
 #include <QHash>
@@ -48,7 +49,8 @@ SiteSurvey typedIn() {
 }
 
 // Builds a sheet the way the preview does: through the installed reports.
-Document build(PageBuilder& vp, int kind, const CurrentSurvey& survey, int* beeps = nullptr) {
+Document build(PageBuilder& vp, ReportKind kind, const CurrentSurvey& survey,
+               int* beeps = nullptr) {
     ReportRegistry registry;
     installReports(registry);
     ReportContext context{vp, survey, QString(), QDate(2003, 3, 7), [beeps] {
@@ -60,7 +62,7 @@ Document build(PageBuilder& vp, int kind, const CurrentSurvey& survey, int* beep
     return vp.document();
 }
 
-Document build(int kind, const CurrentSurvey& survey) {
+Document build(ReportKind kind, const CurrentSurvey& survey) {
     PageBuilder vp;
     return build(vp, kind, survey);
 }
@@ -89,16 +91,16 @@ class FieldSetupSheetsTest : public QObject {
 
   private slots:
     void lineStandsAtItsPlace_data() {
-        QTest::addColumn<int>("kind");
+        QTest::addColumn<ReportKind>("kind");
         QTest::addColumn<QString>("text");
         QTest::addColumn<double>("groupY");
         QTest::addColumn<int>("lineInGroup");
         QTest::addColumn<double>("x");
         QTest::addColumn<bool>("underlined");
-        const int filled = report_kind::FieldSetup;
-        const int blank = report_kind::FieldSetup2;
-        const auto row = [](const char* name, int kind, const char* text, double y, int n, double x,
-                            bool underlined = false) {
+        const ReportKind filled = ReportKind::FieldSetup;
+        const ReportKind blank = ReportKind::FieldSetup2;
+        const auto row = [](const char* name, ReportKind kind, const char* text, double y, int n,
+                            double x, bool underlined = false) {
             QTest::newRow(name) << kind << QString::fromLatin1(text) << y << n << x << underlined;
         };
         row("filled trailer", filled, "  Trailer ID: C            Batch #: 070103-C", 2448, 0,
@@ -144,7 +146,7 @@ class FieldSetupSheetsTest : public QObject {
         row("blank cut off", blank, "         High Speed Cut Off: ______", 4176, 5, rightX);
     }
     void lineStandsAtItsPlace() {
-        QFETCH(int, kind);
+        QFETCH(ReportKind, kind);
         QFETCH(QString, text);
         QFETCH(double, groupY);
         QFETCH(int, lineInGroup);
@@ -163,12 +165,12 @@ class FieldSetupSheetsTest : public QObject {
     }
 
     void titleAndAgencyHeadBothSheets_data() {
-        QTest::addColumn<int>("kind");
-        QTest::newRow("filled in") << report_kind::FieldSetup;
-        QTest::newRow("blank") << report_kind::FieldSetup2;
+        QTest::addColumn<ReportKind>("kind");
+        QTest::newRow("filled in") << ReportKind::FieldSetup;
+        QTest::newRow("blank") << ReportKind::FieldSetup2;
     }
     void titleAndAgencyHeadBothSheets() {
-        QFETCH(int, kind);
+        QFETCH(ReportKind, kind);
         const Document sheet = build(kind, typedIn());
         const auto title = findText(sheet, QStringLiteral("Remote Data Collection Site Setup"));
         const auto agency = findText(sheet, QStringLiteral("County Sheriff Office"));
@@ -202,14 +204,14 @@ class FieldSetupSheetsTest : public QObject {
     void emptyInputsPrintTheirLabelsAlone() {
         QFETCH(QString, label);
         QFETCH(double, y);
-        const Document sheet = build(report_kind::FieldSetup, SiteSurvey());
+        const Document sheet = build(ReportKind::FieldSetup, SiteSurvey());
         const auto line = findText(sheet, label);
         QVERIFY2(line, qPrintable(label));
         QCOMPARE(line->box.top(), y);
     }
 
     void emptyLocationLeavesItsLineEmpty() {
-        const Document sheet = build(report_kind::FieldSetup, SiteSurvey());
+        const Document sheet = build(ReportKind::FieldSetup, SiteSurvey());
         const double locationY = 3009.6 + 5 * bodyStep();
         for (const PlacedText& text : placedTexts(sheet)) {
             QVERIFY2(!(near(text.box.top(), locationY) && near(text.box.left(), leftX)),
@@ -240,7 +242,7 @@ class FieldSetupSheetsTest : public QObject {
         QFETCH(int, lineInGroup);
         SiteSurvey survey = typedIn();
         survey.inputs[input] = text;
-        const Document sheet = build(report_kind::FieldSetup, survey);
+        const Document sheet = build(ReportKind::FieldSetup, survey);
         const double top = 3009.6 + lineInGroup * bodyStep();
         int lines = 0;
         for (const PlacedText& placed : placedTexts(sheet)) {
@@ -269,12 +271,12 @@ class FieldSetupSheetsTest : public QObject {
             }
             return all;
         };
-        QCOMPARE(texts(build(report_kind::FieldSetup2, typedIn())),
-                 texts(build(report_kind::FieldSetup2, untyped)));
+        QCOMPARE(texts(build(ReportKind::FieldSetup2, typedIn())),
+                 texts(build(ReportKind::FieldSetup2, untyped)));
     }
 
     void rulesAndBoxesAreDrawnInBlack() {
-        const Document sheet = build(report_kind::FieldSetup, typedIn());
+        const Document sheet = build(ReportKind::FieldSetup, typedIn());
         QList<QLineF> rules;
         QList<QRectF> boxes;
         for (const PageItem& item : sheet.pages.front().items) {
@@ -298,7 +300,7 @@ class FieldSetupSheetsTest : public QObject {
     }
 
     void printedDateStandsAtTheFootWithoutPageNumber() {
-        const Document sheet = build(report_kind::FieldSetup2, typedIn());
+        const Document sheet = build(ReportKind::FieldSetup2, typedIn());
         QStringList foot;
         for (const PlacedText& text : placedTexts(sheet)) {
             if (text.box.top() > 14400) {
@@ -310,12 +312,12 @@ class FieldSetupSheetsTest : public QObject {
     }
 
     void sheetLeavesItsSettingsForTheNextReport_data() {
-        QTest::addColumn<int>("kind");
-        QTest::newRow("filled in") << report_kind::FieldSetup;
-        QTest::newRow("blank") << report_kind::FieldSetup2;
+        QTest::addColumn<ReportKind>("kind");
+        QTest::newRow("filled in") << ReportKind::FieldSetup;
+        QTest::newRow("blank") << ReportKind::FieldSetup2;
     }
     void sheetLeavesItsSettingsForTheNextReport() {
-        QFETCH(int, kind);
+        QFETCH(ReportKind, kind);
         PageBuilder vp;
         build(vp, kind, typedIn());
         QCOMPARE(vp.underline(), false);
@@ -339,7 +341,7 @@ class FieldSetupSheetsTest : public QObject {
         vp.setPageSize(QSizeF());
         vp.setLineSpacingPercent(120);
         int beeps = 0;
-        const Document sheet = build(vp, report_kind::FieldSetup, typedIn(), &beeps);
+        const Document sheet = build(vp, ReportKind::FieldSetup, typedIn(), &beeps);
         QCOMPARE(beeps, 1);
         QCOMPARE(sheet.pageCount(), 0);
         QCOMPARE(vp.lineSpacingPercent(), 120);
@@ -350,7 +352,7 @@ class FieldSetupSheetsTest : public QObject {
     void pdfKeepsTheSheetAsText() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("setup.pdf"));
-        QVERIFY(renderToPdf(build(report_kind::FieldSetup, typedIn()), path));
+        QVERIFY(renderToPdf(build(ReportKind::FieldSetup, typedIn()), path));
         QProcess pdftotext;
         pdftotext.start(QStringLiteral("pdftotext"),
                         {QStringLiteral("-layout"), path, QStringLiteral("-")});

@@ -8,7 +8,7 @@
 #include "page_renderer.h"
 #include "report_flow.h"
 #include "report_frame.h"
-#include "report_registry.h"
+#include "report_kinds.h"
 #include "schema.h"
 #include "summary.h"
 #include "text_limits.h"
@@ -43,7 +43,7 @@ class ShownTexts : public CurrentSurvey {
     QString summaryText(const QString& field) const override { return summary.value(field); }
     PrinterMode printerMode() const override { return mode; }
     QString fieldSetupText(const QString&) const override { return {}; }
-    QImage chartPicture(int, const QString&) const override { return picture; }
+    QImage chartPicture(ReportKind, const QString&) const override { return picture; }
 };
 
 QHash<QString, QString> storedRow(const Database& db, const QString& table) {
@@ -149,7 +149,7 @@ class ReportsTest : public QObject {
     }
 
     void summaryTitleBlock() {
-        const Document& d = build(report_kind::ReportSummary, survey_);
+        const Document& d = build(ReportKind::ReportSummary, survey_);
         QCOMPARE(d.pageCount(), 1);
         const auto agency = findText(d, survey_.agency);
         const auto title = findText(d, QStringLiteral("Single Survey Summary"));
@@ -204,7 +204,7 @@ class ReportsTest : public QObject {
         QFETCH(double, x);
         QFETCH(double, y);
         QFETCH(QString, style);
-        const Document& d = build(report_kind::ReportSummary, survey_);
+        const Document& d = build(ReportKind::ReportSummary, survey_);
         const auto found = findText(d, text);
         if (y == 0) {
             // A caption of the window, not of the page.
@@ -249,7 +249,7 @@ class ReportsTest : public QObject {
         QFETCH(QStringList, texts);
         ShownTexts survey = survey_;
         survey.header["Radar_Mode"] = unit;
-        const Document& d = build(report_kind::ReportSummary, survey);
+        const Document& d = build(ReportKind::ReportSummary, survey);
         for (const QString& text : texts) {
             const auto found = findText(d, text);
             QVERIFY2(found && found->text == text, qPrintable(text));
@@ -264,7 +264,7 @@ class ReportsTest : public QObject {
         survey.header["Location"] = QStringLiteral(
             "Northbound frontage road of the interstate between the grain "
             "elevator and the county fairground entrance");
-        const Document& d = build(report_kind::ReportSummary, survey);
+        const Document& d = build(ReportKind::ReportSummary, survey);
         QCOMPARE(d.pageCount(), 1);
         const auto first = findTextContaining(d, QStringLiteral("Survey Location: Northbound"));
         const auto zone = findText(d, QStringLiteral("Survey Zone: Parks & Rec"));
@@ -296,7 +296,7 @@ class ReportsTest : public QObject {
     // stays one page, no two texts stand over each other, and every word
     // is printed.
     void longTextsKeepOneCleanPage_data() {
-        QTest::addColumn<int>("kind");
+        QTest::addColumn<ReportKind>("kind");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("spacing");  // what the previous document left
@@ -312,45 +312,45 @@ class ReportsTest : public QObject {
         QCOMPARE(location.size(), 48);
         const QString zone = QStringLiteral("School zone, flashing beacon 7 to 9 AM and 2 to 4 PM");
         const QString direction = QStringLiteral("North West toward the fairgrounds");
-        for (int kind : {report_kind::ReportSummary, report_kind::Percent85Graph,
-                         report_kind::TrafficFlowGraph, report_kind::Report15min}) {
+        for (ReportKind kind : {ReportKind::ReportSummary, ReportKind::Percent85Graph,
+                                ReportKind::SpeedComparison, ReportKind::Report15min}) {
             const QByteArray k = reportTitle(kind).toLatin1() + ": ";
             QTest::newRow(k + "agency") << kind << "agency" << agency << 120;
             QTest::newRow(k + "agency after a setup sheet") << kind << "agency" << agency << 150;
             QTest::newRow(k + "location") << kind << "Location" << location << 120;
             QTest::newRow(k + "zone") << kind << "Zone" << zone << 120;
-            if (kind != report_kind::Report15min) {
+            if (kind != ReportKind::Report15min) {
                 QTest::newRow(k + "direction") << kind << "Direction" << direction << 120;
             }
         }
         QTest::newRow("summary: officer")
-            << report_kind::ReportSummary << "officer" << officer << 120;
+            << ReportKind::ReportSummary << "officer" << officer << 120;
         QTest::newRow("summary: all at once")
-            << report_kind::ReportSummary << "all"
+            << ReportKind::ReportSummary << "all"
             << QStringList{agency, officer, location, zone, direction}.join(u'|') << 150;
         // Every text as long as its limit lets it be prints whole on one page.
-        for (int kind : {report_kind::ReportSummary, report_kind::Percent85Graph,
-                         report_kind::TrafficFlowGraph, report_kind::Report15min}) {
+        for (ReportKind kind : {ReportKind::ReportSummary, ReportKind::Percent85Graph,
+                                ReportKind::SpeedComparison, ReportKind::Report15min}) {
             const QByteArray k = reportTitle(kind).toLatin1() + ": at the limit, ";
             QTest::newRow(k + "agency") << kind << "agency" << atLimit(kAgencyLimit) << 150;
             QTest::newRow(k + "location") << kind << "Location" << atLimit(kLocationLimit) << 120;
             QTest::newRow(k + "zone") << kind << "Zone" << atLimit(kZoneLimit) << 120;
-            if (kind != report_kind::Report15min) {
+            if (kind != ReportKind::Report15min) {
                 QTest::newRow(k + "direction")
                     << kind << "Direction" << atLimit(kDirectionLimit) << 120;
             }
         }
         QTest::newRow("summary: at the limit, officer")
-            << report_kind::ReportSummary << "officer" << atLimit(kOfficerLimit) << 120;
+            << ReportKind::ReportSummary << "officer" << atLimit(kOfficerLimit) << 120;
         QTest::newRow("summary: at the limit, all at once")
-            << report_kind::ReportSummary << "all"
+            << ReportKind::ReportSummary << "all"
             << QStringList{atLimit(kAgencyLimit), atLimit(kOfficerLimit), atLimit(kLocationLimit),
                            atLimit(kZoneLimit), atLimit(kDirectionLimit)}
                    .join(u'|')
             << 150;
     }
     void longTextsKeepOneCleanPage() {
-        QFETCH(int, kind);
+        QFETCH(ReportKind, kind);
         QFETCH(QString, field);
         QFETCH(QString, text);
         QFETCH(int, spacing);
@@ -371,7 +371,7 @@ class ReportsTest : public QObject {
         }
         vp_.setLineSpacingPercent(spacing);
         const Document& d = build(kind, survey, false);
-        if (kind != report_kind::Report15min) {
+        if (kind != ReportKind::Report15min) {
             QCOMPARE(d.pageCount(), 1);
         }
         std::vector<const TextRun*> runs;
@@ -420,7 +420,7 @@ class ReportsTest : public QObject {
         };
         SetupTexts survey;
         survey.agency = atLimit(kAgencyLimit);
-        const Document& d = build(report_kind::FieldSetup, survey);
+        const Document& d = build(ReportKind::FieldSetup, survey);
         QCOMPARE(d.pageCount(), 1);
         std::vector<const TextRun*> runs;
         QString printed;
@@ -455,17 +455,17 @@ class ReportsTest : public QObject {
     }
 
     void titleBlockKeepsThePreviousSpacing_data() {
-        QTest::addColumn<int>("kind");
+        QTest::addColumn<ReportKind>("kind");
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
         QTest::addColumn<double>("line");
-        QTest::newRow("summary") << report_kind::ReportSummary << survey_.agency
+        QTest::newRow("summary") << ReportKind::ReportSummary << survey_.agency
                                  << "Single Survey Summary" << titleLine();
-        QTest::newRow("hour flow heading") << report_kind::ReportHour << "Batch Number: 031403-A"
+        QTest::newRow("hour flow heading") << ReportKind::ReportHour << "Batch Number: 031403-A"
                                            << "Survey Zone: Parks & Rec" << bodyLine();
     }
     void titleBlockKeepsThePreviousSpacing() {
-        QFETCH(int, kind);
+        QFETCH(ReportKind, kind);
         QFETCH(QString, first);
         QFETCH(QString, second);
         QFETCH(double, line);
@@ -484,19 +484,19 @@ class ReportsTest : public QObject {
     }
 
     void flowReportHeading_data() {
-        QTest::addColumn<int>("kind");
+        QTest::addColumn<ReportKind>("kind");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QStringList>("headings");
-        QTest::newRow("15 minutes") << report_kind::Report15min << "Survey Volume (15 min Bins)"
+        QTest::newRow("15 minutes") << ReportKind::Report15min << "Survey Volume (15 min Bins)"
                                     << QStringList{"Date", "Time", "Count", "Hour Total"};
-        QTest::newRow("hours") << report_kind::ReportHour << "Survey Volume (Hour Bins)"
+        QTest::newRow("hours") << ReportKind::ReportHour << "Survey Volume (Hour Bins)"
                                << QStringList{"Date", "Time", "Hour Count", "Survey Total"};
     }
     void flowReportHeading() {
-        QFETCH(int, kind);
+        QFETCH(ReportKind, kind);
         QFETCH(QString, title);
         QFETCH(QStringList, headings);
-        fillBreakdown(kind == report_kind::Report15min);
+        fillBreakdown(kind == ReportKind::Report15min);
         const Document& d = build(kind, survey_);
         QVERIFY(findText(d, title));
         // Centred between the 1-inch left and the default half-inch right margin.
@@ -536,7 +536,7 @@ class ReportsTest : public QObject {
 
     void quarterHourTableFlowsOntoMorePages() {
         const std::vector<BreakdownRow> rows = fillBreakdown(true);
-        const Document& d = build(report_kind::Report15min, survey_);
+        const Document& d = build(ReportKind::Report15min, survey_);
         QVERIFY(d.pageCount() >= 2);
         int bodyRows = 0;
         for (int page = 1; page <= d.pageCount(); ++page) {
@@ -616,7 +616,7 @@ class ReportsTest : public QObject {
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(content.toLatin1().repeated(40));
         }
-        const Document& d = build(report_kind::ReportHour, survey_, true, path);
+        const Document& d = build(ReportKind::ReportHour, survey_, true, path);
         QCOMPARE(d.pageCount(), 1);
         QVERIFY(findText(d, QStringLiteral("Batch Number: 031403-A")));
         const auto told = findTextContaining(d, QStringLiteral("could not be read"));
@@ -627,14 +627,14 @@ class ReportsTest : public QObject {
     }
 
     void graphReportLines_data() {
-        QTest::addColumn<int>("kind");
+        QTest::addColumn<ReportKind>("kind");
         QTest::addColumn<QString>("text");
         QTest::addColumn<double>("x");
         QTest::addColumn<double>("y");
         const double single = bodyLine();
         const double l = bodyLine() * 1.2;
-        for (int kind : {report_kind::Percent85Graph, report_kind::TrafficFlowGraph}) {
-            const QByteArray k = kind == report_kind::Percent85Graph ? "85th: " : "comparison: ";
+        for (ReportKind kind : {ReportKind::Percent85Graph, ReportKind::SpeedComparison}) {
+            const QByteArray k = kind == ReportKind::Percent85Graph ? "85th: " : "comparison: ";
             const auto row = [&](const char* name) -> QTestData& {
                 return QTest::newRow(k + name) << kind;
             };
@@ -656,21 +656,20 @@ class ReportsTest : public QObject {
             row("cut off") << "       High Speed Cut Off: 040 MPH" << kRight << 5760 + 4 * l;
         }
         QTest::newRow("85th: title")
-            << report_kind::Percent85Graph << "85th Percentile Speed and Pace Distribution" << -1.0
+            << ReportKind::Percent85Graph << "85th Percentile Speed and Pace Distribution" << -1.0
             << 1008 + titleLine() * 1.2;
         QTest::newRow("85th: legend 85th")
-            << report_kind::Percent85Graph << "         85th Percentile ---->" << 8640.0 << 9604.8;
+            << ReportKind::Percent85Graph << "         85th Percentile ---->" << 8640.0 << 9604.8;
         QTest::newRow("85th: legend pace")
-            << report_kind::Percent85Graph << "   Pace Low <---------> Pace High" << 8640.0
+            << ReportKind::Percent85Graph << "   Pace Low <---------> Pace High" << 8640.0
             << 10080.0;
-        QTest::newRow("comparison: title")
-            << report_kind::TrafficFlowGraph << "Single Survey Summary" << -1.0
-            << 1008 + titleLine() * 1.2;
+        QTest::newRow("comparison: title") << ReportKind::SpeedComparison << "Single Survey Summary"
+                                           << -1.0 << 1008 + titleLine() * 1.2;
         QTest::newRow("comparison: no legend")
-            << report_kind::TrafficFlowGraph << "         85th Percentile ---->" << 0.0 << 0.0;
+            << ReportKind::SpeedComparison << "         85th Percentile ---->" << 0.0 << 0.0;
     }
     void graphReportLines() {
-        QFETCH(int, kind);
+        QFETCH(ReportKind, kind);
         QFETCH(QString, text);
         QFETCH(double, x);
         QFETCH(double, y);
@@ -697,7 +696,7 @@ class ReportsTest : public QObject {
     void graphReportsPrintKphAfterSpeeds() {
         ShownTexts survey = survey_;
         survey.header["Radar_Mode"] = QStringLiteral("KPH");
-        const Document& d = build(report_kind::Percent85Graph, survey);
+        const Document& d = build(ReportKind::Percent85Graph, survey);
         for (const char* text :
              {"          Posted Speed Limit: 035  KPH", "      Recorded Low Speed: 25  KPH",
               "             Pace Low Speed: 29.0 KPH", "Maximum Radar Setting: 200  KPH",
@@ -717,7 +716,7 @@ class ReportsTest : public QObject {
         QFETCH(QColor, pace);
         ShownTexts survey = survey_;
         survey.mode = mode;
-        const Document& d = build(report_kind::Percent85Graph, survey);
+        const Document& d = build(ReportKind::Percent85Graph, survey);
         // The legend hangs from where the right column's last line ended.
         const double c = 5760 + 5 * bodyLine() * 1.2;
         const Box* white = boxAt(d, QRectF(QPointF(8640, c + 2016), QPointF(11088, c + 2880)));
@@ -737,20 +736,19 @@ class ReportsTest : public QObject {
     }
 
     void chartBox_data() {
-        QTest::addColumn<int>("kind");
+        QTest::addColumn<ReportKind>("kind");
         QTest::addColumn<bool>("picture");
         QTest::addColumn<QRectF>("box");
         const QRectF percentile(1440, 8208, 8928, 5472);
         const QRectF comparison(1440, 8208, 9216, 5760);
-        QTest::newRow("85th with chart") << report_kind::Percent85Graph << true << percentile;
-        QTest::newRow("85th empty clipboard") << report_kind::Percent85Graph << false << percentile;
-        QTest::newRow("comparison with chart")
-            << report_kind::TrafficFlowGraph << true << comparison;
+        QTest::newRow("85th with chart") << ReportKind::Percent85Graph << true << percentile;
+        QTest::newRow("85th empty clipboard") << ReportKind::Percent85Graph << false << percentile;
+        QTest::newRow("comparison with chart") << ReportKind::SpeedComparison << true << comparison;
         QTest::newRow("comparison empty clipboard")
-            << report_kind::TrafficFlowGraph << false << comparison;
+            << ReportKind::SpeedComparison << false << comparison;
     }
     void chartBox() {
-        QFETCH(int, kind);
+        QFETCH(ReportKind, kind);
         QFETCH(bool, picture);
         QFETCH(QRectF, box);
         ShownTexts survey = survey_;
@@ -779,19 +777,45 @@ class ReportsTest : public QObject {
         QVERIFY(findText(d, QStringLiteral("       High Speed Cut Off: 040 MPH")));
     }
 
+    // A kind is one row of the table: its title, tab 2's entry and the
+    // batch program's name lead back to it, and its procedure is installed.
+    void everyReportKindIsComplete_data() {
+        QTest::addColumn<ReportKind>("kind");
+        for (const ReportKindRow& row : reportKinds()) {
+            QTest::addRow("%s", row.title != nullptr ? row.title : "untitled") << row.kind;
+        }
+    }
+    void everyReportKindIsComplete() {
+        QFETCH(ReportKind, kind);
+        const ReportKindRow& row = reportKindRow(kind);
+        QVERIFY(row.kind == kind);
+        QVERIFY(!reportTitle(kind).trimmed().isEmpty());
+        // The survey reports of tab 2 are the batch program's reports too.
+        QCOMPARE(row.batchName != nullptr, row.onReportChoice);
+        if (row.onReportChoice) {
+            QVERIFY(reportChoiceTitled(reportTitle(kind)) == kind);
+            QVERIFY(reportChoiceTitles().contains(reportTitle(kind)));
+            QVERIFY(reportKindNamed(QString::fromLatin1(row.batchName)) == kind);
+        }
+        ReportRegistry installed;
+        installReports(installed);
+        QVERIFY(installed.has(kind));
+    }
+
     // The running line of every page, the page number with it, stands
     // inside the one-inch margins of Letter and of A4 paper.
     void runningLineInsideTheMargins_data() {
-        QTest::addColumn<int>("kind");
+        QTest::addColumn<ReportKind>("kind");
         QTest::addColumn<QSizeF>("paper");
-        for (int kind = report_kind::first; kind <= report_kind::last; ++kind) {
+        for (const ReportKindRow& row : reportKinds()) {
+            const ReportKind kind = row.kind;
             QTest::addRow("%s, Letter", qPrintable(reportTitle(kind)))
                 << kind << QSizeF(12240, 15840);
             QTest::addRow("%s, A4", qPrintable(reportTitle(kind))) << kind << QSizeF(11906, 16838);
         }
     }
     void runningLineInsideTheMargins() {
-        QFETCH(int, kind);
+        QFETCH(ReportKind, kind);
         QFETCH(QSizeF, paper);
         vp_.setPageSize(paper);
         const Document& d = build(kind, survey_);
@@ -812,32 +836,33 @@ class ReportsTest : public QObject {
                                                                     .arg(t.box.right())));
                 }
             }
-            QCOMPARE(found, kind < report_kind::FieldSetup ? 2 : 1);
+            const bool sheet = kind == ReportKind::FieldSetup || kind == ReportKind::FieldSetup2;
+            QCOMPARE(found, sheet ? 1 : 2);
         }
     }
 
     void pagesReadBackFromPdf_data() {
-        QTest::addColumn<int>("kind");
+        QTest::addColumn<ReportKind>("kind");
         QTest::addColumn<QStringList>("texts");
         QTest::newRow("85th percentile")
-            << report_kind::Percent85Graph
+            << ReportKind::Percent85Graph
             << QStringList{"85th Percentile Speed and Pace Distribution", "Pace Low", "Receeding"};
         QTest::newRow("comparison")
-            << report_kind::TrafficFlowGraph
+            << ReportKind::SpeedComparison
             << QStringList{"Single Survey Summary", "Minumum Radar Setting"};
-        QTest::newRow("summary") << report_kind::ReportSummary
+        QTest::newRow("summary") << ReportKind::ReportSummary
                                  << QStringList{"Single Survey Summary", "(Signature)",
                                                 "Number Receeding: 3"};
-        QTest::newRow("15 minutes") << report_kind::Report15min
+        QTest::newRow("15 minutes") << ReportKind::Report15min
                                     << QStringList{"Survey Volume (15 min Bins)", "22:15 - 22:30",
                                                    "Total Veh Surveyed =", "page2"};
-        QTest::newRow("hours") << report_kind::ReportHour
+        QTest::newRow("hours") << ReportKind::ReportHour
                                << QStringList{"Survey Volume (Hour Bins)", "22:00 - 23:00"};
     }
     void pagesReadBackFromPdf() {
-        QFETCH(int, kind);
+        QFETCH(ReportKind, kind);
         QFETCH(QStringList, texts);
-        fillBreakdown(kind != report_kind::ReportHour);
+        fillBreakdown(kind != ReportKind::ReportHour);
         ShownTexts survey = survey_;
         survey.picture = QImage(1800, 1100, QImage::Format_RGB32);
         survey.picture.fill(QColor(90, 140, 200));
@@ -846,7 +871,8 @@ class ReportsTest : public QObject {
         const QString folder =
             QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("report_pages"));
         QDir().mkpath(folder);
-        const QString pdf = QDir(folder).filePath(QStringLiteral("report%1.pdf").arg(kind));
+        const QString pdf =
+            QDir(folder).filePath(QStringLiteral("report%1.pdf").arg(int(kind) + 1));
         QVERIFY(renderToPdf(d, pdf));
         QProcess text;
         text.start(QStringLiteral("pdftotext"),
@@ -872,7 +898,7 @@ class ReportsTest : public QObject {
   private:
     // Builds a report on the test's page builder, as the preview does: the
     // default style first, unless a test has set the builder up itself.
-    const Document& build(int kind, const CurrentSurvey& survey, bool fresh = true,
+    const Document& build(ReportKind kind, const CurrentSurvey& survey, bool fresh = true,
                           const QString& path = QString()) {
         if (fresh) {
             vp_.setLineSpacingPercent(100);

@@ -291,16 +291,16 @@ class AdminTabTest : public QObject {
     void fieldSetupPrintAsksForThePreview_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("caption");
-        QTest::addColumn<int>("reportKind");
+        QTest::addColumn<ReportKind>("reportKind");
         QTest::newRow("filled in") << "Command19"
-                                   << "Print Filled In Form" << 6;
+                                   << "Print Filled In Form" << ReportKind::FieldSetup;
         QTest::newRow("blank") << "Command20"
-                               << "Print Blank Form" << 7;
+                               << "Print Blank Form" << ReportKind::FieldSetup2;
     }
     void fieldSetupPrintAsksForThePreview() {
         QFETCH(QString, button);
         QFETCH(QString, caption);
-        QFETCH(int, reportKind);
+        QFETCH(ReportKind, reportKind);
         QVERIFY(start());
         QSignalSpy preview(main_->adminTab(), &AdminTab::previewRequested);
         QCOMPARE(child<QPushButton>(button)->text(), caption);

@@ -216,7 +216,7 @@ class GraphsTabTest : public QObject {
     void graphButtonsDrawTheSelectedSurvey_data() {
         QTest::addColumn<QString>("batch");
         QTest::addColumn<QString>("button");
-        QTest::addColumn<int>("kind");
+        QTest::addColumn<ReportKind>("kind");
         QTest::addColumn<int>("pointCount");
         QTest::addColumn<QList<int>>("points");
         QTest::addColumn<QStringList>("labels");
@@ -226,18 +226,18 @@ class GraphsTabTest : public QObject {
         // the vehicle at 120 lies beyond the 100 points of an MPH survey.
         QTest::newRow("speed, MPH")
             << "031403-A"
-            << "cmd_speed_graph" << 1 << 100
+            << "cmd_speed_graph" << ReportKind::Percent85Graph << 100
             << QList<int>{20, 0, 11, 23, 2, 10, 25, 3, 10, 26, 3, 12, 31, 1, 10, 100, 0, 11}
             << QStringList() << "85th Percentile & Pace for Batch #031403-A"
             << speedGraphPictureSize();
         QTest::newRow("speed, KPH")
             << "031403-K"
-            << "cmd_speed_graph" << 1 << 150 << QList<int>{60, 6, 12, 120, 1, 11, 150, 0, 11}
-            << QStringList() << "85th Percentile & Pace for Batch #031403-K"
-            << speedGraphPictureSize();
+            << "cmd_speed_graph" << ReportKind::Percent85Graph << 150
+            << QList<int>{60, 6, 12, 120, 1, 11, 150, 0, 11} << QStringList()
+            << "85th Percentile & Pace for Batch #031403-K" << speedGraphPictureSize();
         // One bar per measured speed; limit 025: below, at, above.
         QTest::newRow("volume") << "031403-A"
-                                << "cmd_traffic_volume" << 2 << 5
+                                << "cmd_traffic_volume" << ReportKind::SpeedComparison << 5
                                 << QList<int>{1, 2, 10, 2, 3, 0, 3, 1, 12, 4, 1, 12, 5, 1, 12}
                                 << QStringList{"23", "25", "26", "31", "120"}
                                 << "Vehicle Speed Comparison for Batch #031403-A"
@@ -246,7 +246,7 @@ class GraphsTabTest : public QObject {
     void graphButtonsDrawTheSelectedSurvey() {
         QFETCH(QString, batch);
         QFETCH(QString, button);
-        QFETCH(int, kind);
+        QFETCH(ReportKind, kind);
         QFETCH(int, pointCount);
         QFETCH(QList<int>, points);
         QFETCH(QStringList, labels);
@@ -415,14 +415,16 @@ class GraphsTabTest : public QObject {
 
     void printGraphAsksForThePreview_data() {
         QTest::addColumn<QString>("before");
-        QTest::addColumn<int>("kind");
-        QTest::newRow("nothing chosen") << "" << 0;
-        QTest::newRow("after the speed graph") << "cmd_speed_graph" << 1;
-        QTest::newRow("after the hour grid") << "cmd_hour_grid" << 5;
+        QTest::addColumn<std::optional<ReportKind>>("kind");
+        QTest::newRow("nothing chosen") << "" << std::optional<ReportKind>();
+        QTest::newRow("after the speed graph")
+            << "cmd_speed_graph" << std::optional<ReportKind>(ReportKind::Percent85Graph);
+        QTest::newRow("after the hour grid")
+            << "cmd_hour_grid" << std::optional<ReportKind>(ReportKind::ReportHour);
     }
     void printGraphAsksForThePreview() {
         QFETCH(QString, before);
-        QFETCH(int, kind);
+        QFETCH(std::optional<ReportKind>, kind);
         Window w;
         w.addSurveys();
         w.select(QStringLiteral("031403-A"));
@@ -435,7 +437,7 @@ class GraphsTabTest : public QObject {
         QCOMPARE(preview.count(), 1);
         QCOMPARE(preview.first().first().toBool(), true);
         QVERIFY(!w.main->isEnabled());
-        QCOMPARE(w.app.shared().reportKind, kind);
+        QVERIFY(w.app.shared().reportKind == kind);
         QCOMPARE(w.chart(), drawn);
     }
 

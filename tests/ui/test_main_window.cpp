@@ -168,13 +168,13 @@ class MainWindowTest : public QObject {
         VimbelApplication app(folder.path(), messenger);
         MainWindow* main = app.showMainWindow();
         main->tabs()->setCurrentIndex(3);
-        app.shared().reportKind = 5;
+        app.shared().reportKind = ReportKind::ReportHour;
         app.shared().downloadText = "raw";
         app.unloadMainWindow();
         QVERIFY(!app.mainWindow());
         main = app.showMainWindow();
         QCOMPARE(main->tabs()->currentIndex(), 0);
-        QCOMPARE(app.shared().reportKind, 5);
+        QVERIFY(app.shared().reportKind == ReportKind::ReportHour);
         QCOMPARE(app.shared().downloadText, QByteArray("raw"));
     }
 

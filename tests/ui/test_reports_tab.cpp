@@ -314,29 +314,36 @@ class ReportsTabTest : public QObject {
         QCOMPARE(edit->text(), typed);
         QCOMPARE(drawn.count(), graphs);
         QCOMPARE(preview.count(), 0);
-        QCOMPARE(w.app.shared().reportKind, 0);
+        QVERIFY(!w.app.shared().reportKind);
     }
 
     // Each choice sets its kind and prepares its report; the grid showed the
     // 15-minute table before.
     void printSelectedReport_data() {
         QTest::addColumn<QString>("choice");
-        QTest::addColumn<int>("kind");
+        QTest::addColumn<ReportKind>("kind");  // what ReportKind holds after the click
         QTest::addColumn<int>("speedGraphs");
         QTest::addColumn<int>("volumeGraphs");
         QTest::addColumn<int>("previews");
         QTest::addColumn<QString>("firstBin");
         const QString quarter = QStringLiteral("22:15 - 22:30");
-        QTest::newRow("85th percentile") << "85th Percentile Report" << 1 << 1 << 0 << 1 << quarter;
-        QTest::newRow("traffic flow") << "Traffic Flow Report" << 2 << 0 << 1 << 1 << quarter;
-        QTest::newRow("summary") << "Traffic Summary Report" << 3 << 0 << 0 << 1 << quarter;
-        QTest::newRow("15 minutes") << "15 Minute Traffic Flow" << 4 << 0 << 0 << 1 << quarter;
-        QTest::newRow("hours") << "Hour Traffic Flow" << 5 << 0 << 0 << 1 << "22:00 - 23:00";
-        QTest::newRow("no such entry") << "Hour traffic flow" << 4 << 0 << 0 << 0 << quarter;
+        QTest::newRow("85th percentile")
+            << "85th Percentile Report" << ReportKind::Percent85Graph << 1 << 0 << 1 << quarter;
+        QTest::newRow("traffic flow")
+            << "Traffic Flow Report" << ReportKind::SpeedComparison << 0 << 1 << 1 << quarter;
+        QTest::newRow("summary") << "Traffic Summary Report" << ReportKind::ReportSummary << 0 << 0
+                                 << 1 << quarter;
+        QTest::newRow("15 minutes")
+            << "15 Minute Traffic Flow" << ReportKind::Report15min << 0 << 0 << 1 << quarter;
+        QTest::newRow("hours") << "Hour Traffic Flow" << ReportKind::ReportHour << 0 << 0 << 1
+                               << "22:00 - 23:00";
+        // The kind the 15-minute grid left stays.
+        QTest::newRow("no such entry")
+            << "Hour traffic flow" << ReportKind::Report15min << 0 << 0 << 0 << quarter;
     }
     void printSelectedReport() {
         QFETCH(QString, choice);
-        QFETCH(int, kind);
+        QFETCH(ReportKind, kind);
         QFETCH(int, speedGraphs);
         QFETCH(int, volumeGraphs);
         QFETCH(int, previews);
@@ -365,14 +372,14 @@ class ReportsTabTest : public QObject {
 
     void gridButtonsShowTheirTables_data() {
         QTest::addColumn<QString>("button");
-        QTest::addColumn<int>("kind");
+        QTest::addColumn<ReportKind>("kind");
         QTest::addColumn<int>("rows");
-        QTest::newRow("15 minutes") << "cmd_15min_grid" << 4 << 14;
-        QTest::newRow("hours") << "cmd_hour_grid" << 5 << 6;
+        QTest::newRow("15 minutes") << "cmd_15min_grid" << ReportKind::Report15min << 14;
+        QTest::newRow("hours") << "cmd_hour_grid" << ReportKind::ReportHour << 6;
     }
     void gridButtonsShowTheirTables() {
         QFETCH(QString, button);
-        QFETCH(int, kind);
+        QFETCH(ReportKind, kind);
         QFETCH(int, rows);
         Window w;
         QPushButton reset(QStringLiteral("R E S E T"));
