@@ -8,11 +8,13 @@ namespace vimbel {
 
 QImage surveyChartPicture(const Database& db, const ShownSurvey& survey, int kind,
                           PrinterMode mode) {
+    ShownSurvey printed = survey;
+    printed.printerMode = mode;
     if (kind == report_kind::Percent85Graph) {
-        return surveyGraphPicture(db, survey, SurveyGraph::SpeedDistribution, mode);
+        return surveyGraphPicture(db, printed, SurveyGraph::SpeedDistribution);
     }
     if (kind == report_kind::TrafficFlowGraph) {
-        return surveyGraphPicture(db, survey, SurveyGraph::TrafficVolume, mode);
+        return surveyGraphPicture(db, printed, SurveyGraph::TrafficVolume);
     }
     return {};
 }
@@ -30,10 +32,12 @@ ReportBuild buildSurveyReport(PageBuilder& vp, const ReportRegistry& registry, D
     } else if (kind == report_kind::ReportHour) {
         buildFlowTable(db, flowSpanOf(survey), FlowBins::Hour);
     }
-    const StoredSurveyView view(survey, mode, surveyChartPicture(db, survey, kind, mode));
+    ShownSurvey printed = survey;
+    printed.printerMode = mode;
+    const DrawnChart chart(surveyChartPicture(db, survey, kind, mode));
     setDefaultStyle(vp);
     vp.setDocumentTitle(reportTitle(kind));
-    ReportContext context{vp, view, db.path(), today, [] {}};
+    ReportContext context{vp, printed, chart, db.path(), today, [] {}};
     if (!registry.run(kind, context) || vp.documentFailed() || vp.pageCount() == 0) {
         return ReportBuild::NothingBuilt;
     }

@@ -38,11 +38,6 @@ QString noSurveyMessage() {
         "The Database is empty OR you have to select a SURVEY on the second tab.");
 }
 
-FlowSpan flowSpanOf(const CurrentSurvey& survey) {
-    return {survey.batchChoice(), survey.summary("Start_Date"), survey.summary("Start_Time"),
-            survey.summary("Stop_Date"), survey.summary("Stop_Time")};
-}
-
 std::vector<BreakdownRow> buildFlowTable(Database& db, const FlowSpan& span, FlowBins bins) {
     lastBuilt().reset();
     std::vector<BreakdownRow> rows =

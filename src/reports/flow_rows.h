@@ -5,7 +5,6 @@
 #pragma once
 
 #include "breakdown.h"
-#include "current_survey.h"
 
 #include <QString>
 #include <vector>
@@ -16,10 +15,6 @@ enum class FlowBins { QuarterHour, Hour };
 
 // The message for a table asked for before a survey is picked.
 QString noSurveyMessage();
-
-// The selected survey's span as the reports read it; an empty batch number
-// when no survey is selected.
-FlowSpan flowSpanOf(const CurrentSurvey& survey);
 
 // Builds the table into Breakdown and notes what it was built for. Throws
 // StoreError as the table builders do.

@@ -13,7 +13,8 @@ void trafficFlowGraph(ReportContext& context) {
     }
     writeGraphReportPage(context, frame, QStringLiteral("Single Survey Summary"));
     placeChart(context.vp, kComparisonChartSize,
-               context.survey.chartPicture(report_kind::TrafficFlowGraph, context.databasePath));
+               context.charts.chartPicture(report_kind::TrafficFlowGraph, context.survey,
+                                           context.databasePath));
     frame.finish(ReportFrame::RunningLine::Survey);
 }
 

@@ -29,7 +29,8 @@ class ReportsTab : public TabPage {
   public:
     ReportsTab(WindowContext& context, const DataSources& data, QWidget* parent = nullptr);
 
-    // The selected survey as this tab shows it.
+    // The selected survey and the names as this tab shows them; the printer
+    // mode and field setup are left for the tabs that hold them.
     ShownSurvey shownSurvey() const;
 
     // The report choice's entries; an entry's position plus one is its kind.
