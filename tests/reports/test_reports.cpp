@@ -104,30 +104,7 @@ class ReportsTest : public QObject {
     void initTestCase() {
         QVERIFY(dir_.isValid());
         path_ = dir_.filePath(QStringLiteral("vimbel.mdb"));
-        createEmptyDatabase(path_);
-        QFile file(QStringLiteral(VIMBEL_FIXTURES "/survey_example.svy"));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QByteArray download = file.readAll();
-        QVERIFY(endMarkFilter(download));
-        const SignHeader sign = readSignHeader(download);
-        const ImportInputs in{kBatch,
-                              sign.locationCode,
-                              QStringLiteral("Elm Street"),
-                              sign.startDate(),
-                              sign.startTime(),
-                              sign.postedSpeed,
-                              sign.cutoff,
-                              sign.alarm,
-                              QStringLiteral("MPH"),
-                              QStringLiteral("South East"),
-                              QStringLiteral("Parks & Rec")};
-        const ImportResult result = importSurvey(path_, in, download, [&in](Database& db) {
-            writeSummary(db, computeSummary(db, {in.batchNumber, in.postedSpeed, in.radarMode,
-                                                 in.batchDate, in.startTime}));
-        });
-        QCOMPARE(result.outcome, ImportOutcome::Added);
-        const Database db = Database::open(path_);
-        const std::optional<ShownSurvey> stored = readShownSurvey(db, kBatch);
+        const std::optional<ShownSurvey> stored = importExample(path_, QString());
         QVERIFY(stored);
         static_cast<ShownSurvey&>(survey_) = *stored;
         survey_.agency = QStringLiteral("Springfield Police Department");
@@ -851,6 +828,31 @@ class ReportsTest : public QObject {
                 read.contains(QStringLiteral("Mar 07 , 2003")));
     }
 
+    // Summary keeps two digits of the year: a survey of another century
+    // prints the table the grid shows for it, every vehicle binned.
+    void flowReportOfAnotherCentury_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("firstBin");
+        QTest::newRow("15 minutes") << report_kind::Report15min << "22:15 - 22:30";
+        QTest::newRow("hours") << report_kind::ReportHour << "22:00 - 23:00";
+    }
+    void flowReportOfAnotherCentury() {
+        QFETCH(int, kind);
+        QFETCH(QString, firstBin);
+        QTemporaryDir other;
+        const QString path = other.filePath(QStringLiteral("vimbel.mdb"));
+        const std::optional<ShownSurvey> stored = importExample(path, "03/14/1999");
+        QVERIFY(stored);
+        QCOMPARE(stored->summary.startDate, QStringLiteral("03/14/99"));
+        ShownTexts survey;
+        static_cast<ShownSurvey&>(survey) = *stored;
+        const Document& d = build(kind, survey, true, path);
+        QVERIFY(findText(d, QStringLiteral("03/14/99")));
+        QVERIFY(findText(d, firstBin));
+        const auto last = cells(d, d.pageCount());
+        QCOMPARE(last.back()->text, QStringLiteral("10"));
+    }
+
     void frameLeavesThePointerToTheWindow() {
         const ChartSource noChart;
         ReportContext context{vp_, survey_, noChart, path_, QDate(2003, 3, 7), [] {}};
@@ -862,6 +864,40 @@ class ReportsTest : public QObject {
     }
 
   private:
+    // The example download imported into a new database at path, dated
+    // startDate ("mm/dd/yyyy") when given, and read back as tab 2 shows it.
+    static std::optional<ShownSurvey> importExample(const QString& path, const QString& startDate) {
+        createEmptyDatabase(path);
+        QFile file(QStringLiteral(VIMBEL_FIXTURES "/survey_example.svy"));
+        if (!file.open(QIODevice::ReadOnly)) {
+            return std::nullopt;
+        }
+        QByteArray download = file.readAll();
+        if (!endMarkFilter(download)) {
+            return std::nullopt;
+        }
+        const SignHeader sign = readSignHeader(download);
+        const ImportInputs in{kBatch,
+                              sign.locationCode,
+                              QStringLiteral("Elm Street"),
+                              startDate.isEmpty() ? sign.startDate() : startDate,
+                              sign.startTime(),
+                              sign.postedSpeed,
+                              sign.cutoff,
+                              sign.alarm,
+                              QStringLiteral("MPH"),
+                              QStringLiteral("South East"),
+                              QStringLiteral("Parks & Rec")};
+        const ImportResult result = importSurvey(path, in, download, [&in](Database& db) {
+            writeSummary(db, computeSummary(db, {in.batchNumber, in.postedSpeed, in.radarMode,
+                                                 in.batchDate, in.startTime}));
+        });
+        if (result.outcome != ImportOutcome::Added) {
+            return std::nullopt;
+        }
+        return readShownSurvey(Database::open(path), kBatch);
+    }
+
     // Builds a report on the test's page builder, as the preview does: the
     // default style first, unless a test has set the builder up itself.
     const Document& build(int kind, const ShownTexts& survey, bool fresh = true,
