@@ -5,7 +5,6 @@
 
 #include <QLineF>
 #include <QRectF>
-#include <utility>
 
 namespace vimbel {
 
