@@ -282,12 +282,9 @@ void runStage(const Options& o) {
     } else if (s == QLatin1String("speedgraph")) {
         onImported(o, "speed graph", false, [](Database& db, const Imported& survey) {
             const ShownSurvey shown = shownSurvey(db, survey);
-            const SpeedGraphInputs in{survey.inputs.batchNumber,
-                                      survey.inputs.radarMode,
-                                      shown.summaryText(QStringLiteral("Pace_Low")),
-                                      shown.summaryText(QStringLiteral("Pace_High")),
-                                      shown.summaryText(QStringLiteral("85th_Percentile")),
-                                      PrinterMode::Colour};
+            const SpeedGraphInputs in{survey.inputs.batchNumber,  survey.inputs.radarMode,
+                                      shown.summary.paceLow,      shown.summary.paceHigh,
+                                      shown.summary.percentile85, PrinterMode::Colour};
             const std::optional<ChartModel> model = buildSpeedGraph(db, in);
             return model ? survey.vehicles : 0;
         });

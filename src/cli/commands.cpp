@@ -277,16 +277,14 @@ int runShow(const QCommandLineParser& p, Database& db, CommandContext& context) 
     if (!survey) {
         return unknownBatch(context, batch);
     }
-    const QStringList headerFields = db.fieldsOf(QStringLiteral("Header"));
-    const QStringList summaryFields = db.fieldsOf(QStringLiteral("Summary"));
     if (p.isSet(QStringLiteral("json"))) {
         QJsonObject header;
-        for (const QString& field : headerFields) {
-            header.insert(field, survey->headerText(field));
+        for (const RowColumn<HeaderRow>& column : headerColumns()) {
+            header.insert(QLatin1String(column.name), survey->header.*column.member);
         }
         QJsonObject summary;
-        for (const QString& field : summaryFields) {
-            summary.insert(field, survey->summaryText(field));
+        for (const RowColumn<SummaryRow>& column : summaryColumns()) {
+            summary.insert(QLatin1String(column.name), survey->summary.*column.member);
         }
         const QJsonObject all{{QStringLiteral("Header"), header},
                               {QStringLiteral("Summary"), summary}};
@@ -294,12 +292,14 @@ int runShow(const QCommandLineParser& p, Database& db, CommandContext& context) 
         return exit_status::Ok;
     }
     QString text = QStringLiteral("[Header]\n");
-    for (const QString& field : headerFields) {
-        text += field + QStringLiteral(": ") + survey->headerText(field) + u'\n';
+    for (const RowColumn<HeaderRow>& column : headerColumns()) {
+        text += QLatin1String(column.name) + QStringLiteral(": ") + survey->header.*column.member +
+                u'\n';
     }
     text += QStringLiteral("\n[Summary]\n");
-    for (const QString& field : summaryFields) {
-        text += field + QStringLiteral(": ") + survey->summaryText(field) + u'\n';
+    for (const RowColumn<SummaryRow>& column : summaryColumns()) {
+        text += QLatin1String(column.name) + QStringLiteral(": ") + survey->summary.*column.member +
+                u'\n';
     }
     write(context.out, text);
     return exit_status::Ok;

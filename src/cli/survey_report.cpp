@@ -8,8 +8,10 @@ namespace vimbel {
 
 QImage surveyChartPicture(const Database& db, const ShownSurvey& survey, ReportKind kind,
                           PrinterMode mode) {
+    ShownSurvey printed = survey;
+    printed.printerMode = mode;
     const std::optional<SurveyGraph> graph = reportKindRow(kind).graph;
-    return graph ? surveyGraphPicture(db, survey, *graph, mode) : QImage();
+    return graph ? surveyGraphPicture(db, printed, *graph) : QImage();
 }
 
 ReportBuild buildSurveyReport(PageBuilder& vp, const ReportRegistry& registry, Database& db,
@@ -23,10 +25,12 @@ ReportBuild buildSurveyReport(PageBuilder& vp, const ReportRegistry& registry, D
     if (const std::optional<FlowBins> bins = reportKindRow(kind).bins) {
         buildFlowTable(db, flowSpanOf(survey), *bins);
     }
-    const StoredSurveyView view(survey, mode, surveyChartPicture(db, survey, kind, mode));
+    ShownSurvey printed = survey;
+    printed.printerMode = mode;
+    const DrawnChart chart(surveyChartPicture(db, survey, kind, mode));
     setDefaultStyle(vp);
     vp.setDocumentTitle(reportTitle(kind));
-    ReportContext context{vp, view, db.path(), today, [] {}};
+    ReportContext context{vp, printed, chart, db.path(), today, [] {}};
     if (!registry.run(kind, context) || vp.documentFailed() || vp.pageCount() == 0) {
         return ReportBuild::NothingBuilt;
     }

@@ -14,25 +14,15 @@
 
 namespace vimbel {
 
-// What the reports read, from a survey read back out of the database.
-class StoredSurveyView : public CurrentSurvey {
+// The chart a report of a stored survey places: the one drawn for it.
+class DrawnChart : public ChartSource {
   public:
-    StoredSurveyView(ShownSurvey survey, PrinterMode mode, QImage chart = {})
-        : survey_(std::move(survey)), mode_(mode), chart_(std::move(chart)) {}
-
-    QString agencyText() const override { return survey_.agency; }
-    QString officerText() const override { return survey_.officer; }
-    QString headerText(const QString& field) const override { return survey_.headerText(field); }
-    QString summaryText(const QString& field) const override { return survey_.summaryText(field); }
-    PrinterMode printerMode() const override { return mode_; }
-    // The field setup sheets are filled in on tab 4 only.
-    QString fieldSetupText(const QString&) const override { return {}; }
-    QString batchChoice() const override { return survey_.batchChoice; }
-    QImage chartPicture(ReportKind, const QString&) const override { return chart_; }
+    explicit DrawnChart(QImage chart) : chart_(std::move(chart)) {}
+    QImage chartPicture(ReportKind, const ShownSurvey&, const QString&) const override {
+        return chart_;
+    }
 
   private:
-    ShownSurvey survey_;
-    PrinterMode mode_;
     QImage chart_;
 };
 
@@ -44,8 +34,10 @@ QImage surveyChartPicture(const Database& db, const ShownSurvey& survey, ReportK
 
 enum class ReportBuild { Built, NotInstalled, NothingBuilt };
 
-// Builds the kind's report of the survey on vp, after the flow rows that the
-// two flow reports print. Throws StoreError when the database fails.
+// Builds the kind's report of the survey on vp in the given printer mode,
+// after the flow rows that the two flow reports print. The field setup
+// sheets are filled in on tab 4 only. Throws StoreError when the database
+// fails.
 ReportBuild buildSurveyReport(PageBuilder& vp, const ReportRegistry& registry, Database& db,
                               const ShownSurvey& survey, ReportKind kind, PrinterMode mode,
                               const QDate& today);

@@ -10,26 +10,21 @@ namespace vimbel {
 
 namespace {
 
-SpeedGraphInputs speedInputs(const ShownSurvey& survey, PrinterMode mode) {
-    return {survey.batchChoice,
-            survey.radarMode(),
-            survey.summaryText(QStringLiteral("Pace_Low")),
-            survey.summaryText(QStringLiteral("Pace_High")),
-            survey.summaryText(QStringLiteral("85th_Percentile")),
-            mode};
+SpeedGraphInputs speedInputs(const ShownSurvey& survey) {
+    return {survey.batchChoice,      survey.header.radarMode,     survey.summary.paceLow,
+            survey.summary.paceHigh, survey.summary.percentile85, survey.printerMode};
 }
 
-VolumeGraphInputs volumeInputs(const ShownSurvey& survey, PrinterMode mode) {
-    return {survey.batchChoice, survey.headerText(QStringLiteral("Violation_Alert")), mode};
+VolumeGraphInputs volumeInputs(const ShownSurvey& survey) {
+    return {survey.batchChoice, survey.header.violationAlert, survey.printerMode};
 }
 
 }  // namespace
 
 std::optional<ChartModel> buildSurveyGraph(const Database& db, const ShownSurvey& survey,
-                                           SurveyGraph graph, PrinterMode mode) {
-    return graph == SurveyGraph::SpeedDistribution
-               ? buildSpeedGraph(db, speedInputs(survey, mode))
-               : buildVolumeGraph(db, volumeInputs(survey, mode));
+                                           SurveyGraph graph) {
+    return graph == SurveyGraph::SpeedDistribution ? buildSpeedGraph(db, speedInputs(survey))
+                                                   : buildVolumeGraph(db, volumeInputs(survey));
 }
 
 QSize surveyGraphPictureSize(SurveyGraph graph) {
@@ -37,14 +32,14 @@ QSize surveyGraphPictureSize(SurveyGraph graph) {
                                                    : volumeGraphPictureSize();
 }
 
-QImage surveyGraphPicture(const Database& db, const ShownSurvey& survey, SurveyGraph graph,
-                          PrinterMode mode) {
-    const std::optional<ChartModel> model = buildSurveyGraph(db, survey, graph, mode);
+QImage surveyGraphPicture(const Database& db, const ShownSurvey& survey, SurveyGraph graph) {
+    const std::optional<ChartModel> model = buildSurveyGraph(db, survey, graph);
     return model ? renderChartImage(*model, surveyGraphPictureSize(graph)) : QImage();
 }
 
 QByteArray surveyGraphMark(const QString& databasePath, const ShownSurvey& survey,
-                           SurveyGraph graph, PrinterMode mode) {
+                           SurveyGraph graph) {
+    const PrinterMode mode = survey.printerMode;
     QStringList lines{
         QStringLiteral("database=") + QDir::cleanPath(QDir(databasePath).absolutePath()),
         QStringLiteral("batch=") + survey.batchChoice,
@@ -55,12 +50,12 @@ QByteArray surveyGraphMark(const QString& databasePath, const ShownSurvey& surve
                                                                       : QStringLiteral("colour")),
     };
     if (graph == SurveyGraph::SpeedDistribution) {
-        const SpeedGraphInputs in = speedInputs(survey, mode);
+        const SpeedGraphInputs in = speedInputs(survey);
         lines << QStringLiteral("radar=") + in.radarMode
               << QStringLiteral("pace=") + in.paceLow + u'/' + in.paceHigh
               << QStringLiteral("85th=") + in.percentile85;
     } else {
-        lines << QStringLiteral("limit=") + volumeInputs(survey, mode).postedLimit;
+        lines << QStringLiteral("limit=") + volumeInputs(survey).postedLimit;
     }
     return lines.join(u'\n').toUtf8();
 }

@@ -178,8 +178,15 @@ void VSPrint::buildReport() {
     }
     const ReportKind kind = *chosen;
     vp_.setDocumentTitle(reportTitle(kind));
-    ReportContext context{vp_, survey_ ? *survey_ : noSurvey_, shared_.databasePath,
-                          today_.isValid() ? today_ : QDate::currentDate(), beep_};
+    // The survey as the windows show it now, taken once for the whole report.
+    const CurrentSurvey& current = survey_ ? *survey_ : noSurvey_;
+    const ShownSurvey survey = current.shownSurvey();
+    ReportContext context{vp_,
+                          survey,
+                          current,
+                          shared_.databasePath,
+                          today_.isValid() ? today_ : QDate::currentDate(),
+                          beep_};
     // The hourglass while the pages are laid out; the report's own code
     // never touches the pointer.
     BusyPointer busy;

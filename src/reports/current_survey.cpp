@@ -4,7 +4,7 @@ namespace vimbel {
 
 // Never the clipboard as it stands: what another program or another survey
 // left there is not this survey's chart.
-QImage CurrentSurvey::chartPicture(ReportKind, const QString&) const {
+QImage ChartSource::chartPicture(ReportKind, const ShownSurvey&, const QString&) const {
     return {};
 }
 

@@ -5,7 +5,6 @@
 
 #include <QLineF>
 #include <QRectF>
-#include <utility>
 
 namespace vimbel {
 
@@ -43,37 +42,34 @@ SetupLine boxedNext(const QString& text) {
 
 }  // namespace
 
-SetupSheet filledInSetupSheet(const CurrentSurvey& survey) {
-    const auto in = [&survey](const char* name) {
-        return survey.fieldSetupText(QString::fromLatin1(name));
-    };
+SetupSheet filledInSetupSheet(const FieldSetupInputs& in) {
     SetupSheet sheet;
     sheet.left = {
-        lineAt(trailerY, QStringLiteral("  Trailer ID: ") + in("SetID") +
+        lineAt(trailerY, QStringLiteral("  Trailer ID: ") + in.trailerId +
                              QStringLiteral("            ") + QStringLiteral("Batch #: ") +
-                             in("SetCode")),
-        boxedAt(timesY, QStringLiteral("Survey Start Time: ") + in("SetTime")),
+                             in.batchCode),
+        boxedAt(timesY, QStringLiteral("Survey Start Time: ") + in.startTime),
         // End time, end date and location code are always written in at the site.
         boxedNext(QStringLiteral(" Survey End Time: _______________ ")),
         boxedNext(QString()),
         boxedNext(QStringLiteral("Survey Location Code: ____________")),
         boxedNext(QStringLiteral("Survey Location: ")),
-        boxedNext(in("SetLocation")),
-        boxedNext(QStringLiteral("Direction of travel: ") + in("SetDirection")),
-        boxedNext(QStringLiteral("Survey Zone: ") + in("SetZone")),
+        boxedNext(in.location),
+        boxedNext(QStringLiteral("Direction of travel: ") + in.direction),
+        boxedNext(QStringLiteral("Survey Zone: ") + in.zone),
         lineAt(notesY, QStringLiteral("Field notes / setup diagram...")),
-        lineAt(signatureY, QStringLiteral("Field setup performed by: ") + in("SetName")),
+        lineAt(signatureY, QStringLiteral("Field setup performed by: ") + in.performedBy),
     };
     // The leading blanks line the colons up in the proportional face.
     sheet.right = {
-        lineAt(timesY, QStringLiteral("Survey Start Date: ") + in("SetDate")),
+        lineAt(timesY, QStringLiteral("Survey Start Date: ") + in.startDate),
         nextLine(QStringLiteral("Survey End Date: ______________")),
         SetupLine{settingsY, QStringLiteral("Radar/Sign Settings"), true},
-        nextLine(QStringLiteral("         Posted Speed Limit: ") + in("SetLimit")),
-        nextLine(QStringLiteral("  Minumum Radar Setting: ") + in("SetMin")),
-        nextLine(QStringLiteral("  Maximum Radar Setting: ") + in("SetMax")),
-        nextLine(QStringLiteral("           High Speed Alarm: ") + in("SetAlarm")),
-        nextLine(QStringLiteral("         High Speed Cut Off: ") + in("SetCutoff")),
+        nextLine(QStringLiteral("         Posted Speed Limit: ") + in.postedLimit),
+        nextLine(QStringLiteral("  Minumum Radar Setting: ") + in.minimumRadar),
+        nextLine(QStringLiteral("  Maximum Radar Setting: ") + in.maximumRadar),
+        nextLine(QStringLiteral("           High Speed Alarm: ") + in.alarm),
+        nextLine(QStringLiteral("         High Speed Cut Off: ") + in.cutOff),
     };
     return sheet;
 }
@@ -146,7 +142,7 @@ void writeSetupSheet(ReportContext& context, const SetupSheet& sheet) {
     vp.setCursorY(0);
     vp.setLineSpacingPercent(150);
     frame.writeTitleBlock(
-        {QStringLiteral("Remote Data Collection Site Setup"), context.survey.agencyText()}, 2016);
+        {QStringLiteral("Remote Data Collection Site Setup"), context.survey.agency}, 2016);
 
     frame.startBody();
     vp.setLineSpacingPercent(150);
@@ -165,29 +161,11 @@ void writeSetupSheet(ReportContext& context, const SetupSheet& sheet) {
 }
 
 void FieldSetup(ReportContext& context) {
-    writeSetupSheet(context, filledInSetupSheet(context.survey));
+    writeSetupSheet(context, filledInSetupSheet(context.survey.fieldSetup));
 }
 
 void FieldSetup2(ReportContext& context) {
     writeSetupSheet(context, blankSetupSheet());
-}
-
-QString fieldSetupInput(const FieldSetupInputs& inputs, const QString& input) {
-    const std::pair<const char*, const QString*> byName[] = {
-        {"SetDate", &inputs.startDate},    {"SetTime", &inputs.startTime},
-        {"SetID", &inputs.trailerId},      {"SetCode", &inputs.batchCode},
-        {"SetLocation", &inputs.location}, {"SetDirection", &inputs.direction},
-        {"SetZone", &inputs.zone},         {"SetLimit", &inputs.postedLimit},
-        {"SetMin", &inputs.minimumRadar},  {"SetMax", &inputs.maximumRadar},
-        {"SetCutoff", &inputs.cutOff},     {"SetAlarm", &inputs.alarm},
-        {"SetName", &inputs.performedBy},
-    };
-    for (const auto& [name, value] : byName) {
-        if (input == QLatin1String(name)) {
-            return *value;
-        }
-    }
-    return QString();
 }
 
 }  // namespace vimbel

@@ -28,9 +28,9 @@ struct SetupSheet {
     QList<SetupLine> right;
 };
 
-// The filled-in sheet's lines, each input read by its control name
-// ("SetDate" ...); an empty input leaves its label standing alone.
-SetupSheet filledInSetupSheet(const CurrentSurvey& survey);
+// The filled-in sheet's lines, each input as typed into the field setup
+// panel; an empty input leaves its label standing alone.
+SetupSheet filledInSetupSheet(const FieldSetupInputs& inputs);
 // The blank sheet's lines; it reads no input.
 SetupSheet blankSetupSheet();
 
@@ -41,9 +41,5 @@ void writeSetupSheet(ReportContext& context, const SetupSheet& sheet);
 // The report procedures of the two sheets.
 void FieldSetup(ReportContext& context);   // filled in
 void FieldSetup2(ReportContext& context);  // blank
-
-// An input of the panel by its control name ("SetDate" ... "SetName");
-// empty for a name the panel does not have.
-QString fieldSetupInput(const FieldSetupInputs& inputs, const QString& input);
 
 }  // namespace vimbel

@@ -33,11 +33,6 @@ bool sameSpan(const FlowSpan& a, const FlowSpan& b) {
 
 }  // namespace
 
-FlowSpan flowSpanOf(const CurrentSurvey& survey) {
-    return {survey.batchChoice(), survey.summary("Start_Date"), survey.summary("Start_Time"),
-            survey.summary("Stop_Date"), survey.summary("Stop_Time")};
-}
-
 std::vector<BreakdownRow> buildFlowTable(Database& db, const FlowSpan& span, FlowBins bins) {
     lastBuilt().reset();
     std::vector<BreakdownRow> rows =

@@ -5,7 +5,6 @@
 #pragma once
 
 #include "breakdown.h"
-#include "current_survey.h"
 #include "no_survey_message.h"
 
 #include <QString>
@@ -15,9 +14,6 @@ namespace vimbel {
 
 enum class FlowBins { QuarterHour, Hour };
 
-// The selected survey's span as the reports read it; an empty batch number
-// when no survey is selected.
-FlowSpan flowSpanOf(const CurrentSurvey& survey);
 
 // Builds the table into Breakdown and notes what it was built for. Throws
 // StoreError as the table builders do.

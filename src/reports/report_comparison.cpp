@@ -13,7 +13,8 @@ void speedComparisonReport(ReportContext& context) {
     }
     writeGraphReportPage(context, frame, QStringLiteral("Single Survey Summary"));
     placeChart(context.vp, SurveyGraph::TrafficVolume,
-               context.survey.chartPicture(ReportKind::SpeedComparison, context.databasePath));
+               context.charts.chartPicture(ReportKind::SpeedComparison, context.survey,
+                                           context.databasePath));
     frame.finish(ReportFrame::RunningLine::Survey);
 }
 

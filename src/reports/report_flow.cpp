@@ -29,7 +29,7 @@ std::vector<QStringList> readFlowRows(const QString& databasePath, const FlowSpa
 
 void writeHeading(ReportContext& context, ReportFrame& frame, const QString& title) {
     PageBuilder& vp = context.vp;
-    const CurrentSurvey& survey = context.survey;
+    const ShownSurvey& survey = context.survey;
     vp.setCursorX(0);
     vp.setCursorY(0);
     vp.setTopMargin(1008);
@@ -37,7 +37,7 @@ void writeHeading(ReportContext& context, ReportFrame& frame, const QString& tit
     vp.setLineColour(Qt::black);
     vp.setLineWidth(25);
     frame.drawRules({QLineF(1440, 2160, 10800, 2160), QLineF(1440, 3600, 10800, 3600)});
-    frame.writeTitleBlock({survey.agencyText(), title}, 2160);
+    frame.writeTitleBlock({survey.agency, title}, 2160);
     vp.setAlignment(TextAlign::Left);
     vp.setBold(false);
     vp.setTextSize(12);
@@ -48,24 +48,22 @@ void writeHeading(ReportContext& context, ReportFrame& frame, const QString& tit
     const double columnsLimit = 3600 - kClearOfRule - locationLine;
     vp.setColumnCount(2);
     vp.setCursorY(2448);
-    double columnsEnd = vp.writeLinesWithin(
-        {QStringLiteral("Batch Number: ") + survey.headerText(QStringLiteral("Batch_Number")),
-         QStringLiteral("Survey Zone: ") + survey.headerText(QStringLiteral("Zone"))},
-        columnsLimit);
+    double columnsEnd =
+        vp.writeLinesWithin({QStringLiteral("Batch Number: ") + survey.header.batchNumber,
+                             QStringLiteral("Survey Zone: ") + survey.header.zone},
+                            columnsLimit);
     vp.moveToNextColumn();
     vp.setCursorY(2448);
-    columnsEnd = std::max(columnsEnd,
-                          vp.writeLinesWithin({QStringLiteral("Survey Start Date: ") +
-                                                   survey.summaryText(QStringLiteral("Start_Date")),
-                                               QStringLiteral(" Survey End Date: ") +
-                                                   survey.summaryText(QStringLiteral("Stop_Date"))},
-                                              columnsLimit));
+    columnsEnd = std::max(
+        columnsEnd,
+        vp.writeLinesWithin({QStringLiteral("Survey Start Date: ") + survey.summary.startDate,
+                             QStringLiteral(" Survey End Date: ") + survey.summary.stopDate},
+                            columnsLimit));
     vp.setColumnCount(1);
     vp.setCursorX(0);
     vp.setCursorY(std::max(3024.0, columnsEnd));
-    vp.writeLinesWithin(
-        {QStringLiteral("Survey Location: ") + survey.headerText(QStringLiteral("Location"))},
-        3600 - kClearOfRule);
+    vp.writeLinesWithin({QStringLiteral("Survey Location: ") + survey.header.location},
+                        3600 - kClearOfRule);
     // Back from the right column: the table starts at the left margin.
     vp.setCursorX(0);
 }
@@ -133,7 +131,7 @@ void reportFlow(ReportContext& context, const FlowReportTexts& texts, FlowBins b
     vp.setCursorY(4320);
     const FlowSpan span = flowSpanOf(context.survey);
     try {
-        if (span.batchNumber.isEmpty()) {
+        if (!context.survey.selected || span.batchNumber.isEmpty()) {
             // No survey: no table rather than the rows of whichever survey
             // Breakdown was last built for.
             vp.setLeftMargin(1440);

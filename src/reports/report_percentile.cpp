@@ -23,8 +23,8 @@ QColor paceSwatchColour(PrinterMode mode) {
 
 void writeGraphReportPage(ReportContext& context, ReportFrame& frame, const QString& title) {
     PageBuilder& vp = context.vp;
-    const CurrentSurvey& survey = context.survey;
-    const QString mode = survey.header("Radar_Mode");
+    const ShownSurvey& survey = context.survey;
+    const QString mode = survey.header.radarMode;
     const QString twoMode = QStringLiteral("  ") + mode;
     const QString oneMode = QStringLiteral(" ") + mode;
 
@@ -34,7 +34,7 @@ void writeGraphReportPage(ReportContext& context, ReportFrame& frame, const QStr
                             QRectF(QPointF(1008, 3456), QPointF(5760, 7776)),
                             QRectF(QPointF(6048, 3456), QPointF(11088, 5328)),
                             QRectF(QPointF(6048, 5472), QPointF(11088, 7776))});
-    frame.writeTitleBlock({survey.agencyText(), title}, 1872);
+    frame.writeTitleBlock({survey.agency, title}, 1872);
     frame.startBody();
     vp.setAlignment(TextAlign::Left);
 
@@ -42,14 +42,13 @@ void writeGraphReportPage(ReportContext& context, ReportFrame& frame, const QStr
     vp.setTextFont(QStringLiteral("Arial"));
     vp.setTextSize(12);
     vp.setBold(false);
-    vp.writeLine(QStringLiteral("  Batch Number: ") + survey.header("Batch_Number"));
+    vp.writeLine(QStringLiteral("  Batch Number: ") + survey.header.batchNumber);
     // Inside their box, which ends at 3312.
     vp.setCursorY(2664);
-    vp.writeLinesWithin(
-        {QStringLiteral("Survey Location: ") + survey.header("Location"),
-         QStringLiteral("Survey Zone: ") + survey.header("Zone") + QString(7, u' ') +
-             QStringLiteral("Direction of travel: ") + survey.header("Direction")},
-        3312 - kClearOfRule);
+    vp.writeLinesWithin({QStringLiteral("Survey Location: ") + survey.header.location,
+                         QStringLiteral("Survey Zone: ") + survey.header.zone + QString(7, u' ') +
+                             QStringLiteral("Direction of travel: ") + survey.header.direction},
+                        3312 - kClearOfRule);
 
     // The statistics, single spaced so that all fourteen fit their box.
     vp.setColumnCount(2);
@@ -57,43 +56,40 @@ void writeGraphReportPage(ReportContext& context, ReportFrame& frame, const QStr
     vp.setLineSpacingPercent(100);
     writeLines(
         vp,
-        {QStringLiteral("          Posted Speed Limit: ") + survey.header("Violation_Alert") +
-             twoMode,
-         QStringLiteral("# At/Under Posted Speed: ") + survey.summary("Number_Under"),
-         QStringLiteral("      # Over Posted Speed: ") + survey.summary("Number_Over"),
-         QStringLiteral("      Recorded Low Speed: ") + survey.summary("Min_Speed") + twoMode,
-         QStringLiteral("     Recorded High Speed: ") + survey.summary("Max_Speed") + twoMode,
-         QStringLiteral("               Average Speed: ") + survey.summary("Average_Speed") +
-             twoMode,
-         QStringLiteral("            Pace High Speed: ") + survey.summary("Pace_High") + oneMode,
-         QStringLiteral("             Pace Low Speed: ") + survey.summary("Pace_Low") + oneMode,
-         QStringLiteral("    Total Vehicles in Pace: ") + survey.summary("Pace_Total"),
-         QStringLiteral("     % of Vehicles in Pace: ") + survey.summary("Pace_Percent"),
-         QStringLiteral("                85th Percentile: ") + survey.summary("85th_Percentile"),
-         QStringLiteral("      Total # Veh Surveyed: ") + survey.summary("Total_Vehicles"),
-         QStringLiteral("Approaching: ") + survey.summary("Total_Approach") +
-             QStringLiteral("  Receeding: ") + survey.summary("Total_Receeding"),
-         QStringLiteral("           Number Unknown: ") + survey.summary("Total_Unknown")});
+        {QStringLiteral("          Posted Speed Limit: ") + survey.header.violationAlert + twoMode,
+         QStringLiteral("# At/Under Posted Speed: ") + survey.summary.numberUnder,
+         QStringLiteral("      # Over Posted Speed: ") + survey.summary.numberOver,
+         QStringLiteral("      Recorded Low Speed: ") + survey.summary.minSpeed + twoMode,
+         QStringLiteral("     Recorded High Speed: ") + survey.summary.maxSpeed + twoMode,
+         QStringLiteral("               Average Speed: ") + survey.summary.averageSpeed + twoMode,
+         QStringLiteral("            Pace High Speed: ") + survey.summary.paceHigh + oneMode,
+         QStringLiteral("             Pace Low Speed: ") + survey.summary.paceLow + oneMode,
+         QStringLiteral("    Total Vehicles in Pace: ") + survey.summary.paceTotal,
+         QStringLiteral("     % of Vehicles in Pace: ") + survey.summary.pacePercent,
+         QStringLiteral("                85th Percentile: ") + survey.summary.percentile85,
+         QStringLiteral("      Total # Veh Surveyed: ") + survey.summary.totalVehicles,
+         QStringLiteral("Approaching: ") + survey.summary.totalApproach +
+             QStringLiteral("  Receeding: ") + survey.summary.totalReceeding,
+         QStringLiteral("           Number Unknown: ") + survey.summary.totalUnknown});
 
     vp.moveToNextColumn();
     vp.setTextSize(12);
     vp.setLineSpacingPercent(120);
     vp.setCursorY(3600);
-    writeLines(vp, {QStringLiteral("Survey Start Date: ") + survey.summary("Start_Date"),
-                    QStringLiteral(" Survey End Date: ") + survey.summary("Stop_Date"),
-                    QStringLiteral("Survey Start Time: ") + survey.summary("Start_Time"),
-                    QStringLiteral(" Survey End Time: ") + survey.summary("Stop_Time"),
-                    QStringLiteral("Total Survey Time: ") + survey.summary("Total_Time")});
+    writeLines(vp, {QStringLiteral("Survey Start Date: ") + survey.summary.startDate,
+                    QStringLiteral(" Survey End Date: ") + survey.summary.stopDate,
+                    QStringLiteral("Survey Start Time: ") + survey.summary.startTime,
+                    QStringLiteral(" Survey End Time: ") + survey.summary.stopTime,
+                    QStringLiteral("Total Survey Time: ") + survey.summary.totalTime});
     vp.setCursorY(5760);
     vp.setUnderline(true);
     vp.writeLine(QStringLiteral("Radar/Sign Settings"));
     vp.setUnderline(false);
     writeLines(
-        vp,
-        {QStringLiteral("Minumum Radar Setting: 5") + twoMode,
-         QStringLiteral("Maximum Radar Setting: 200") + twoMode,
-         QStringLiteral("         High Speed Alarm: ") + survey.header("Alarm_Speed") + oneMode,
-         QStringLiteral("       High Speed Cut Off: ") + survey.header("Blank_Speed") + oneMode});
+        vp, {QStringLiteral("Minumum Radar Setting: 5") + twoMode,
+             QStringLiteral("Maximum Radar Setting: 200") + twoMode,
+             QStringLiteral("         High Speed Alarm: ") + survey.header.alarmSpeed + oneMode,
+             QStringLiteral("       High Speed Cut Off: ") + survey.header.blankSpeed + oneMode});
     vp.setColumnCount(1);
 }
 
@@ -123,7 +119,8 @@ void percent85Graph(ReportContext& context) {
     writeGraphReportPage(context, frame,
                          QStringLiteral("85th Percentile Speed and Pace Distribution"));
     placeChart(vp, SurveyGraph::SpeedDistribution,
-               context.survey.chartPicture(ReportKind::Percent85Graph, context.databasePath));
+               context.charts.chartPicture(ReportKind::Percent85Graph, context.survey,
+                                           context.databasePath));
 
     // The legend hangs from where the statistics ended, over the chart's
     // upper right corner.
@@ -132,7 +129,7 @@ void percent85Graph(ReportContext& context) {
     vp.setFillColour(Qt::white);
     vp.drawBox(8640, c + 2016, 11088, c + 2880);
     vp.setBoxFill(BoxFill::Solid);
-    vp.setFillColour(paceSwatchColour(context.survey.printerMode()));
+    vp.setFillColour(paceSwatchColour(context.survey.printerMode));
     vp.drawBox(8784, c + 2448, 10944, c + 2592);
     vp.setBoxFill(BoxFill::Solid);
     vp.setFillColour(QColor(255, 0, 0));

@@ -16,7 +16,9 @@ class PageBuilder;
 
 struct ReportContext {
     PageBuilder& vp;
-    const CurrentSurvey& survey;
+    // The survey on the page, taken once as the report starts.
+    const ShownSurvey& survey;
+    const ChartSource& charts;
     QString databasePath;  // the survey database, for the Breakdown rows
     QDate today;
     std::function<void()> beep;  // the system beep when no document begins

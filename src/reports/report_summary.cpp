@@ -53,8 +53,8 @@ void reportSummary(ReportContext& context) {
         return;
     }
     PageBuilder& vp = context.vp;
-    const CurrentSurvey& survey = context.survey;
-    const QString unit = survey.header("Radar_Mode");
+    const ShownSurvey& survey = context.survey;
+    const QString unit = survey.header.radarMode;
     const QString twoUnit = QStringLiteral("  ") + unit;
     const QString oneUnit = QStringLiteral(" ") + unit;
 
@@ -62,11 +62,11 @@ void reportSummary(ReportContext& context) {
     frame.drawOutlineBoxes({QRectF(QPointF(1008, 4104), QPointF(11088, 4392)),
                             QRectF(QPointF(1008, 6768), QPointF(11088, 7056)),
                             QRectF(QPointF(1008, 2448), QPointF(4608, 2736))});
-    frame.writeTitleBlock({survey.agencyText(), QStringLiteral("Single Survey Summary")}, 2160);
+    frame.writeTitleBlock({survey.agency, QStringLiteral("Single Survey Summary")}, 2160);
     frame.startBody();
 
     // Still centred: the band captions and headings go across the page.
-    writeGroup(vp, 3600, {QStringLiteral("Total Survey Time: ") + survey.summary("Total_Time")});
+    writeGroup(vp, 3600, {QStringLiteral("Total Survey Time: ") + survey.summary.totalTime});
     writeGroup(vp, 4104, {QStringLiteral("Settings")});
     vp.setCursorY(5472);
     vp.setUnderline(true);
@@ -81,40 +81,38 @@ void reportSummary(ReportContext& context) {
     vp.setTextFont(QStringLiteral("Arial"));
     vp.setTextSize(12);
     vp.setBold(false);
-    writeGroup(vp, 2448, {QStringLiteral("Batch Number: ") + survey.header("Batch_Number")});
+    writeGroup(vp, 2448, {QStringLiteral("Batch Number: ") + survey.header.batchNumber});
     vp.setLineSpacingPercent(120);
     writeGroup(vp, 2880,
-               {QStringLiteral("Survey Start Date: ") + survey.summary("Start_Date"),
-                QStringLiteral(" Survey End Date: ") + survey.summary("Stop_Date")});
+               {QStringLiteral("Survey Start Date: ") + survey.summary.startDate,
+                QStringLiteral(" Survey End Date: ") + survey.summary.stopDate});
     // Above the centred "Radar/Sign Settings" at 5472.
     writeGroupWithin(vp, 4752,
-                     {QStringLiteral("Survey Location: ") + survey.header("Location"),
-                      QStringLiteral("Survey Zone: ") + survey.header("Zone")},
+                     {QStringLiteral("Survey Location: ") + survey.header.location,
+                      QStringLiteral("Survey Zone: ") + survey.header.zone},
                      5472);
     writeGroup(vp, 5904,
                {QStringLiteral("Minumum Radar Setting: 5") + twoUnit,
                 QStringLiteral("Maximum Radar Setting: 200") + twoUnit});
     writeGroup(vp, 7776,
-               {QStringLiteral("Total # Veh Surveyed: ") + survey.summary("Total_Vehicles"),
-                QStringLiteral(" Number Approaching: ") + survey.summary("Total_Approach"),
-                QStringLiteral("    Number Receeding: ") + survey.summary("Total_Receeding"),
-                QStringLiteral("      Number Unknown: ") + survey.summary("Total_Unknown")});
+               {QStringLiteral("Total # Veh Surveyed: ") + survey.summary.totalVehicles,
+                QStringLiteral(" Number Approaching: ") + survey.summary.totalApproach,
+                QStringLiteral("    Number Receeding: ") + survey.summary.totalReceeding,
+                QStringLiteral("      Number Unknown: ") + survey.summary.totalUnknown});
     vp.setCursorY(9792);
     writeHeading(vp, QStringLiteral("Speed"));
     for (const QString& line :
-         {QStringLiteral("        Posted Speed Limit: ") + survey.header("Violation_Alert") +
-              twoUnit,
-          QStringLiteral("  # At/Under Speed Limit: ") + survey.summary("Number_Under"),
-          QStringLiteral(" Survey Minimum Speed: ") + survey.summary("Min_Speed") + twoUnit,
-          QStringLiteral("Survey Maximum Speed: ") + survey.summary("Max_Speed") + twoUnit,
-          QStringLiteral("              Average Speed: ") + survey.summary("Average_Speed") +
-              twoUnit,
-          QStringLiteral("               Total Speeding: ") + survey.summary("Number_Over"),
-          QStringLiteral(" Violator Average Speed: ") + survey.summary("Averge_Over") + twoUnit}) {
+         {QStringLiteral("        Posted Speed Limit: ") + survey.header.violationAlert + twoUnit,
+          QStringLiteral("  # At/Under Speed Limit: ") + survey.summary.numberUnder,
+          QStringLiteral(" Survey Minimum Speed: ") + survey.summary.minSpeed + twoUnit,
+          QStringLiteral("Survey Maximum Speed: ") + survey.summary.maxSpeed + twoUnit,
+          QStringLiteral("              Average Speed: ") + survey.summary.averageSpeed + twoUnit,
+          QStringLiteral("               Total Speeding: ") + survey.summary.numberOver,
+          QStringLiteral(" Violator Average Speed: ") + survey.summary.avergeOver + twoUnit}) {
         vp.writeLine(line);
     }
     // Above the signature line.
-    writeGroupWithin(vp, 13248, {QStringLiteral("Survey Issued By: ") + survey.officerText()},
+    writeGroupWithin(vp, 13248, {QStringLiteral("Survey Issued By: ") + survey.officer},
                      13824 + kClearOfRule);
     writeGroup(vp, 13824, {QString(29, u'_')});
     vp.setTextSize(6);
@@ -123,26 +121,26 @@ void reportSummary(ReportContext& context) {
     vp.moveToNextColumn();
     vp.setTextSize(12);
     writeGroup(vp, 2880,
-               {QStringLiteral("Survey Start Time: ") + survey.summary("Start_Time"),
-                QStringLiteral("Survey End Time: ") + survey.summary("Stop_Time")});
-    writeGroupWithin(vp, 5112,
-                     {QStringLiteral("Direction of travel: ") + survey.header("Direction")}, 5472);
+               {QStringLiteral("Survey Start Time: ") + survey.summary.startTime,
+                QStringLiteral("Survey End Time: ") + survey.summary.stopTime});
+    writeGroupWithin(vp, 5112, {QStringLiteral("Direction of travel: ") + survey.header.direction},
+                     5472);
     writeGroup(vp, 5904,
-               {QStringLiteral("  High Speed Alarm: ") + survey.header("Alarm_Speed") + oneUnit,
-                QStringLiteral("High Speed Cut Off: ") + survey.header("Blank_Speed") + oneUnit});
-    writeGroup(
-        vp, 7776,
-        {QStringLiteral("        Pace High Speed: ") + survey.summary("Pace_High") + oneUnit,
-         QStringLiteral("         Pace Low Speed: ") + survey.summary("Pace_Low") + oneUnit,
-         QStringLiteral("Total Vehicles in Pace: ") + survey.summary("Pace_Total"),
-         QStringLiteral(" % of Vehicles in Pace: ") + survey.summary("Pace_Percent"),
-         QStringLiteral("            85th Percentile: ") + survey.summary("85th_Percentile")});
+               {QStringLiteral("  High Speed Alarm: ") + survey.header.alarmSpeed + oneUnit,
+                QStringLiteral("High Speed Cut Off: ") + survey.header.blankSpeed + oneUnit});
+    writeGroup(vp, 7776,
+               {QStringLiteral("        Pace High Speed: ") + survey.summary.paceHigh + oneUnit,
+                QStringLiteral("         Pace Low Speed: ") + survey.summary.paceLow + oneUnit,
+                QStringLiteral("Total Vehicles in Pace: ") + survey.summary.paceTotal,
+                QStringLiteral(" % of Vehicles in Pace: ") + survey.summary.pacePercent,
+                QStringLiteral("            85th Percentile: ") + survey.summary.percentile85});
     vp.setCursorY(9792);
     writeHeading(vp, unit + QStringLiteral(" Over Posted Speed"));
     const QStringList bands = overLimitBandLabels(unit);
-    const char* const counts[] = {"Over_5", "Over_10", "Over_15", "Over_20", "Over_25", "Over_26"};
+    const SummaryRow& s = survey.summary;
+    const QString counts[] = {s.over5, s.over10, s.over15, s.over20, s.over25, s.over26};
     for (int i = 0; i < bands.size(); ++i) {
-        vp.writeLine(bands[i] + survey.summary(counts[i]));
+        vp.writeLine(bands[i] + counts[i]);
     }
 
     frame.finish(ReportFrame::RunningLine::Survey);

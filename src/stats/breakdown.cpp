@@ -204,14 +204,12 @@ std::vector<BreakdownRow> rebuild(Database& db, const FlowSpan& shown, Write wri
 }  // namespace
 
 FlowSpan flowSpanOf(const ShownSurvey& survey) {
-    FlowSpan span{survey.batchChoice, survey.summaryText(QStringLiteral("Start_Date")),
-                  survey.summaryText(QStringLiteral("Start_Time")),
-                  survey.summaryText(QStringLiteral("Stop_Date")),
-                  survey.summaryText(QStringLiteral("Stop_Time"))};
+    FlowSpan span{survey.batchChoice, survey.summary.startDate, survey.summary.startTime,
+                  survey.summary.stopDate, survey.summary.stopTime};
     // Summary keeps two digits of the year; the vehicles were dated from the
     // Header's start date as the finish panel gave it, so that date's year
     // decides the century of the start, and the start's that of the stop.
-    const QDate surveyDate = dateFromShown(survey.headerText(QStringLiteral("Date")));
+    const QDate surveyDate = dateFromShown(survey.header.date);
     if (surveyDate.isValid()) {
         if (const auto start = shownDay(span.startDate, surveyDate.year())) {
             span.startDate = fullDate(*start);

@@ -1,26 +1,58 @@
-// The selected survey as the reports tab shows it: the batch number in its
-// choice box and the Header and Summary texts of its labels. Graphs, grids
-// and reports read these texts and recompute nothing.
+// The survey on show: the batch picked on the reports tab with the Header
+// and Summary texts its labels show, the names the reports are prepared for
+// and by, the field setup panel's inputs and the printer mode. Graphs, grids,
+// exports and reports read these texts and recompute nothing.
 #pragma once
 
-#include <QHash>
+#include "field_setup_inputs.h"
+#include "printer_mode.h"
+#include "summary.h"
+
 #include <QString>
+#include <span>
 
 namespace vimbel {
 
+// One Header row, every field in its stored text form.
+struct HeaderRow {
+    QString batchNumber;
+    QString locationCode;
+    QString location;
+    QString date;  // the start date as the finish panel gave it
+    QString time;
+    QString violationAlert;  // the posted limit
+    QString blankSpeed;      // the high speed cut-off
+    QString alarmSpeed;
+    QString radarMode;  // "MPH" or "KPH"
+    QString direction;
+    QString zone;
+    QString fieldSetup;
+};
+
 struct ShownSurvey {
-    // False until a survey has been picked from the list.
+    // False until a survey has been picked from the list; until then the
+    // survey panels are hidden and every Header and Summary text is empty.
     bool selected = false;
-    QString batchChoice = QStringLiteral("Choice");
-    // Field name as stored -> text shown; a field without a row is empty.
-    QHash<QString, QString> header;
-    QHash<QString, QString> summary;
+    // The batch number in the box "Choice".
+    QString batchChoice;
+    HeaderRow header;
+    SummaryRow summary;
     QString agency;   // "Report Prepared For:"
     QString officer;  // "Report Prepared By:"
-
-    QString headerText(const QString& field) const { return header.value(field); }
-    QString summaryText(const QString& field) const { return summary.value(field); }
-    QString radarMode() const { return headerText(QStringLiteral("Radar_Mode")); }
+    FieldSetupInputs fieldSetup;
+    PrinterMode printerMode = PrinterMode::Colour;
 };
+
+// A stored column and the member that holds its text.
+template <typename Row>
+struct RowColumn {
+    const char* name;
+    QString Row::*member;
+};
+
+// The columns of Header and of Summary in stored order, each with its member:
+// the one place a column's name meets the member that carries it.
+std::span<const RowColumn<HeaderRow>> headerColumns();
+std::span<const RowColumn<SummaryRow>> summaryColumns();
 
 }  // namespace vimbel

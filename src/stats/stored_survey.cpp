@@ -7,23 +7,27 @@ namespace vimbel {
 
 namespace {
 
-// The first row of the table with the batch, field name -> text; every
-// field is there, empty when no row has the batch.
-QHash<QString, QString> firstRowOf(const Database& db, const QString& table,
-                                   const QString& batchNumber, bool* found = nullptr) {
+// The first row of the table with the batch into its members; a row left
+// empty when no row has the batch. Returns whether one had it.
+template <typename Row>
+bool readFirstRow(const Database& db, const QString& table, const QString& batchNumber,
+                  std::span<const RowColumn<Row>> columns, Row& row) {
     Statement q(db, QStringLiteral("SELECT * FROM %1 WHERE Batch_Number = ?1 ORDER BY rowid "
                                    "LIMIT 1")
                         .arg(quoteIdentifier(table)));
     q.bind(1, batchNumber);
-    const bool hasRow = q.step();
-    if (found != nullptr) {
-        *found = hasRow;
+    if (!q.step()) {
+        return false;
     }
-    QHash<QString, QString> fields;
     for (int i = 0; i < q.columnCount(); ++i) {
-        fields.insert(q.columnName(i), hasRow ? q.value(i).toString() : QString());
+        const QString name = q.columnName(i);
+        for (const RowColumn<Row>& column : columns) {
+            if (name == QLatin1String(column.name)) {
+                row.*column.member = q.value(i).toString();
+            }
+        }
     }
-    return fields;
+    return true;
 }
 
 // The name a report is prepared for or by: the list's first entry.
@@ -46,15 +50,13 @@ QString shownDate(const QString& stored) {
 }  // namespace
 
 std::optional<ShownSurvey> readShownSurvey(const Database& db, const QString& batchNumber) {
-    bool found = false;
     ShownSurvey survey;
-    survey.header = firstRowOf(db, QStringLiteral("Header"), batchNumber, &found);
-    if (!found) {
+    if (!readFirstRow(db, QStringLiteral("Header"), batchNumber, headerColumns(), survey.header)) {
         return std::nullopt;
     }
     survey.selected = true;
     survey.batchChoice = batchNumber;
-    survey.summary = firstRowOf(db, QStringLiteral("Summary"), batchNumber);
+    readFirstRow(db, QStringLiteral("Summary"), batchNumber, summaryColumns(), survey.summary);
     survey.agency = firstName(db, QStringLiteral("Agency"), QStringLiteral("Admin_Agency"));
     survey.officer = firstName(db, QStringLiteral("Officer"), QStringLiteral("Admin_Officer"));
     return survey;

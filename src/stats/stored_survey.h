@@ -14,7 +14,8 @@ namespace vimbel {
 
 // The survey as tab 2 shows it once picked: the first Header and Summary
 // rows of the batch (a field without a row reads empty), and the first
-// agency and officer names. Nothing when no Header row has the batch.
+// agency and officer names; no field setup inputs, colour printing.
+// Nothing when no Header row has the batch.
 // Throws StoreError when a query fails.
 std::optional<ShownSurvey> readShownSurvey(const Database& db, const QString& batchNumber);
 

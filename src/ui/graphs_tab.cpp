@@ -143,7 +143,7 @@ void GraphsTab::printGraph() {
     // The reports themselves make sure that the chart and the flow rows on
     // the page are the selected survey's.
     const std::optional<ReportKind> kind = context_.shared.reportKind;
-    if (kind && reportKindRow(*kind).bins && !survey().selected) {
+    if (kind && reportKindRow(*kind).bins && !context_.shownSurvey().selected) {
         context_.messenger.inform(noSurveyMessage());
         return;
     }
@@ -160,13 +160,12 @@ bool GraphsTab::trafficFlowGraph() {
 }
 
 bool GraphsTab::drawGraph(SurveyGraph graph) {
-    const ShownSurvey shown = survey();
-    const PrinterMode mode = printerMode();
+    const ShownSurvey shown = context_.shownSurvey();
     BusyPointer busy;
     std::optional<ChartModel> model;
     try {
         const Database db = Database::open(context_.shared.databasePath);
-        model = buildSurveyGraph(db, shown, graph, mode);
+        model = buildSurveyGraph(db, shown, graph);
     } catch (const StoreError& e) {
         busy.restore();
         context_.messenger.inform(
@@ -182,13 +181,13 @@ bool GraphsTab::drawGraph(SurveyGraph graph) {
     // Marked, so that a report takes the picture only for this survey,
     // graph and mode.
     copyChartPicture(*model, surveyGraphPictureSize(graph),
-                     surveyGraphMark(context_.shared.databasePath, shown, graph, mode));
+                     surveyGraphMark(context_.shared.databasePath, shown, graph));
     chart_->show();
     return true;
 }
 
 void GraphsTab::saveTable() {
-    const ShownSurvey shown = survey();
+    const ShownSurvey shown = context_.shownSurvey();
     const QString suggested =
         (shown.selected ? shown.batchChoice + u'-' : QString()) + QStringLiteral("flow.csv");
     const QString path = chooseFile_(this, QStringLiteral("Save Table (CSV)"),
@@ -209,7 +208,7 @@ void GraphsTab::showFlowGrid(FlowBins bins) {
         reset_->setEnabled(false);
     }
     context_.shared.reportKind = flowReportKind(bins);
-    rebuildFlowTable(context_, survey(), bins, data_.flowTable);
+    rebuildFlowTable(context_, context_.shownSurvey(), bins, data_.flowTable);
     if (reset_) {
         reset_->setEnabled(true);
     }

@@ -13,7 +13,6 @@
 #include "window_context.h"
 
 #include <QPointer>
-#include <functional>
 
 class QFrame;
 class QRadioButton;
@@ -29,8 +28,6 @@ class GraphsTab : public TabPage {
   public:
     GraphsTab(WindowContext& context, const DataSources& data, QWidget* parent = nullptr);
 
-    // Where the selected survey comes from (the reports tab).
-    void setSurveySource(std::function<ShownSurvey()> source) { survey_ = std::move(source); }
     // The import tab's "R E S E T", which must wait while a grid is built.
     void setResetButton(QWidget* button) { reset_ = button; }
 
@@ -40,7 +37,7 @@ class GraphsTab : public TabPage {
     ChartWidget* chart() const { return chart_; }
 
     // The colours both graphs and the 85th percentile report are drawn in,
-    // read afresh from the option buttons each time.
+    // as the option buttons stand.
     PrinterMode printerMode() const;
 
     // The grid buttons' work: show the grid, build the table, lay out the grid.
@@ -65,7 +62,6 @@ class GraphsTab : public TabPage {
     void previewRequested(bool disableMain);
 
   private:
-    ShownSurvey survey() const { return survey_ ? survey_() : ShownSurvey(); }
     void buildGraphControls();
     // A graph button: its report becomes the last choice, its graph is drawn.
     void showGraph(ReportKind kind);
@@ -75,7 +71,6 @@ class GraphsTab : public TabPage {
 
     WindowContext& context_;
     DataSources data_;
-    std::function<ShownSurvey()> survey_;
     QPointer<QWidget> reset_;
     QFrame* graphFrame_ = nullptr;
     QFrame* chartFrame_ = nullptr;

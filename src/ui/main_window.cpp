@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QPointer>
 #include <QScreen>
 #include <QTabWidget>
 
@@ -69,8 +70,11 @@ MainWindow::MainWindow(WindowContext& context, PortMap ports, QWidget* parent)
     tabs_->addTab(graphsTab_, QStringLiteral("View Graphs"));
     tabs_->addTab(adminTab_, QStringLiteral("Administration / Setup"));
     tabs_->setCurrentIndex(0);
-    // The graphs tab works on the survey picked on the reports tab.
-    graphsTab_->setSurveySource([this] { return reportsTab_->shownSurvey(); });
+    // Every graph, grid, export and report works on the survey picked on the
+    // reports tab, with the printer mode of tab 3 and the field setup of tab 4.
+    context_.surveyOnShow = [window = QPointer<const MainWindow>(this)] {
+        return window ? window->shownSurvey() : ShownSurvey();
+    };
     graphsTab_->setResetButton(importTab_->resetButton());
     connect(reportsTab_, &ReportsTab::hideChartRequested, graphsTab_, &GraphsTab::hideChart);
     // The graph reports of tab 2 take their picture from the clipboard.
@@ -82,12 +86,11 @@ MainWindow::MainWindow(WindowContext& context, PortMap ports, QWidget* parent)
     }
     connect(adminTab_, &AdminTab::databaseManagementRequested, this,
             &MainWindow::databaseManagementRequested);
-    surveyView_ = std::make_unique<MainSurveyView>(*reportsTab_, *adminTab_);
+    surveyView_ = std::make_unique<MainSurveyView>(context_);
     connect(reportsTab_, &ReportsTab::previewRequested, this, &MainWindow::previewRequested);
     // "Print Graph /Chart" has disabled the window itself.
     connect(graphsTab_, &GraphsTab::previewRequested, this,
             [this] { emit previewRequested(false); });
-    surveyView_->setPrinterModeSource([this] { return graphsTab_->printerMode(); });
     connect(adminTab_, &AdminTab::previewRequested, this, [this] { emit previewRequested(false); });
     // A name picked on tab 4 goes into the tab 2 box the reports read it from.
     connect(adminTab_, &AdminTab::agencyChosen, reportsTab_, &ReportsTab::setAgencyText);
@@ -98,6 +101,13 @@ MainWindow::~MainWindow() = default;
 
 const CurrentSurvey& MainWindow::currentSurvey() const {
     return *surveyView_;
+}
+
+ShownSurvey MainWindow::shownSurvey() const {
+    ShownSurvey survey = reportsTab_->shownSurvey();
+    survey.printerMode = graphsTab_->printerMode();
+    survey.fieldSetup = adminTab_->fieldSetupInputs();
+    return survey;
 }
 
 TableCursor* MainWindow::makeSource(const QString& name, const QString& table, bool readOnly) {

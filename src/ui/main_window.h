@@ -45,6 +45,9 @@ class MainWindow : public QWidget {
     WindowContext& context() const { return context_; }
     // What the reports print: this window's selected survey and names.
     const CurrentSurvey& currentSurvey() const;
+    // The survey on show: tab 2's survey and names, tab 3's printer mode and
+    // the field setup panel's inputs of tab 4.
+    ShownSurvey shownSurvey() const;
 
     // Ends the program's way out: only the "Close" buttons may close it.
     void allowClose() { closeAllowed_ = true; }

@@ -349,7 +349,7 @@ void ReportsTab::printSelectedReport() {
     if (report.bins) {
         emit hideChartRequested();
         // A table that failed to build is not previewed as if it were there.
-        if (!rebuildFlowTable(context_, shownSurvey(), *report.bins, data_.flowTable)) {
+        if (!rebuildFlowTable(context_, context_.shownSurvey(), *report.bins, data_.flowTable)) {
             return;
         }
     }
@@ -365,10 +365,11 @@ void ReportsTab::setOfficerText(const QString& officer) {
 }
 
 void ReportsTab::exportSurvey() {
-    if (!selected_) {
+    const ShownSurvey survey = context_.shownSurvey();
+    if (!survey.selected) {
         return;
     }
-    const QString batch = batchChoice_->text();
+    const QString batch = survey.batchChoice;
     const QString path =
         chooseFile_(this, QStringLiteral("Export Survey (CSV)"),
                     QDir(context_.appFolder).filePath(batch + QStringLiteral(".csv")));
@@ -397,16 +398,23 @@ void ReportsTab::showWindow(InfoWindow*& window, InfoWindow* (*make)(QWidget*)) 
 
 ShownSurvey ReportsTab::shownSurvey() const {
     ShownSurvey survey;
-    survey.selected = selected_;
-    survey.batchChoice = batchChoice_->text();
-    for (const QString& field : data_.surveyHeader->fields()) {
-        survey.header.insert(field, boundText(data_.surveyHeader, field));
-    }
-    for (const QString& field : data_.surveySummary->fields()) {
-        survey.summary.insert(field, boundText(data_.surveySummary, field));
-    }
     survey.agency = agency_->text();
     survey.officer = officer_->text();
+    // Before a survey is picked its panels are hidden: the reports print
+    // nothing after their labels rather than whatever row the view stands on.
+    if (!selected_) {
+        return survey;
+    }
+    survey.selected = true;
+    survey.batchChoice = batchChoice_->text();
+    for (const RowColumn<HeaderRow>& column : headerColumns()) {
+        survey.header.*column.member =
+            boundText(data_.surveyHeader, QString::fromLatin1(column.name));
+    }
+    for (const RowColumn<SummaryRow>& column : summaryColumns()) {
+        survey.summary.*column.member =
+            boundText(data_.surveySummary, QString::fromLatin1(column.name));
+    }
     return survey;
 }
 

@@ -27,7 +27,8 @@ class ReportsTab : public TabPage {
   public:
     ReportsTab(WindowContext& context, const DataSources& data, QWidget* parent = nullptr);
 
-    // The selected survey as this tab shows it.
+    // The selected survey and the names as this tab shows them; the printer
+    // mode and field setup are left for the tabs that hold them.
     ShownSurvey shownSurvey() const;
 
     // A name picked on tab 4 goes into the box the reports read it from:

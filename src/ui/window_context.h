@@ -1,11 +1,14 @@
 // What the main window and its tabs are handed by the application: the
-// shared values, the message seam and the application's folder.
+// shared values, the message seam, the application's folder and the survey
+// on show.
 #pragma once
 
 #include "messenger.h"
 #include "shared_values.h"
+#include "shown_survey.h"
 
 #include <QString>
+#include <functional>
 
 namespace vimbel {
 
@@ -13,6 +16,12 @@ struct WindowContext {
     SharedValues& shared;
     Messenger& messenger;
     QString appFolder;  // where vimbel.mdb and the raw .svy files live
+    // Builds the survey on show from the windows as they stand; set by the
+    // main window. Asked once when a graph, grid, export or report starts.
+    std::function<ShownSurvey()> surveyOnShow = {};
+
+    // The survey on show; nothing selected while no main window stands.
+    ShownSurvey shownSurvey() const { return surveyOnShow ? surveyOnShow() : ShownSurvey(); }
 };
 
 }  // namespace vimbel

@@ -142,8 +142,9 @@ struct StandIn {
             if (!frame.begin()) {
                 return;
             }
-            frame.writeTitleBlock({context.survey.agencyText(), reportTitle(kind)});
-            const QImage chart = context.survey.chartPicture(kind, context.databasePath);
+            frame.writeTitleBlock({context.survey.agency, reportTitle(kind)});
+            const QImage chart =
+                context.charts.chartPicture(kind, context.survey, context.databasePath);
             chartSize = chart.size();
             if (!chart.isNull()) {
                 context.vp.setPictureBox(1008, 2880, 11232, 9000);
@@ -181,17 +182,17 @@ class CliTest : public QObject {
         Database window = Database::open(windowFolder.databasePath());
         const std::optional<ShownSurvey> stored = readShownSurvey(window, kBatch);
         QVERIFY(stored);
-        for (const char* table : {"Header", "Summary"}) {
+        const auto sameAs = [&](const char* table, const auto& columns, const auto& row) {
             const QJsonObject byName = fields.value(QLatin1String(table)).toObject();
-            const QStringList names = window.fieldsOf(QLatin1String(table));
-            QCOMPARE(byName.size(), names.size());
-            for (const QString& name : names) {
-                const QString expected = QLatin1String(table) == QLatin1String("Header")
-                                             ? stored->headerText(name)
-                                             : stored->summaryText(name);
-                QCOMPARE(byName.value(name).toString(), expected);
+            QStringList names = window.fieldsOf(QLatin1String(table));
+            names.sort();
+            QCOMPARE(byName.keys(), names);
+            for (const auto& column : columns) {
+                QCOMPARE(byName.value(QLatin1String(column.name)).toString(), row.*column.member);
             }
-        }
+        };
+        sameAs("Header", headerColumns(), stored->header);
+        sameAs("Summary", summaryColumns(), stored->summary);
         QCOMPARE(fields["Summary"].toObject().value("Total_Vehicles").toString(), "10");
         const QString vehicles = QStringLiteral(
             "SELECT Offset, Veh_Direction, Speed, Time, Date FROM Veh_Data ORDER BY rowid");

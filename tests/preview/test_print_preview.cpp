@@ -26,7 +26,11 @@ namespace {
 
 class SampleSurvey : public NoSurvey {
   public:
-    QString agencyText() const override { return QStringLiteral("County Sheriff Office"); }
+    ShownSurvey shownSurvey() const override {
+        ShownSurvey survey;
+        survey.agency = QStringLiteral("County Sheriff Office");
+        return survey;
+    }
 };
 
 // A survey report of two pages on the shared frame.
@@ -37,7 +41,7 @@ void twoPageReport(ReportContext& context) {
     }
     frame.drawRules({QLineF(1008, 2160, 11088, 2160), QLineF(1008, 14400, 11088, 14400)});
     frame.drawOutlineBoxes({QRectF(QPointF(1008, 2448), QPointF(4608, 2736))});
-    frame.writeTitleBlock({context.survey.agencyText(), QStringLiteral("Single Survey Summary")});
+    frame.writeTitleBlock({context.survey.agency, QStringLiteral("Single Survey Summary")});
     frame.startBody();
     context.vp.setAlignment(TextAlign::Left);
     context.vp.writeLine(QStringLiteral("first page"));

@@ -9,7 +9,6 @@
 #include "report_kinds.h"
 
 #include <QGuiApplication>
-#include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,41 +18,37 @@ using namespace vimbel;
 
 namespace {
 
-class SiteSurvey : public NoSurvey {
-  public:
-    QString agency = QStringLiteral("County Sheriff Office");
-    QHash<QString, QString> inputs;
+ShownSurvey siteSurvey() {
+    ShownSurvey survey;
+    survey.agency = QStringLiteral("County Sheriff Office");
+    return survey;
+}
 
-    QString agencyText() const override { return agency; }
-    QString fieldSetupText(const QString& input) const override { return inputs.value(input); }
-};
-
-SiteSurvey typedIn() {
-    SiteSurvey survey;
-    survey.inputs = {
-        {QStringLiteral("SetDate"), QStringLiteral("07/01/03")},
-        {QStringLiteral("SetTime"), QStringLiteral("09:15 AM")},
-        {QStringLiteral("SetID"), QStringLiteral("C")},
-        {QStringLiteral("SetCode"), QStringLiteral("070103-C")},
-        {QStringLiteral("SetLocation"), QStringLiteral("Main St at Oak Ave")},
-        {QStringLiteral("SetDirection"), QStringLiteral("North East")},
-        {QStringLiteral("SetZone"), QStringLiteral("Parks & Rec")},
-        {QStringLiteral("SetLimit"), QStringLiteral("25")},
-        {QStringLiteral("SetMin"), QStringLiteral("5")},
-        {QStringLiteral("SetMax"), QStringLiteral("200")},
-        {QStringLiteral("SetCutoff"), QStringLiteral("90")},
-        {QStringLiteral("SetAlarm"), QStringLiteral("45")},
-        {QStringLiteral("SetName"), QStringLiteral("Sgt. O'Brien")},
-    };
+ShownSurvey typedIn() {
+    ShownSurvey survey = siteSurvey();
+    FieldSetupInputs& in = survey.fieldSetup;
+    in.startDate = QStringLiteral("07/01/03");
+    in.startTime = QStringLiteral("09:15 AM");
+    in.trailerId = QStringLiteral("C");
+    in.batchCode = QStringLiteral("070103-C");
+    in.location = QStringLiteral("Main St at Oak Ave");
+    in.direction = QStringLiteral("North East");
+    in.zone = QStringLiteral("Parks & Rec");
+    in.postedLimit = QStringLiteral("25");
+    in.minimumRadar = QStringLiteral("5");
+    in.maximumRadar = QStringLiteral("200");
+    in.cutOff = QStringLiteral("90");
+    in.alarm = QStringLiteral("45");
+    in.performedBy = QStringLiteral("Sgt. O'Brien");
     return survey;
 }
 
 // Builds a sheet the way the preview does: through the installed reports.
-Document build(PageBuilder& vp, ReportKind kind, const CurrentSurvey& survey,
-               int* beeps = nullptr) {
+Document build(PageBuilder& vp, ReportKind kind, const ShownSurvey& survey, int* beeps = nullptr) {
     ReportRegistry registry;
     installReports(registry);
-    ReportContext context{vp, survey, QString(), QDate(2003, 3, 7), [beeps] {
+    const ChartSource noChart;
+    ReportContext context{vp, survey, noChart, QString(), QDate(2003, 3, 7), [beeps] {
                               if (beeps != nullptr) {
                                   ++*beeps;
                               }
@@ -62,7 +57,7 @@ Document build(PageBuilder& vp, ReportKind kind, const CurrentSurvey& survey,
     return vp.document();
 }
 
-Document build(ReportKind kind, const CurrentSurvey& survey) {
+Document build(ReportKind kind, const ShownSurvey& survey) {
     PageBuilder vp;
     return build(vp, kind, survey);
 }
@@ -204,14 +199,14 @@ class FieldSetupSheetsTest : public QObject {
     void emptyInputsPrintTheirLabelsAlone() {
         QFETCH(QString, label);
         QFETCH(double, y);
-        const Document sheet = build(ReportKind::FieldSetup, SiteSurvey());
+        const Document sheet = build(ReportKind::FieldSetup, siteSurvey());
         const auto line = findText(sheet, label);
         QVERIFY2(line, qPrintable(label));
         QCOMPARE(line->box.top(), y);
     }
 
     void emptyLocationLeavesItsLineEmpty() {
-        const Document sheet = build(ReportKind::FieldSetup, SiteSurvey());
+        const Document sheet = build(ReportKind::FieldSetup, siteSurvey());
         const double locationY = 3009.6 + 5 * bodyStep();
         for (const PlacedText& text : placedTexts(sheet)) {
             QVERIFY2(!(near(text.box.top(), locationY) && near(text.box.left(), leftX)),
@@ -230,18 +225,21 @@ class FieldSetupSheetsTest : public QObject {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("lineInGroup");
         QTest::newRow("start time")
-            << QStringLiteral("SetTime") << QStringLiteral("0915 HRS TUESDAY MORNING") << 0;
-        QTest::newRow("location") << QStringLiteral("SetLocation")
+            << QStringLiteral("startTime") << QStringLiteral("0915 HRS TUESDAY MORNING") << 0;
+        QTest::newRow("location") << QStringLiteral("location")
                                   << QStringLiteral("MAIN STREET AT OAK AVENUE NORTHBOUND") << 5;
-        QTest::newRow("zone") << QStringLiteral("SetZone")
+        QTest::newRow("zone") << QStringLiteral("zone")
                               << QStringLiteral("RESIDENTIAL NEAR ELEMENTARY SCHOOL") << 7;
     }
     void longEntriesStayInsideTheirBox() {
         QFETCH(QString, input);
         QFETCH(QString, text);
         QFETCH(int, lineInGroup);
-        SiteSurvey survey = typedIn();
-        survey.inputs[input] = text;
+        ShownSurvey survey = typedIn();
+        FieldSetupInputs& in = survey.fieldSetup;
+        (input == QLatin1String("startTime")  ? in.startTime
+         : input == QLatin1String("location") ? in.location
+                                              : in.zone) = text;
         const Document sheet = build(ReportKind::FieldSetup, survey);
         const double top = 3009.6 + lineInGroup * bodyStep();
         int lines = 0;
@@ -262,8 +260,7 @@ class FieldSetupSheetsTest : public QObject {
     }
 
     void blankSheetIgnoresTheInputs() {
-        SiteSurvey untyped;
-        untyped.agency = typedIn().agency;
+        const ShownSurvey untyped = siteSurvey();
         const auto texts = [](const Document& sheet) {
             QStringList all;
             for (const PlacedText& text : placedTexts(sheet)) {
@@ -380,39 +377,6 @@ class FieldSetupSheetsTest : public QObject {
         QVERIFY(lineWith(QStringLiteral("Minumum"))
                     .endsWith(QStringLiteral("Minumum Radar Setting: 5")));
         QCOMPARE(lineWith(QStringLiteral("Printed")), QStringLiteral("Printed: Mar 07 , 2003"));
-    }
-
-    void inputsAreReadByTheirControlNames_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("expected");
-        const char* const names[] = {
-            "SetDate",  "SetTime", "SetID",  "SetCode",   "SetLocation", "SetDirection", "SetZone",
-            "SetLimit", "SetMin",  "SetMax", "SetCutoff", "SetAlarm",    "SetName"};
-        for (const char* name : names) {
-            QTest::newRow(name) << QString::fromLatin1(name)
-                                << QStringLiteral("typed %1").arg(name);
-        }
-        QTest::newRow("not an input") << QStringLiteral("SetColour") << QString();
-    }
-    void inputsAreReadByTheirControlNames() {
-        QFETCH(QString, name);
-        QFETCH(QString, expected);
-        FieldSetupInputs in;
-        const auto typed = [](const char* name) { return QStringLiteral("typed %1").arg(name); };
-        in.startDate = typed("SetDate");
-        in.startTime = typed("SetTime");
-        in.trailerId = typed("SetID");
-        in.batchCode = typed("SetCode");
-        in.location = typed("SetLocation");
-        in.direction = typed("SetDirection");
-        in.zone = typed("SetZone");
-        in.postedLimit = typed("SetLimit");
-        in.minimumRadar = typed("SetMin");
-        in.maximumRadar = typed("SetMax");
-        in.cutOff = typed("SetCutoff");
-        in.alarm = typed("SetAlarm");
-        in.performedBy = typed("SetName");
-        QCOMPARE(fieldSetupInput(in, name), expected);
     }
 };
 

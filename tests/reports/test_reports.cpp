@@ -10,6 +10,7 @@
 #include "report_frame.h"
 #include "report_kinds.h"
 #include "schema.h"
+#include "stored_survey.h"
 #include "summary.h"
 #include "text_limits.h"
 
@@ -27,37 +28,20 @@ namespace {
 
 const QString kBatch = QStringLiteral("031403-A");
 
-// The texts tab 2 shows for the selected survey, as read from its rows.
-class ShownTexts : public CurrentSurvey {
-  public:
-    QHash<QString, QString> header;
-    QHash<QString, QString> summary;
-    QString agency = QStringLiteral("Springfield Police Department");
-    QString officer = QStringLiteral("Sgt. R. Alvarez");
-    PrinterMode mode = PrinterMode::Colour;
+// The texts tab 2 shows for the selected survey, as read from its rows,
+// and the chart the clipboard holds for it.
+struct ShownTexts : ShownSurvey {
     QImage picture;
-
-    QString agencyText() const override { return agency; }
-    QString officerText() const override { return officer; }
-    QString headerText(const QString& field) const override { return header.value(field); }
-    QString summaryText(const QString& field) const override { return summary.value(field); }
-    PrinterMode printerMode() const override { return mode; }
-    QString fieldSetupText(const QString&) const override { return {}; }
-    QImage chartPicture(ReportKind, const QString&) const override { return picture; }
 };
 
-QHash<QString, QString> storedRow(const Database& db, const QString& table) {
-    Statement q(
-        db, QStringLiteral("SELECT * FROM %1 WHERE Batch_Number = ?1").arg(quoteIdentifier(table)));
-    q.bind(1, kBatch);
-    QHash<QString, QString> row;
-    if (q.step()) {
-        for (int i = 0; i < q.columnCount(); ++i) {
-            row.insert(q.columnName(i), q.text(i));
-        }
-    }
-    return row;
-}
+class HeldChart : public ChartSource {
+  public:
+    explicit HeldChart(QImage picture) : picture_(std::move(picture)) {}
+    QImage chartPicture(ReportKind, const ShownSurvey&, const QString&) const override { return picture_; }
+
+  private:
+    QImage picture_;
+};
 
 // One line of 12-point Arial, the body text of every report.
 double bodyLine() {
@@ -120,32 +104,12 @@ class ReportsTest : public QObject {
     void initTestCase() {
         QVERIFY(dir_.isValid());
         path_ = dir_.filePath(QStringLiteral("vimbel.mdb"));
-        createEmptyDatabase(path_);
-        QFile file(QStringLiteral(VIMBEL_FIXTURES "/survey_example.svy"));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QByteArray download = file.readAll();
-        QVERIFY(endMarkFilter(download));
-        const SignHeader sign = readSignHeader(download);
-        const ImportInputs in{kBatch,
-                              sign.locationCode,
-                              QStringLiteral("Elm Street"),
-                              sign.startDate(),
-                              sign.startTime(),
-                              sign.postedSpeed,
-                              sign.cutoff,
-                              sign.alarm,
-                              QStringLiteral("MPH"),
-                              QStringLiteral("South East"),
-                              QStringLiteral("Parks & Rec")};
-        const ImportResult result = importSurvey(path_, in, download, [&in](Database& db) {
-            writeSummary(db, computeSummary(db, {in.batchNumber, in.postedSpeed, in.radarMode,
-                                                 in.batchDate, in.startTime}));
-        });
-        QCOMPARE(result.outcome, ImportOutcome::Added);
-        const Database db = Database::open(path_);
-        survey_.header = storedRow(db, QStringLiteral("Header"));
-        survey_.summary = storedRow(db, QStringLiteral("Summary"));
-        QCOMPARE(survey_.summary.value("Stop_Date"), QStringLiteral("03/16/03"));
+        const std::optional<ShownSurvey> stored = importExample(path_, QString());
+        QVERIFY(stored);
+        static_cast<ShownSurvey&>(survey_) = *stored;
+        survey_.agency = QStringLiteral("Springfield Police Department");
+        survey_.officer = QStringLiteral("Sgt. R. Alvarez");
+        QCOMPARE(survey_.summary.stopDate, QStringLiteral("03/16/03"));
     }
 
     void summaryTitleBlock() {
@@ -248,7 +212,7 @@ class ReportsTest : public QObject {
         QFETCH(QString, unit);
         QFETCH(QStringList, texts);
         ShownTexts survey = survey_;
-        survey.header["Radar_Mode"] = unit;
+        survey.header.radarMode = unit;
         const Document& d = build(ReportKind::ReportSummary, survey);
         for (const QString& text : texts) {
             const auto found = findText(d, text);
@@ -261,7 +225,7 @@ class ReportsTest : public QObject {
     // centred "Radar/Sign Settings"; the next group keeps its own y.
     void longLocationWrapsInItsColumn() {
         ShownTexts survey = survey_;
-        survey.header["Location"] = QStringLiteral(
+        survey.header.location = QStringLiteral(
             "Northbound frontage road of the interstate between the grain "
             "elevator and the county fairground entrance");
         const Document& d = build(ReportKind::ReportSummary, survey);
@@ -287,8 +251,7 @@ class ReportsTest : public QObject {
             QVERIFY(piece.box.right() <= kRight - PageBuilder::columnGap);
             joined += piece.text + u' ';
         }
-        QCOMPARE(joined.simplified(),
-                 QStringLiteral("Survey Location: ") + survey.header["Location"]);
+        QCOMPARE(joined.simplified(), QStringLiteral("Survey Location: ") + survey.header.location);
         QVERIFY(qAbs(zone->box.top() - pieces.back().box.bottom()) < 0.5);
     }
 
@@ -366,7 +329,11 @@ class ReportsTest : public QObject {
             } else if (fields[i] == QLatin1String("officer")) {
                 survey.officer = texts[i];
             } else {
-                survey.header[fields[i]] = texts[i];
+                for (const RowColumn<HeaderRow>& column : headerColumns()) {
+                    if (fields[i] == QLatin1String(column.name)) {
+                        survey.header.*column.member = texts[i];
+                    }
+                }
             }
         }
         vp_.setLineSpacingPercent(spacing);
@@ -405,20 +372,21 @@ class ReportsTest : public QObject {
     // stays one page, every word printed, no text over another or across
     // a box's outline.
     void setupSheetAtTheLimitsIsClean() {
-        struct SetupTexts : ShownTexts {
-            QString fieldSetupText(const QString& input) const override {
-                const QHash<QString, const TextLimit*> limits = {
-                    {"SetDate", &kSetupDateLimit},         {"SetTime", &kSetupTimeLimit},
-                    {"SetID", &kSetupTrailerLimit},        {"SetCode", &kSetupBatchLimit},
-                    {"SetLocation", &kSetupLocationLimit}, {"SetDirection", &kSetupDirectionLimit},
-                    {"SetZone", &kSetupZoneLimit},         {"SetLimit", &kSetupLimitLimit},
-                    {"SetMin", &kSetupMinimumLimit},       {"SetMax", &kSetupMaximumLimit},
-                    {"SetCutoff", &kSetupCutoffLimit},     {"SetAlarm", &kSetupAlarmLimit},
-                    {"SetName", &kSetupNameLimit}};
-                return atLimit(*limits.value(input));
-            }
-        };
-        SetupTexts survey;
+        ShownTexts survey;
+        FieldSetupInputs& in = survey.fieldSetup;
+        in.startDate = atLimit(kSetupDateLimit);
+        in.startTime = atLimit(kSetupTimeLimit);
+        in.trailerId = atLimit(kSetupTrailerLimit);
+        in.batchCode = atLimit(kSetupBatchLimit);
+        in.location = atLimit(kSetupLocationLimit);
+        in.direction = atLimit(kSetupDirectionLimit);
+        in.zone = atLimit(kSetupZoneLimit);
+        in.postedLimit = atLimit(kSetupLimitLimit);
+        in.minimumRadar = atLimit(kSetupMinimumLimit);
+        in.maximumRadar = atLimit(kSetupMaximumLimit);
+        in.cutOff = atLimit(kSetupCutoffLimit);
+        in.alarm = atLimit(kSetupAlarmLimit);
+        in.performedBy = atLimit(kSetupNameLimit);
         survey.agency = atLimit(kAgencyLimit);
         const Document& d = build(ReportKind::FieldSetup, survey);
         QCOMPARE(d.pageCount(), 1);
@@ -444,12 +412,12 @@ class ReportsTest : public QObject {
                 QVERIFY2(!across, qPrintable(runs[a]->text));
             }
         }
-        for (const char* input :
-             {"SetDate", "SetTime", "SetID", "SetCode", "SetLocation", "SetDirection", "SetZone",
-              "SetLimit", "SetMin", "SetMax", "SetCutoff", "SetAlarm", "SetName"}) {
-            for (const QString& word :
-                 survey.fieldSetupText(QString::fromLatin1(input)).split(u' ')) {
-                QVERIFY2(printed.contains(word), input);
+        for (const QString& input :
+             {in.startDate, in.startTime, in.trailerId, in.batchCode, in.location, in.direction,
+              in.zone, in.postedLimit, in.minimumRadar, in.maximumRadar, in.cutOff, in.alarm,
+              in.performedBy}) {
+            for (const QString& word : input.split(u' ')) {
+                QVERIFY2(printed.contains(word), qPrintable(input));
             }
         }
     }
@@ -565,7 +533,7 @@ class ReportsTest : public QObject {
         QCOMPARE(label->box.left(), 2880.0 + 1500);
         QCOMPARE(label->box.width(), 3000.0);
         QVERIFY(qAbs(label->textBox.right() - (label->box.right() - 60)) < 0.5);
-        QCOMPARE(total->text, survey_.summary.value("Total_Vehicles"));
+        QCOMPARE(total->text, survey_.summary.totalVehicles);
         QVERIFY(qAbs(total->textBox.center().x() - total->box.center().x()) < 0.5);
         QVERIFY(!last[last.size() - 3]->background.isValid());  // the empty date cell
 
@@ -695,7 +663,7 @@ class ReportsTest : public QObject {
 
     void graphReportsPrintKphAfterSpeeds() {
         ShownTexts survey = survey_;
-        survey.header["Radar_Mode"] = QStringLiteral("KPH");
+        survey.header.radarMode = QStringLiteral("KPH");
         const Document& d = build(ReportKind::Percent85Graph, survey);
         for (const char* text :
              {"          Posted Speed Limit: 035  KPH", "      Recorded Low Speed: 25  KPH",
@@ -715,7 +683,7 @@ class ReportsTest : public QObject {
         QFETCH(PrinterMode, mode);
         QFETCH(QColor, pace);
         ShownTexts survey = survey_;
-        survey.mode = mode;
+        survey.printerMode = mode;
         const Document& d = build(ReportKind::Percent85Graph, survey);
         // The legend hangs from where the right column's last line ended.
         const double c = 5760 + 5 * bodyLine() * 1.2;
@@ -886,8 +854,34 @@ class ReportsTest : public QObject {
                 read.contains(QStringLiteral("Mar 07 , 2003")));
     }
 
+    // Summary keeps two digits of the year: a survey of another century
+    // prints the table the grid shows for it, every vehicle binned.
+    void flowReportOfAnotherCentury_data() {
+        QTest::addColumn<ReportKind>("kind");
+        QTest::addColumn<QString>("firstBin");
+        QTest::newRow("15 minutes") << ReportKind::Report15min << "22:15 - 22:30";
+        QTest::newRow("hours") << ReportKind::ReportHour << "22:00 - 23:00";
+    }
+    void flowReportOfAnotherCentury() {
+        QFETCH(ReportKind, kind);
+        QFETCH(QString, firstBin);
+        QTemporaryDir other;
+        const QString path = other.filePath(QStringLiteral("vimbel.mdb"));
+        const std::optional<ShownSurvey> stored = importExample(path, "03/14/1999");
+        QVERIFY(stored);
+        QCOMPARE(stored->summary.startDate, QStringLiteral("03/14/99"));
+        ShownTexts survey;
+        static_cast<ShownSurvey&>(survey) = *stored;
+        const Document& d = build(kind, survey, true, path);
+        QVERIFY(findText(d, QStringLiteral("03/14/99")));
+        QVERIFY(findText(d, firstBin));
+        const auto last = cells(d, d.pageCount());
+        QCOMPARE(last.back()->text, QStringLiteral("10"));
+    }
+
     void frameLeavesThePointerToTheWindow() {
-        ReportContext context{vp_, survey_, path_, QDate(2003, 3, 7), [] {}};
+        const ChartSource noChart;
+        ReportContext context{vp_, survey_, noChart, path_, QDate(2003, 3, 7), [] {}};
         ReportFrame frame(context);
         QVERIFY(frame.begin());
         QVERIFY(!QGuiApplication::overrideCursor());
@@ -896,9 +890,43 @@ class ReportsTest : public QObject {
     }
 
   private:
+    // The example download imported into a new database at path, dated
+    // startDate ("mm/dd/yyyy") when given, and read back as tab 2 shows it.
+    static std::optional<ShownSurvey> importExample(const QString& path, const QString& startDate) {
+        createEmptyDatabase(path);
+        QFile file(QStringLiteral(VIMBEL_FIXTURES "/survey_example.svy"));
+        if (!file.open(QIODevice::ReadOnly)) {
+            return std::nullopt;
+        }
+        QByteArray download = file.readAll();
+        if (!endMarkFilter(download)) {
+            return std::nullopt;
+        }
+        const SignHeader sign = readSignHeader(download);
+        const ImportInputs in{kBatch,
+                              sign.locationCode,
+                              QStringLiteral("Elm Street"),
+                              startDate.isEmpty() ? sign.startDate() : startDate,
+                              sign.startTime(),
+                              sign.postedSpeed,
+                              sign.cutoff,
+                              sign.alarm,
+                              QStringLiteral("MPH"),
+                              QStringLiteral("South East"),
+                              QStringLiteral("Parks & Rec")};
+        const ImportResult result = importSurvey(path, in, download, [&in](Database& db) {
+            writeSummary(db, computeSummary(db, {in.batchNumber, in.postedSpeed, in.radarMode,
+                                                 in.batchDate, in.startTime}));
+        });
+        if (result.outcome != ImportOutcome::Added) {
+            return std::nullopt;
+        }
+        return readShownSurvey(Database::open(path), kBatch);
+    }
+
     // Builds a report on the test's page builder, as the preview does: the
     // default style first, unless a test has set the builder up itself.
-    const Document& build(ReportKind kind, const CurrentSurvey& survey, bool fresh = true,
+    const Document& build(ReportKind kind, const ShownTexts& survey, bool fresh = true,
                           const QString& path = QString()) {
         if (fresh) {
             vp_.setLineSpacingPercent(100);
@@ -906,15 +934,14 @@ class ReportsTest : public QObject {
         setDefaultStyle(vp_);
         ReportRegistry registry;
         installReports(registry);
-        ReportContext context{vp_, survey, path.isEmpty() ? path_ : path, QDate(2003, 3, 7), [] {}};
+        const HeldChart chart(survey.picture);
+        ReportContext context{vp_,  survey, chart, path.isEmpty() ? path_ : path, QDate(2003, 3, 7),
+                              [] {}};
         registry.run(kind, context);
         return vp_.document();
     }
     std::vector<BreakdownRow> fillBreakdown(bool quarterHours) {
-        ShownSurvey shown;
-        shown.batchChoice = kBatch;
-        shown.header = survey_.header;
-        shown.summary = survey_.summary;
+        const ShownSurvey& shown = survey_;
         Database db = Database::open(path_);
         return quarterHours ? buildQuarterHourTable(db, flowSpanOf(shown))
                             : buildHourTable(db, flowSpanOf(shown));

@@ -271,7 +271,7 @@ class BreakdownTest : public QObject {
         QCOMPARE(binned, qint64(offsets.size()));
         QCOMPARE(table.last(), QStringLiteral("|||%1").arg(offsets.size()));
         // The stored texts stay as the reports print them.
-        QCOMPARE(survey->summaryText(QStringLiteral("Start_Date")), firstBin.left(8));
+        QCOMPARE(survey->summary.startDate, firstBin.left(8));
     }
 
     void surveyWithoutVehiclesGivesZeros_data() {

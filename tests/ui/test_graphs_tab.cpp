@@ -577,10 +577,11 @@ class GraphsTabTest : public QObject {
             // A table some earlier session built and left behind.
             ShownSurvey earlier;
             earlier.batchChoice = QStringLiteral("031403-A");
-            earlier.summary = {{"Start_Date", "03/14/03"},
-                               {"Start_Time", "08:00 AM"},
-                               {"Stop_Date", "03/14/03"},
-                               {"Stop_Time", "09:00 AM"}};
+            earlier.selected = true;
+            earlier.summary.startDate = QStringLiteral("03/14/03");
+            earlier.summary.startTime = QStringLiteral("08:00 AM");
+            earlier.summary.stopDate = QStringLiteral("03/14/03");
+            earlier.summary.stopTime = QStringLiteral("09:00 AM");
             Database db = w.db();
             buildQuarterHourTable(db, flowSpanOf(earlier));
         }

@@ -89,6 +89,41 @@ class ReportPreviewTest : public QObject {
         QVERIFY(main_->isEnabled());
     }
 
+    // The filled-in sheet prints what the operator typed into the field
+    // setup panel, each entry after its own label.
+    void filledInSheetPrintsWhatWasTyped() {
+        main_->tabs()->setCurrentIndex(3);
+        const std::pair<const char*, const char*> typed[] = {
+            {"SetDate", "07/01/1999"},   {"SetTime", "0915"},        {"SetID", "Q"},
+            {"SetCode", "070199-Q"},     {"SetLocation", "Oak Ave"}, {"SetDirection", "Northbound"},
+            {"SetZone", "School"},       {"SetLimit", "25"},         {"SetMin", "7"},
+            {"SetMax", "150"},           {"SetCutoff", "90"},        {"SetAlarm", "45"},
+            {"SetName", "Sgt. O'Brien"},
+        };
+        for (const auto& [input, text] : typed) {
+            QWidget* control = find<QWidget>(input);
+            auto* combo = qobject_cast<QComboBox*>(control);
+            auto* edit = combo != nullptr ? combo->lineEdit() : qobject_cast<QLineEdit*>(control);
+            QVERIFY2(edit, input);
+            edit->clear();
+            QTest::keyClicks(edit, QString::fromUtf8(text));
+        }
+        QTest::mouseClick(find<QPushButton>("Command19"), Qt::LeftButton);
+        VSPrint* preview = app_->preview();
+        QVERIFY(preview && preview->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(preview));
+        for (const char* line :
+             {"  Trailer ID: Q            Batch #: 070199-Q", "Survey Start Time: 0915", "Oak Ave",
+              "Direction of travel: Northbound", "Survey Zone: School",
+              "Field setup performed by: Sgt. O'Brien", "Survey Start Date: 07/01/1999",
+              "         Posted Speed Limit: 25", "  Minumum Radar Setting: 7",
+              "  Maximum Radar Setting: 150", "           High Speed Alarm: 45",
+              "         High Speed Cut Off: 90"}) {
+            QVERIFY2(findText(preview->document(), QString::fromUtf8(line)), line);
+        }
+        QVERIFY(messenger_->texts().isEmpty());
+    }
+
     void printGraphChartPreviewsTheGraphJustDrawn_data() {
         QTest::addColumn<QString>("graph");
         QTest::addColumn<QString>("text");

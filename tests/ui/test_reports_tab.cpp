@@ -216,8 +216,8 @@ class ReportsTabTest : public QObject {
         }
         const ShownSurvey survey = w.main->reportsTab()->shownSurvey();
         QVERIFY(survey.selected);
-        QCOMPARE(survey.summaryText(QStringLiteral("Start_Date")), "03/14/03");
-        QCOMPARE(survey.radarMode(), "MPH");
+        QCOMPARE(survey.summary.startDate, "03/14/03");
+        QCOMPARE(survey.header.radarMode, "MPH");
     }
 
     // The click that picks a survey keeps the keyboard on the list: what is
