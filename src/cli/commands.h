@@ -3,6 +3,7 @@
 // through the same library code the windows use.
 #pragma once
 
+#include "csv.h"
 #include "report_registry.h"
 
 #include <QIODevice>
@@ -34,5 +35,13 @@ QString commandOf(const QStringList& arguments);
 
 // The report kind a --kind name stands for; 0 for an unknown name.
 int reportKindNamed(const QString& name);
+
+// For the commands kept in files of their own, the same output as the rest:
+// one line of refusal or failure on err (returns the status), bytes written
+// whole to out (returns Ok, or Failed with its line when out took less), and
+// a table in columns for a terminal.
+int complainLine(CommandContext& context, int status, const QString& message);
+int writeWhole(CommandContext& context, const QByteArray& bytes);
+QString textTableOf(const CsvTable& table);
 
 }  // namespace vimbel
