@@ -12,6 +12,7 @@
 //   speedgraph  the speed distribution graph's chart
 //   volumegraph the traffic volume graph's chart
 //   report15    the 15-minute report laid out and written as PDF
+//   spotspeed   the spot speed study: figures, bins, hour and date tables
 // The stages after baseline work on a survey imported once, untimed.
 #include "bench_result.h"
 #include "breakdown.h"
@@ -21,6 +22,7 @@
 #include "report_registry.h"
 #include "schema.h"
 #include "speed_graph.h"
+#include "spot_speed.h"
 #include "stored_survey.h"
 #include "survey_import.h"
 #include "survey_report.h"
@@ -310,6 +312,11 @@ void runStage(const Options& o) {
             }
             // Units are the table's rows: the bins and their subtotals.
             return qint64(readBreakdown(db).size());
+        });
+    } else if (s == QLatin1String("spotspeed")) {
+        onImported(o, "spot speed study", true, [](Database& db, const Imported& survey) {
+            const SpotSpeedStudy study = computeSpotSpeedStudy(db, survey.inputs.batchNumber);
+            return study.empty() ? 0 : study.all->count;
         });
     } else {
         throw Failure("no such stage: " + s.toStdString());

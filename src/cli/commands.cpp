@@ -3,6 +3,7 @@
 #include "db_maintenance.h"
 #include "download_format.h"
 #include "page_renderer.h"
+#include "spot_commands.h"
 #include "stored_survey.h"
 #include "survey_import.h"
 #include "survey_report.h"
@@ -72,11 +73,15 @@ QString textTable(const CsvTable& table) {
     return text;
 }
 
+// A command's batchArguments when it takes two or more batch numbers.
+constexpr int kSeveralBatches = 2;
+
 struct Command {
     QString name;
     QString synopsis;
     QString description;
-    int batchArguments;  // 1: exactly one BATCH; 0: none; -1: any number of files
+    int batchArguments;  // 1: exactly one BATCH; 0: none; -1: any number of files;
+                         // kSeveralBatches: two or more BATCH
     QList<QCommandLineOption> options;
     std::function<int(const QCommandLineParser&, Database&, CommandContext&)> run;
 };
@@ -103,8 +108,7 @@ QCommandLineOption flagOption(const QString& name, const QString& text) {
 
 // Standard output is often a file (flow ... --csv > hours.csv): a table that
 // did not all get there, a full disk say, is a failure, not a success.
-int writeTable(const CsvTable& table, bool csv, CommandContext& context) {
-    const QByteArray bytes = csv ? toCsv(table) : textTable(table).toUtf8();
+int writeBytes(const QByteArray& bytes, CommandContext& context) {
     for (qint64 done = 0; done < bytes.size();) {
         const qint64 written = context.out.write(bytes.constData() + done, bytes.size() - done);
         if (written <= 0) {
@@ -124,6 +128,10 @@ int writeTable(const CsvTable& table, bool csv, CommandContext& context) {
                 file->errorString());
     }
     return exit_status::Ok;
+}
+
+int writeTable(const CsvTable& table, bool csv, CommandContext& context) {
+    return writeBytes(csv ? toCsv(table) : textTable(table).toUtf8(), context);
 }
 
 std::optional<ShownSurvey> surveyOf(const Database& db, const QString& batch) {
@@ -440,6 +448,15 @@ QList<Command> commands() {
                       QStringLiteral("OUT.pdf")),
           flagOption(QStringLiteral("bw"), QStringLiteral("Laser (B&W) colours for the chart."))},
          runReport},
+        {QStringLiteral("stats"),
+         QStringLiteral("BATCH [FILTERS] [--bins 1|2|5|10] [--json | --csv]"),
+         QStringLiteral("Writes the survey's spot speed study: measured percentiles, pace, "
+                        "shares over the limit, speed bins, hours and dates."),
+         1, statsOptions(), runStats},
+        {QStringLiteral("compare"), QStringLiteral("BATCH BATCH... [FILTERS] [--json]"),
+         QStringLiteral("Compares spot speed studies, each later survey against the first, "
+                        "with tests for the change."),
+         kSeveralBatches, compareOptions(), runCompare},
     };
 }
 
@@ -615,6 +632,11 @@ int runNamed(const Command& command, const QStringList& rest, CommandContext& co
         p.addPositionalArgument(QStringLiteral("BATCH"), QStringLiteral("The survey's batch "
                                                                         "number, such as "
                                                                         "062103-A."));
+    } else if (command.batchArguments == kSeveralBatches) {
+        p.addPositionalArgument(QStringLiteral("BATCH"),
+                                QStringLiteral("Two or more batch numbers, the first compared "
+                                               "against."),
+                                QStringLiteral("BATCH BATCH..."));
     } else if (command.batchArguments < 0) {
         p.addPositionalArgument(QStringLiteral("FILE.svy"), QStringLiteral("Raw downloads."),
                                 QStringLiteral("FILE.svy..."));
@@ -629,7 +651,12 @@ int runNamed(const Command& command, const QStringList& rest, CommandContext& co
         return exit_status::Ok;
     }
     const qsizetype given = p.positionalArguments().size();
-    if (command.batchArguments >= 0 && given != command.batchArguments) {
+    if (command.batchArguments == kSeveralBatches) {
+        if (given < 2) {
+            return complain(context, exit_status::Refused,
+                            command.name + QStringLiteral(": name two or more batch numbers"));
+        }
+    } else if (command.batchArguments >= 0 && given != command.batchArguments) {
         return complain(context, exit_status::Refused,
                         command.batchArguments == 0
                             ? command.name + QStringLiteral(": takes no arguments")
@@ -674,6 +701,18 @@ QStringList batchReportNames() {
         }
     }
     return names;
+}
+
+int complainLine(CommandContext& context, int status, const QString& message) {
+    return complain(context, status, message);
+}
+
+int writeWhole(CommandContext& context, const QByteArray& bytes) {
+    return writeBytes(bytes, context);
+}
+
+QString textTableOf(const CsvTable& table) {
+    return textTable(table);
 }
 
 namespace {

@@ -1,0 +1,144 @@
+// The spot speed commands as an operator runs them: two downloads imported
+// by the real batch program, then "stats --json" and "compare --json" read
+// back as a script would, and a filter that leaves nothing refused.
+#include "../ui/app_folder.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+struct Run {
+    int status = -1;
+    QByteArray out;
+    QString err;
+};
+
+Run cli(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral(VIMBEL_CLI), arguments);
+    Run run;
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) {
+        return run;
+    }
+    run.status = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+QString fixture(const char* name) {
+    return QStringLiteral(VIMBEL_FIXTURES "/") + QString::fromLatin1(name);
+}
+
+}  // namespace
+
+class CliSpotTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init() {
+        folder_ = std::make_unique<vimbel::testing::AppFolder>();
+        for (const auto& [file, trailer] :
+             {std::pair{"survey_example.svy", "A"}, std::pair{"survey_small.svy", "B"}}) {
+            const Run run = cli({"import", fixture(file), "--db", db(), "--location", "Elm Street",
+                                 "--direction", "North", "--zone", "School", "--trailer", trailer});
+            QCOMPARE(run.status, 0);
+        }
+    }
+    void cleanup() { folder_.reset(); }
+
+    void statsJson() {
+        const Run run = cli({"stats", "031403-A", "--json", "--db", db()});
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.status, 0);
+        const QJsonObject study = QJsonDocument::fromJson(run.out).object();
+        QCOMPARE(study["unit"].toString(), "MPH");
+        QCOMPARE(study["postedLimit"].toInt(), 35);
+        const QJsonObject all = study["all"].toObject();
+        // 25 28 30 32 33 35 35 37 41 44: rank 0.85 x 9 = 7.65 -> 37 + 0.65 x 4.
+        QCOMPARE(all["count"].toInt(), 10);
+        QCOMPARE(all["mean"].toDouble(), 34.0);
+        QCOMPARE(all["percentiles"].toObject()["p85"].toDouble(), 39.6);
+        QCOMPARE(all["percentiles"].toObject()["p50"].toDouble(), 34.0);
+        QCOMPARE(all["pace"].toObject()["low"].toInt(), 28);  // 28 to 37 holds 7
+        QCOMPARE(all["pace"].toObject()["count"].toInt(), 7);
+        QCOMPARE(all["overLimit"].toArray()[0].toObject()["percent"].toDouble(), 30.0);
+        QCOMPARE(study["unknown"].toObject()["standardDeviation"].type(), QJsonValue::Null);
+        QCOMPARE(study["busiestHour"].toObject()["start"].toString(), "2003-03-14T22:00");
+        QCOMPARE(study["busiestHour"].toObject()["volume"].toInt(), 3);
+        QCOMPARE(study["days"].toArray()[0].toObject()["date"].toString(), "2003-03-14");
+        QCOMPARE(study["wholeDays"].toArray(), QJsonArray{"2003-03-15"});
+        QCOMPARE(study["averageDailyVolume"].toDouble(), 5.0);
+        QCOMPARE(study["hours"].toArray().size(), 24);
+    }
+
+    void filtersAreCountedAndShown() {
+        const Run run = cli({"stats", "031403-A", "--json", "--db", db(), "--direction", "+",
+                             "--from", "2003-03-14T22:18", "--min-speed", "34"});
+        QCOMPARE(run.status, 0);
+        const QJsonObject study = QJsonDocument::fromJson(run.out).object();
+        const QJsonObject out = study["leftOut"].toObject();
+        QCOMPARE(out["outsideWindow"].toInt(), 2);   // 22:15 and 22:17
+        QCOMPARE(out["otherDirection"].toInt(), 3);  // two "-" and one "?"
+        QCOMPARE(out["belowMinimum"].toInt(), 2);    // 30 and 33
+        QCOMPARE(study["kept"].toInt(), 3);          // 35, 41, 44
+        QCOMPARE(study["filters"].toObject()["from"].toString(), "2003-03-14T22:18");
+    }
+
+    void compareJson() {
+        const Run run = cli({"compare", "031403-A", "062103-B", "--json", "--db", db()});
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.status, 0);
+        const QJsonObject comparison = QJsonDocument::fromJson(run.out).object();
+        QCOMPARE(comparison["studies"].toArray().size(), 2);
+        const QJsonObject change = comparison["changes"].toArray()[0].toObject();
+        QCOMPARE(change["batch"].toString(), "062103-B");
+        QCOMPARE(change["against"].toString(), "031403-A");
+        const QJsonObject t = change["meanTest"].toObject();
+        QVERIFY(t["pValue"].isDouble() && t["pValue"].toDouble() > 0.05);
+        QCOMPARE(t["significant"].toBool(), false);
+        QVERIFY(t["degreesOfFreedom"].toDouble() > 1);
+        QVERIFY(change["overLimitTest"].toObject()["z"].isDouble());
+    }
+
+    void refusals_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("nothing passes") << QStringList{"stats", "031403-A", "--min-speed", "90"}
+                                        << "No vehicle passes the filters.";
+        QTest::newRow("nothing passes in one of two")
+            << QStringList{"compare", "031403-A", "062103-B", "--to", "2003-03-14"}
+            << "No vehicle passes the filters.";
+        QTest::newRow("one batch to compare")
+            << QStringList{"compare", "031403-A"} << "name two or more batch numbers";
+        QTest::newRow("unknown batch") << QStringList{"compare", "031403-A", "999999-Z"}
+                                       << "no survey is stored under the batch number";
+        QTest::newRow("bad minute") << QStringList{"stats", "031403-A", "--from", "2003-03-14 22"}
+                                    << "--from must be a date and time";
+        QTest::newRow("bad bins") << QStringList{"stats", "031403-A", "--bins", "3"}
+                                  << "--bins must be 1, 2, 5 or 10";
+        QTest::newRow("huge speed")
+            << QStringList{"stats", "031403-A", "--max-speed", "99999999999999999999"}
+            << "--max-speed must be a whole speed";
+    }
+    void refusals() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        const Run run = cli(arguments + QStringList{"--db", db()});
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        QCOMPARE(run.err.count(u'\n'), 1);
+        QCOMPARE(run.out, QByteArray());
+    }
+
+  private:
+    QString db() const { return folder_->databasePath(); }
+    std::unique_ptr<vimbel::testing::AppFolder> folder_;
+};
+
+QTEST_GUILESS_MAIN(CliSpotTest)
+#include "test_cli_spot.moc"
