@@ -26,9 +26,11 @@ class ScriptedLink : public SerialLink {
         open_ = true;
         return {true, {}};
     }
+    PortOpen openDevice(const QString&) override { return open(0); }
     void close() override { open_ = false; }
     bool isOpen() const override { return open_; }
     int portNumber() const override { return number_; }
+    QString device() const override { return {}; }
     qint64 bytesWaiting() const override { return waiting.isEmpty() ? 0 : waiting.first().size(); }
     QByteArray readAll() override { return waiting.isEmpty() ? QByteArray() : waiting.takeFirst(); }
 

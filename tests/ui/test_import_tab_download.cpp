@@ -138,11 +138,13 @@ class ImportTabDownloadTest : public QObject {
             << QStringList{"ok", "process"} << QStringList{kCorruptDownloadMessage};
         QTest::newRow("too little received")
             << QStringList{"ok", "noise", "process"} << QStringList{kCorruptDownloadMessage};
-        QTest::newRow("port that cannot open")
-            << QStringList{"ok2"} << QStringList{kPortLockedMessage};
+        // The message names the device and the system's reason.
+        const QString locked = portLockedMessage(
+            {false, QStringLiteral("/dev/no-such-serial-port: No such file or directory")});
+        QTest::newRow("port that cannot open") << QStringList{"ok2"} << QStringList{locked};
         // The last port set is 2, so the reset's reopen fails too.
         QTest::newRow("reset reopens a port that cannot open")
-            << QStringList{"ok2", "reset"} << QStringList{kPortLockedMessage, kPortLockedMessage};
+            << QStringList{"ok2", "reset"} << QStringList{locked, locked};
         QTest::newRow("reset at start opens port 1") << QStringList{"reset"} << QStringList{};
     }
     void messagesOfTheGuardedSteps() {
@@ -393,7 +395,12 @@ class ImportTabDownloadTest : public QObject {
         run("ok");
         send(sent);
         click("ProcessDownload");
-        QVERIFY(messenger_->texts().isEmpty());
+        // Cut off with no end after the records: processed on the warning's Yes.
+        const bool cut = QByteArray(QTest::currentDataTag()).startsWith("cut off");
+        QCOMPARE(messenger_->messages().size(), cut ? 1 : 0);
+        if (cut) {
+            QCOMPARE(messenger_->messages().first().title, QStringLiteral("Download Not Complete"));
+        }
         const QString added = QString::number(vehicles) + " records added";
         const QString direct = importAs("A");
         QCOMPARE(messenger_->lastText(), added);
