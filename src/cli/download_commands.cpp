@@ -93,8 +93,9 @@ class ProgressLines {
 };
 
 QString downloadUsage() {
-    return QStringLiteral("Usage: %1 download --port DEVICE --out FILE.svy [--quiet-seconds N] "
-                          "[--timeout S]\n")
+    return QStringLiteral(
+               "Usage: %1 download --port DEVICE --out FILE.svy [--quiet-seconds N] "
+               "[--timeout S]\n")
         .arg(kProgram);
 }
 
@@ -115,9 +116,8 @@ int runDownload(const QCommandLineParser& p, CommandContext& context) {
                         QStringLiteral("download: --quiet-seconds takes a number of seconds "
                                        "from 0 to 3600"));
     }
-    const double timeoutSeconds = p.isSet(QStringLiteral("timeout"))
-                                      ? p.value(QStringLiteral("timeout")).toDouble(&ok)
-                                      : 0;
+    const double timeoutSeconds =
+        p.isSet(QStringLiteral("timeout")) ? p.value(QStringLiteral("timeout")).toDouble(&ok) : 0;
     if (!ok || timeoutSeconds < 0 || timeoutSeconds > 7 * 24 * 3600) {
         return complain(context, exit_status::Refused,
                         QStringLiteral("download: --timeout takes a number of seconds (0: none)"));
@@ -134,8 +134,7 @@ int runDownload(const QCommandLineParser& p, CommandContext& context) {
     const PortOpen opened = link.openDevice(device);
     if (!opened.ok) {
         return complain(context, exit_status::Failed,
-                        QStringLiteral("download: the port could not be opened: ") +
-                            opened.error);
+                        QStringLiteral("download: the port could not be opened: ") + opened.error);
     }
     DownloadRecording recording;
     if (std::optional<QString> failed = recording.start(out)) {
@@ -286,7 +285,8 @@ int runDownloadCommand(const QString& name, const QStringList& rest, CommandCont
         return exit_status::Ok;
     }
     if (!p.positionalArguments().isEmpty()) {
-        return complain(context, exit_status::Refused, name + QStringLiteral(": takes no arguments"));
+        return complain(context, exit_status::Refused,
+                        name + QStringLiteral(": takes no arguments"));
     }
     return download ? runDownload(p, context) : runPorts(context);
 }

@@ -198,8 +198,7 @@ KeptDownload keepDownload(const QString& folder, const QByteArray& received,
     const QString base = keptDownloadName(received, trailerLetter);
     const QString stem = base.chopped(kRawFileExtension.size());
     for (int n = 1; n < 1000; ++n) {
-        const QString name =
-            n == 1 ? base : stem + u'-' + QString::number(n) + kRawFileExtension;
+        const QString name = n == 1 ? base : stem + u'-' + QString::number(n) + kRawFileExtension;
         const QString path = filePath(folder, name);
         if (refusedRawFileName(folder, name)) {
             continue;

@@ -108,8 +108,9 @@ QStringList DownloadProgress::missing() const {
     }
     const bool cut = endSeen() ? cutAtEnd_ : cutRecord();
     if (cut) {
-        lacking << QStringLiteral("the rest of the last vehicle record (it stops after %1 of "
-                                  "its 3 fields)")
+        lacking << QStringLiteral(
+                       "the rest of the last vehicle record (it stops after %1 of "
+                       "its 3 fields)")
                        .arg(field_);
     }
     return lacking;

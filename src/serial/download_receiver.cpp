@@ -59,10 +59,11 @@ QString incompleteDownloadWarning(const DownloadProgress& progress) {
     if (!progress.headerSeen() || missing.isEmpty()) {
         return {};
     }
-    return QStringLiteral("This download is not complete. Missing: %1.\n\n"
-                          "The sign may still be sending, or the line was cut. What has arrived "
-                          "(%2 bytes, %3 vehicle records) is kept either way.\n\n"
-                          "Process it as it is?")
+    return QStringLiteral(
+               "This download is not complete. Missing: %1.\n\n"
+               "The sign may still be sending, or the line was cut. What has arrived "
+               "(%2 bytes, %3 vehicle records) is kept either way.\n\n"
+               "Process it as it is?")
         .arg(missing.join(QStringLiteral("; ")))
         .arg(progress.bytes())
         .arg(progress.records());

@@ -29,7 +29,7 @@ std::optional<QString> DownloadRecording::append(QByteArrayView bytes) {
     }
     if (file_.write(bytes.data(), bytes.size()) != bytes.size() || !file_.flush()) {
         return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file_.fileName()),
-                                             file_.errorString());
+                                            file_.errorString());
     }
     unsynced_ = true;
     sync();

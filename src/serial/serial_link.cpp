@@ -9,8 +9,8 @@ QList<SerialPortEntry> availableSerialPorts() {
     QList<SerialPortEntry> entries;
     const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
     for (const QSerialPortInfo& port : ports) {
-        entries.append({port.systemLocation(), port.description(), port.manufacturer(),
-                        port.serialNumber()});
+        entries.append(
+            {port.systemLocation(), port.description(), port.manufacturer(), port.serialNumber()});
     }
     return entries;
 }

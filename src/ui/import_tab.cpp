@@ -178,8 +178,9 @@ void ImportTab::buildPortPanel() {
     portList_->setObjectName(QStringLiteral("PortList"));
     portList_->setEditable(true);
     portList_->setInsertPolicy(QComboBox::NoInsert);
-    portList_->setToolTip(QStringLiteral("The machine's serial ports; a device may also be "
-                                         "typed by its name"));
+    portList_->setToolTip(
+        QStringLiteral("The machine's serial ports; a device may also be "
+                       "typed by its name"));
     placeTwips(portList_, 1920, 1860, 3000, 360);
     connect(portList_, &QComboBox::editTextChanged, this, [this] { portOther_->setChecked(true); });
     connect(portList_, &QComboBox::activated, this, [this] { portOther_->setChecked(true); });
@@ -325,8 +326,8 @@ void ImportTab::restoreRememberedPort() {
 
 void ImportTab::rememberPort() {
     QSettings settings(QDir(databaseFolder()).filePath(kSettingsFile), QSettings::IniFormat);
-    settings.setValue(kPortKey, link_->portNumber() > 0 ? QString::number(link_->portNumber())
-                                                        : link_->device());
+    settings.setValue(
+        kPortKey, link_->portNumber() > 0 ? QString::number(link_->portNumber()) : link_->device());
 }
 
 PortOpen ImportTab::openChosenPort() {
@@ -335,8 +336,8 @@ PortOpen ImportTab::openChosenPort() {
     }
     // A listed port by its device; anything else as typed.
     const int listed = portList_->findText(portList_->currentText());
-    const QString device = listed >= 0 ? portList_->itemData(listed).toString()
-                                       : portList_->currentText().trimmed();
+    const QString device =
+        listed >= 0 ? portList_->itemData(listed).toString() : portList_->currentText().trimmed();
     return link_->openDevice(device);
 }
 
@@ -414,19 +415,22 @@ void ImportTab::showProgress() {
     const qint64 quietSeconds = progress.quietMs(now) / 1000;
     QString state;
     if (receiver_->isComplete()) {
-        state = QStringLiteral("Download complete: the end of the survey data has come and the "
-                               "line is quiet. Press \"Process The Imported Data\".");
+        state = QStringLiteral(
+            "Download complete: the end of the survey data has come and the "
+            "line is quiet. Press \"Process The Imported Data\".");
         if (!keptName_.isEmpty()) {
             state += QStringLiteral(" Kept as %1.").arg(keptName_);
         }
     } else if (progress.bytes() == 0) {
         state = QStringLiteral("Waiting for the sign: press (7) on the sign's keyboard.");
     } else if (progress.endSeen()) {
-        state = QStringLiteral("The end of the survey data has come; waiting for the line to "
-                               "stay quiet.");
+        state = QStringLiteral(
+            "The end of the survey data has come; waiting for the line to "
+            "stay quiet.");
     } else if (quietSeconds >= 3) {
-        state = QStringLiteral("Receiving: nothing has come for %1 s, and the end of the survey "
-                               "data has not arrived yet.")
+        state = QStringLiteral(
+                    "Receiving: nothing has come for %1 s, and the end of the survey "
+                    "data has not arrived yet.")
                     .arg(quietSeconds);
     } else {
         state = QStringLiteral("Receiving...");
@@ -471,12 +475,12 @@ void ImportTab::offerRecoveredDownload() {
     DownloadProgress counted;
     counted.add(received, 0);
     const KeptDownload kept = keepDownload(context_.appFolder, received, trailerLetter());
-    QString text =
-        QStringLiteral("A download from the sign had not been processed and saved when the "
+    QString text = QStringLiteral(
+                       "A download from the sign had not been processed and saved when the "
                        "program last ended. What had arrived (%1 bytes, %2 vehicle records) "
                        "was recovered")
-            .arg(counted.bytes())
-            .arg(counted.records());
+                       .arg(counted.bytes())
+                       .arg(counted.records());
     if (kept.problem) {
         text += QStringLiteral(", but could not be kept as a raw data file: %1 It stays in %2.")
                     .arg(*kept.problem, QDir::toNativeSeparators(path));

@@ -72,7 +72,9 @@ class CliDownloadTest : public QObject {
         QProcess cli;
         startDownload(cli, {QStringLiteral("--quiet-seconds"), QStringLiteral("0.5"),
                             QStringLiteral("--timeout"), QStringLiteral("60")});
-        const QByteArray survey = fixture("survey_small.svy") + "Temp 21\xB0" "C\r\n";
+        const QByteArray survey = fixture("survey_small.svy") +
+                                  "Temp 21\xB0"
+                                  "C\r\n";
         sendPaced(*sign_, survey);
         QVERIFY(cli.waitForFinished(30000));
         const QString err = QString::fromUtf8(cli.readAllStandardError());
@@ -83,8 +85,8 @@ class CliDownloadTest : public QObject {
                  qPrintable(err));
 
         vimbel::testing::AppFolder app;
-        const QStringList fields = {QStringLiteral("--db"),       app.databasePath(),
-                                    QStringLiteral("--location"), QStringLiteral("Elm Street"),
+        const QStringList fields = {QStringLiteral("--db"),        app.databasePath(),
+                                    QStringLiteral("--location"),  QStringLiteral("Elm Street"),
                                     QStringLiteral("--direction"), QStringLiteral("North"),
                                     QStringLiteral("--zone"),      QStringLiteral("School"),
                                     QStringLiteral("--trailer")};
@@ -134,13 +136,13 @@ class CliDownloadTest : public QObject {
     }
 
     void portThatIsNotThereNamesDeviceAndReason() {
-        const Run run = runCli({QStringLiteral("download"), QStringLiteral("--port"),
-                                QStringLiteral("/dev/no-such-serial-port"), QStringLiteral("--out"),
-                                out_});
+        const Run run =
+            runCli({QStringLiteral("download"), QStringLiteral("--port"),
+                    QStringLiteral("/dev/no-such-serial-port"), QStringLiteral("--out"), out_});
         QCOMPARE(run.status, 2);
-        QVERIFY2(run.err.contains(QStringLiteral(
-                     "/dev/no-such-serial-port: No such file or directory")),
-                 qPrintable(run.err));
+        QVERIFY2(
+            run.err.contains(QStringLiteral("/dev/no-such-serial-port: No such file or directory")),
+            qPrintable(run.err));
         QVERIFY(!QFile::exists(out_));
     }
 
@@ -175,8 +177,8 @@ class CliDownloadTest : public QObject {
   private:
     void startDownload(QProcess& cli, const QStringList& more) {
         cli.start(QStringLiteral(VIMBEL_CLI),
-                  QStringList{QStringLiteral("download"), QStringLiteral("--port"),
-                              pty_->portEnd(), QStringLiteral("--out"), out_} +
+                  QStringList{QStringLiteral("download"), QStringLiteral("--port"), pty_->portEnd(),
+                              QStringLiteral("--out"), out_} +
                       more);
         QVERIFY(cli.waitForStarted(10000));
         // The port is open once the program says it waits for the sign.

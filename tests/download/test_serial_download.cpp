@@ -263,23 +263,22 @@ class SerialDownloadTest : public QObject {
         QTest::newRow("whole download") << small << qint64(16) << true << QStringList{};
         QTest::newRow("end mark of the sign")
             << header + "5,+,030,65,-,041,*" << qint64(2) << true << QStringList{};
-        QTest::newRow("header only") << header << qint64(0) << false
-                                     << QStringList{"the end of the survey data"};
+        QTest::newRow("header only")
+            << header << qint64(0) << false << QStringList{"the end of the survey data"};
         QTest::newRow("stops after a whole record")
-            << header + "5,+,030,65,-,041,\r\n" << qint64(2) << false
-            << QStringList{"the end of the survey data"};
+            << header + "5,+,030,65,-,041,\r\n"
+            << qint64(2) << false << QStringList{"the end of the survey data"};
         QTest::newRow("stops inside a record")
             << header + "5,+,030,65,-," << qint64(2) << false
             << QStringList{"the end of the survey data", "the rest of the last vehicle record"};
         QTest::newRow("closing text straight after a cut record")
-            << header + "5,+,030,65,-\r\nEND OF SURVEY DATA\r\n" << qint64(2) << true
-            << QStringList{"the rest of the last vehicle record"};
+            << header + "5,+,030,65,-\r\nEND OF SURVEY DATA\r\n"
+            << qint64(2) << true << QStringList{"the rest of the last vehicle record"};
         QTest::newRow("line noise between records is not the end")
-            << fixture("survey_no_approach.svy").replace("END OF SURVEY DATA", "")
-            << qint64(6) << false << QStringList{"the end of the survey data"};
-        QTest::newRow("no header mark")
-            << QByteArray("LOC CODE: 40217\r\n5,+,030,") << qint64(0) << false
-            << QStringList{"the survey header"};
+            << fixture("survey_no_approach.svy").replace("END OF SURVEY DATA", "") << qint64(6)
+            << false << QStringList{"the end of the survey data"};
+        QTest::newRow("no header mark") << QByteArray("LOC CODE: 40217\r\n5,+,030,") << qint64(0)
+                                        << false << QStringList{"the survey header"};
         QTest::newRow("nothing") << QByteArray() << qint64(0) << false << QStringList{};
     }
     void progressCountsRecordsAndNamesWhatIsMissing() {
@@ -387,7 +386,8 @@ class SerialDownloadTest : public QObject {
         QTest::qWait(600);
         QCOMPARE(completed.size(), 0);
         const QString warning = incompleteDownloadWarning(receiver.progress());
-        QVERIFY2(warning.contains(QStringLiteral("the end of the survey data")), qPrintable(warning));
+        QVERIFY2(warning.contains(QStringLiteral("the end of the survey data")),
+                 qPrintable(warning));
         QVERIFY2(warning.contains(QStringLiteral("the rest of the last vehicle record (it stops "
                                                  "after 1 of its 3 fields)")),
                  qPrintable(warning));

@@ -480,8 +480,9 @@ class ImportTabDownloadTest : public QObject {
             figures = label("DownloadFigures");
             QVERIFY(!label("DownloadState").startsWith(QStringLiteral("Download complete")));
         }
-        QVERIFY2(figures.startsWith(QStringLiteral("%1 bytes, 16 vehicle records").arg(survey.size())),
-                 qPrintable(figures));
+        QVERIFY2(
+            figures.startsWith(QStringLiteral("%1 bytes, 16 vehicle records").arg(survey.size())),
+            qPrintable(figures));
         QTRY_VERIFY(label("DownloadState").startsWith(QStringLiteral("Download complete")));
         const QString kept = QStringLiteral("download-062103-1405-A.svy");
         QCOMPARE(tab_->keptDownload(), kept);
@@ -546,8 +547,8 @@ class ImportTabDownloadTest : public QObject {
         app_ = std::make_unique<VimbelApplication>(folder_->path(), *messenger_);
         QString batch;
         QTimer::singleShot(300, app_.get(), [this, &batch] {
-            if (QWidget* number = app_->mainWindow()->findChild<QWidget*>(
-                    QStringLiteral("Input_Batch_Number"))) {
+            if (QWidget* number =
+                    app_->mainWindow()->findChild<QWidget*>(QStringLiteral("Input_Batch_Number"))) {
                 batch = number->property("text").toString();
             }
             app_->endProgram();
