@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include "db_maintenance.h"
+#include "download_commands.h"
 #include "download_format.h"
 #include "page_renderer.h"
 #include "spot_commands.h"
@@ -599,6 +600,7 @@ QString overview() {
         text +=
             QStringLiteral("  %1  %2\n").arg(command.name.leftJustified(9), command.description);
     }
+    text += downloadCommandsOverview();
     text += QStringLiteral(
                 "\n%1 COMMAND --help tells more.\n"
                 "Exit status: 0 done, 1 refused, 2 the data or the database failed.\n")
@@ -760,6 +762,11 @@ int runCommand(const QStringList& arguments, CommandContext& context) {
             rest.removeAt(commandIndex(arguments));
             return runFileCommand(command, rest, context);
         }
+    }
+    if (isDownloadCommand(name)) {
+        QStringList rest = arguments;
+        rest.removeAt(commandIndex(arguments));
+        return runDownloadCommand(name, rest, context);
     }
     return complain(
         context, exit_status::Refused,

@@ -170,6 +170,7 @@ void LoadDataFile::save() {
         return;
     }
     finish();
+    emit downloadSaved(name);
 }
 
 void LoadDataFile::deleteFile() {

@@ -42,6 +42,8 @@ class LoadDataFile : public QDialog {
     // the main window closes the serial port, hides the port and block
     // panels and shows the text and the finish panel filled from header.
     void downloadLoaded(const vimbel::SignHeader& header);
+    // The download was saved under this name.
+    void downloadSaved(const QString& name);
 
   private:
     void build();

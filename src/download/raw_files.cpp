@@ -1,5 +1,6 @@
 #include "raw_files.h"
 
+#include "download_format.h"
 #include "durable_file.h"
 
 #include <QDir>
@@ -158,6 +159,64 @@ RawFileProblem deleteRawFile(const QString& folder, const QString& name) {
             .arg(shown(path), file.errorString());
     }
     return std::nullopt;
+}
+
+namespace {
+
+QString fileNamePart(const QString& value) {
+    QString part;
+    for (const QChar c : value) {
+        part += (c.isLetterOrNumber() && c.unicode() < 128) ? c : u'_';
+    }
+    return part;
+}
+
+bool holds(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.size() == bytes.size() && file.open(QIODevice::ReadOnly) && file.readAll() == bytes;
+}
+
+}  // namespace
+
+QString keptDownloadName(const QByteArray& received, const QString& trailerLetter) {
+    const SignHeader header = readSignHeader(received);
+    const QString date = fileNamePart(header.batchDate());
+    const QString time = fileNamePart(header.hour + header.minute);
+    const QString letter = fileNamePart(trailerLetter.left(1));
+    QStringList parts{QStringLiteral("download")};
+    for (const QString& part : {date, time, letter}) {
+        if (!part.isEmpty()) {
+            parts << part;
+        }
+    }
+    return parts.join(u'-') + kRawFileExtension;
+}
+
+KeptDownload keepDownload(const QString& folder, const QByteArray& received,
+                          const QString& trailerLetter, const QString& replacing) {
+    const QByteArray content = received + "\r\n";
+    const QString base = keptDownloadName(received, trailerLetter);
+    const QString stem = base.chopped(kRawFileExtension.size());
+    for (int n = 1; n < 1000; ++n) {
+        const QString name = n == 1 ? base : stem + u'-' + QString::number(n) + kRawFileExtension;
+        const QString path = filePath(folder, name);
+        if (refusedRawFileName(folder, name)) {
+            continue;
+        }
+        const bool taken = QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+        if (taken && holds(path, content)) {
+            return {name, std::nullopt};
+        }
+        if (taken && name != replacing) {
+            continue;
+        }
+        if (RawFileProblem failed = saveRawFile(folder, name, received)) {
+            return {QString(), failed};
+        }
+        return {name, std::nullopt};
+    }
+    return {QString(), QStringLiteral("No free name was found in %1 for the download %2.")
+                           .arg(shown(folder), base)};
 }
 
 }  // namespace vimbel

@@ -60,4 +60,23 @@ RawFileProblem saveRawFile(const QString& folder, const QString& name, const QBy
 
 RawFileProblem deleteRawFile(const QString& folder, const QString& name);
 
+// The name a download is kept under before the operator names it: the
+// survey's start date and time and the trailer letter, from the header as
+// received ("download-062103-1405-A.svy"); characters other than letters and
+// digits become "_".
+QString keptDownloadName(const QByteArray& received, const QString& trailerLetter);
+
+struct KeptDownload {
+    QString name;            // the file it is kept in, when kept
+    RawFileProblem problem;  // why it could not be
+};
+
+// Keeps a download as a raw file under its generated name. A file of that
+// name already holding the same download is used as it is; one holding
+// another gets a number added ("-2", "-3" ...). Nothing the folder held is
+// replaced, except the file named by replacing, which a download that grew
+// since it was kept is written over.
+KeptDownload keepDownload(const QString& folder, const QByteArray& received,
+                          const QString& trailerLetter, const QString& replacing = QString());
+
 }  // namespace vimbel

@@ -43,7 +43,8 @@ QString workingName(const QString& folder, const QString& target) {
                                  QStringLiteral(".part"));
 }
 
-// Sends what the file holds to the disk; the reason when it cannot.
+}  // namespace
+
 std::optional<QString> syncToDisk(QFile& file) {
 #ifdef Q_OS_WIN
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(file.handle()));
@@ -57,6 +58,8 @@ std::optional<QString> syncToDisk(QFile& file) {
 #endif
     return std::nullopt;
 }
+
+namespace {
 
 // The size the file system holds for the open file, -1 when it cannot say.
 qint64 sizeOnDisk(QFile& file) {

@@ -12,11 +12,17 @@
 #include <QString>
 #include <optional>
 
+class QFile;
+
 namespace vimbel {
 
 // Nothing when the file was written, else the reason in words fit to follow
 // "could not be saved: " ("No space left on device"). A path that is a link
 // writes the file the link leads to, as an editor would.
 std::optional<QString> writeFileDurably(const QString& path, const QByteArray& bytes);
+
+// Sends what an open file holds to the disk (fsync): what was written before
+// survives a power cut. Nothing when it worked, else the system's reason.
+std::optional<QString> syncToDisk(QFile& file);
 
 }  // namespace vimbel

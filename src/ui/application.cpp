@@ -1,10 +1,12 @@
 #include "application.h"
 
 #include "db_management.h"
+#include "import_tab.h"
 #include "main_window.h"
 #include "vs_print.h"
 
 #include <QApplication>
+#include <QTimer>
 
 namespace vimbel {
 
@@ -26,6 +28,13 @@ VimbelApplication::~VimbelApplication() = default;
 
 int VimbelApplication::run() {
     showMainWindow();
+    // A download the last run could not finish is offered once the window
+    // stands.
+    QTimer::singleShot(0, this, [this] {
+        if (main_) {
+            main_->importTab()->offerRecoveredDownload();
+        }
+    });
     return QApplication::exec();
 }
 

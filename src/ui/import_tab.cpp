@@ -2,15 +2,23 @@
 
 #include "busy_pointer.h"
 #include "download_receiver.h"
+#include "download_recording.h"
 #include "finish_panel.h"
 #include "modify_frame.h"
+#include "raw_files.h"
 #include "twips.h"
 #include "wrap_button.h"
 
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 
 namespace vimbel {
 
@@ -25,6 +33,10 @@ const QColor kYellow(255, 255, 0);
 constexpr int kLeft = 120;
 constexpr int kColumnWidth = 5040;
 constexpr int kPanelTop = 720;
+
+// The operator's last port, in a small file beside the survey database.
+const QString kSettingsFile = QStringLiteral("vimbel.ini");
+const QString kPortKey = QStringLiteral("Download/Port");
 
 QFrame* frame(QWidget* parent, const QString& name, int top, int height) {
     auto* panel = new QFrame(parent);
@@ -102,6 +114,7 @@ ImportTab::ImportTab(WindowContext& context, const DataSources& data, PortMap po
     buildOpenFilePanel();
     buildProcessPanel();
     buildBlockPanel();
+    buildProgressPanel();
 
     // Never shown together with the block panel, so they share a place.
     saveLog_ = button<QPushButton>(panel(), QStringLiteral("SaveLog2"),
@@ -127,6 +140,8 @@ ImportTab::ImportTab(WindowContext& context, const DataSources& data, PortMap po
 
     connect(receiver_, &DownloadReceiver::received, this, &ImportTab::showReceived);
     connect(receiver_, &DownloadReceiver::linkLost, this, &ImportTab::reportLinkLost);
+    connect(receiver_, &DownloadReceiver::progressed, this, &ImportTab::showProgress);
+    connect(receiver_, &DownloadReceiver::completed, this, &ImportTab::downloadCompleted);
     connect(saveLog_, &QPushButton::clicked, this,
             [this] { openRawFiles(LoadDataFile::Mode::Save); });
     connect(reset, &QPushButton::clicked, this, [this] { startOver(true); });
@@ -135,10 +150,13 @@ ImportTab::ImportTab(WindowContext& context, const DataSources& data, PortMap po
     connect(modify_, &ModifyFrame::changesApplied, finish_, &FinishPanel::applyCorrections);
 }
 
-ImportTab::~ImportTab() = default;
+ImportTab::~ImportTab() {
+    // A window closed while the sign sends keeps what came.
+    endRecording();
+}
 
 void ImportTab::buildPortPanel() {
-    commPanel_ = frame(panel(), QStringLiteral("CommPanel"), kPanelTop, 2040);
+    commPanel_ = frame(panel(), QStringLiteral("CommPanel"), kPanelTop, 2400);
     QLabel* heading =
         text(commPanel_, QStringLiteral("        Download New Data File From Radar Sign"), 60, 120,
              4920, 300);
@@ -151,8 +169,23 @@ void ImportTab::buildPortPanel() {
          120, 480, 4800, 600);
     port1_ = button<QRadioButton>(commPanel_, QStringLiteral("CommPort1"),
                                   QStringLiteral("Comm port #1"), 480, 1140, 2400, 300);
-    button<QRadioButton>(commPanel_, QStringLiteral("CommPort2"), QStringLiteral("Comm port #2"),
-                         480, 1500, 2400, 300);
+    port2_ = button<QRadioButton>(commPanel_, QStringLiteral("CommPort2"),
+                                  QStringLiteral("Comm port #2"), 480, 1500, 2400, 300);
+    // Any other port the machine has (a USB serial adapter), or a device
+    // typed by its name.
+    portOther_ = button<QRadioButton>(commPanel_, QStringLiteral("CommPortOther"),
+                                      QStringLiteral("Other port:"), 480, 1890, 1440, 300);
+    portList_ = new QComboBox(commPanel_);
+    portList_->setObjectName(QStringLiteral("PortList"));
+    portList_->setEditable(true);
+    portList_->setInsertPolicy(QComboBox::NoInsert);
+    portList_->setToolTip(
+        QStringLiteral("The machine's serial ports; a device may also be "
+                       "typed by its name"));
+    placeTwips(portList_, 1920, 1860, 3000, 360);
+    connect(portList_, &QComboBox::editTextChanged, this, [this] { portOther_->setChecked(true); });
+    connect(portList_, &QComboBox::activated, this, [this] { portOther_->setChecked(true); });
+    commPanel_->installEventFilter(this);
     port1_->setChecked(true);
     auto* ok = button<QPushButton>(commPanel_, QStringLiteral("CommOK"), QStringLiteral("OK"), 3480,
                                    1260, 1200, 420);
@@ -162,7 +195,7 @@ void ImportTab::buildPortPanel() {
 void ImportTab::buildOpenFilePanel() {
     // In the left column, below the port panel: a load leaves it shown beside
     // the finish panel, where it must stay reachable.
-    openFile_ = frame(panel(), QStringLiteral("OpenFile"), 2880, 1200);
+    openFile_ = frame(panel(), QStringLiteral("OpenFile"), 3240, 1200);
     text(openFile_, QStringLiteral("Open Saved Radar Download File and Re-Process To Database"),
          120, 120, 4800, 480);
     auto* load = button<QPushButton>(openFile_, QStringLiteral("LoadLog"),
@@ -225,7 +258,259 @@ void ImportTab::buildBlockPanel() {
     blockPanel_->hide();
 }
 
+void ImportTab::buildProgressPanel() {
+    // Where the terminal box stands once the download is processed.
+    progressPanel_ = frame(panel(), QStringLiteral("ProgressPanel"), 5400, 1020);
+    progressFigures_ = text(progressPanel_, QString(), 120, 60, 4800, 300);
+    progressFigures_->setObjectName(QStringLiteral("DownloadFigures"));
+    QFont bold = progressFigures_->font();
+    bold.setBold(true);
+    progressFigures_->setFont(bold);
+    progressState_ = text(progressPanel_, QString(), 120, 380, 4800, 600);
+    progressState_->setObjectName(QStringLiteral("DownloadState"));
+    progressPanel_->hide();
+}
+
+bool ImportTab::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == commPanel_ && event->type() == QEvent::Show) {
+        refreshPorts();
+        if (!portRestored_) {
+            portRestored_ = true;
+            restoreRememberedPort();
+        }
+    }
+    return TabPage::eventFilter(watched, event);
+}
+
+QString ImportTab::databaseFolder() const {
+    const QString database = context_.shared.databasePath;
+    return database.isEmpty() ? context_.appFolder : QFileInfo(database).absolutePath();
+}
+
+void ImportTab::refreshPorts() {
+    const QString typed = portList_->currentText();
+    const bool other = portOther_->isChecked();
+    const QSignalBlocker quiet(portList_);
+    portList_->clear();
+    for (const SerialPortEntry& port : availableSerialPorts()) {
+        portList_->addItem(portEntryText(port), port.device);
+    }
+    portList_->setCurrentIndex(-1);
+    portList_->setEditText(typed);
+    portOther_->setChecked(other);
+    if (!other) {
+        // Setting the text is no choice of the operator's.
+        (port2_->isChecked() ? port2_ : port1_)->setChecked(true);
+    }
+}
+
+void ImportTab::restoreRememberedPort() {
+    const QString port =
+        QSettings(QDir(databaseFolder()).filePath(kSettingsFile), QSettings::IniFormat)
+            .value(kPortKey)
+            .toString();
+    if (port == QLatin1String("2")) {
+        port2_->setChecked(true);
+    } else if (port.isEmpty() || port == QLatin1String("1")) {
+        port1_->setChecked(true);
+    } else {
+        const QSignalBlocker quiet(portList_);
+        const int listed = portList_->findData(port);
+        if (listed >= 0) {
+            portList_->setCurrentIndex(listed);
+        } else {
+            portList_->setEditText(port);
+        }
+        portOther_->setChecked(true);
+    }
+}
+
+void ImportTab::rememberPort() {
+    QSettings settings(QDir(databaseFolder()).filePath(kSettingsFile), QSettings::IniFormat);
+    settings.setValue(
+        kPortKey, link_->portNumber() > 0 ? QString::number(link_->portNumber()) : link_->device());
+}
+
+PortOpen ImportTab::openChosenPort() {
+    if (!portOther_->isChecked()) {
+        return link_->open(port1_->isChecked() ? 1 : 2);
+    }
+    // A listed port by its device; anything else as typed.
+    const int listed = portList_->findText(portList_->currentText());
+    const QString device =
+        listed >= 0 ? portList_->itemData(listed).toString() : portList_->currentText().trimmed();
+    return link_->openDevice(device);
+}
+
+QString ImportTab::trailerLetter() const {
+    const auto* trailer = finish_->findChild<QComboBox*>(QStringLiteral("Trailer_code"));
+    return trailer != nullptr ? trailer->currentText() : QStringLiteral("A");
+}
+
+void ImportTab::startRecording() {
+    endRecording();
+    recording_ = std::make_unique<DownloadRecording>();
+    keptName_.clear();
+    keptBytes_ = 0;
+    if (const std::optional<QString> failed =
+            recording_->start(recoveryFilePath(databaseFolder()))) {
+        context_.messenger.show(
+            {QStringLiteral("The download cannot be written to the disk as it arrives (%1). It "
+                            "is still received: save it as soon as it has been processed.")
+                 .arg(*failed),
+             QStringLiteral("Download Not Kept"), MessageIcon::Warning, MessageButtons::Ok});
+    }
+    receiver_->setRecording(recording_.get());
+    receiver_->begin();
+    showProgress();
+}
+
+bool ImportTab::keepReceived() {
+    if (!recording_ || recording_->bytes().isEmpty()) {
+        return true;
+    }
+    const QByteArray& bytes = recording_->bytes();
+    if (bytes.size() == keptBytes_) {
+        return true;
+    }
+    // Line noise without a survey header is no download.
+    if (!receiver_->progress().headerSeen()) {
+        return true;
+    }
+    const KeptDownload kept = keepDownload(context_.appFolder, bytes, trailerLetter(), keptName_);
+    if (kept.problem) {
+        context_.messenger.show(
+            {QStringLiteral("The download could not be kept as a raw data file: %1\nIt stays in "
+                            "%2 until it is.")
+                 .arg(*kept.problem, QDir::toNativeSeparators(recording_->path())),
+             QStringLiteral("Download Not Kept"), MessageIcon::Warning, MessageButtons::Ok});
+        return false;
+    }
+    keptName_ = kept.name;
+    keptBytes_ = bytes.size();
+    return true;
+}
+
+void ImportTab::endRecording() {
+    if (!recording_) {
+        return;
+    }
+    receiver_->setRecording(nullptr);
+    if (keepReceived()) {
+        recording_->discard();
+    } else {
+        recording_->finish();
+    }
+    recording_.reset();
+}
+
+void ImportTab::downloadCompleted() {
+    keepReceived();
+    showProgress();
+}
+
+void ImportTab::showProgress() {
+    const DownloadProgress& progress = receiver_->progress();
+    const qint64 now = receiver_->now();
+    progressFigures_->setText(progress.summary(now));
+    const qint64 quietSeconds = progress.quietMs(now) / 1000;
+    QString state;
+    if (receiver_->isComplete()) {
+        state = QStringLiteral(
+            "Download complete: the end of the survey data has come and the "
+            "line is quiet. Press \"Process The Imported Data\".");
+        if (!keptName_.isEmpty()) {
+            state += QStringLiteral(" Kept as %1.").arg(keptName_);
+        }
+    } else if (progress.bytes() == 0) {
+        state = QStringLiteral("Waiting for the sign: press (7) on the sign's keyboard.");
+    } else if (progress.endSeen()) {
+        state = QStringLiteral(
+            "The end of the survey data has come; waiting for the line to "
+            "stay quiet.");
+    } else if (quietSeconds >= 3) {
+        state = QStringLiteral(
+                    "Receiving: nothing has come for %1 s, and the end of the survey "
+                    "data has not arrived yet.")
+                    .arg(quietSeconds);
+    } else {
+        state = QStringLiteral("Receiving...");
+    }
+    progressState_->setText(state);
+}
+
+void ImportTab::savedAs(const QString& name) {
+    // Saved under a name of the operator's: the generated one goes, if it
+    // holds the very same download.
+    if (keptName_.isEmpty() || name == keptName_ || recording_) {
+        return;
+    }
+    const RawFileLoad kept = loadRawFile(context_.appFolder, keptName_);
+    if (kept.status == RawFileLoad::Status::Loaded &&
+        receivedTextOf(kept.text) == context_.shared.receivedText) {
+        deleteRawFile(context_.appFolder, keptName_);
+    }
+    keptName_.clear();
+}
+
+void ImportTab::offerRecoveredDownload() {
+    const QString path = recoveryFilePath(databaseFolder());
+    if (recording_ || !QFileInfo::exists(path)) {
+        return;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        context_.messenger.show(
+            {QStringLiteral("A download left by the last run in %1 could not be read: %2. It is "
+                            "left where it is.")
+                 .arg(QDir::toNativeSeparators(path), file.errorString()),
+             QStringLiteral("Recovered Download"), MessageIcon::Warning, MessageButtons::Ok});
+        return;
+    }
+    const QByteArray received = file.readAll();
+    file.close();
+    if (received.isEmpty()) {
+        QFile::remove(path);
+        return;
+    }
+    DownloadProgress counted;
+    counted.add(received, 0);
+    const KeptDownload kept = keepDownload(context_.appFolder, received, trailerLetter());
+    QString text = QStringLiteral(
+                       "A download from the sign had not been processed and saved when the "
+                       "program last ended. What had arrived (%1 bytes, %2 vehicle records) "
+                       "was recovered")
+                       .arg(counted.bytes())
+                       .arg(counted.records());
+    if (kept.problem) {
+        text += QStringLiteral(", but could not be kept as a raw data file: %1 It stays in %2.")
+                    .arg(*kept.problem, QDir::toNativeSeparators(path));
+    } else {
+        text += QStringLiteral(" and is kept as the raw data file %1.").arg(kept.name);
+        QFile::remove(path);
+    }
+    const QStringList missing = counted.missing();
+    if (!missing.isEmpty()) {
+        text += QStringLiteral("\nIt is not complete. Missing: %1.")
+                    .arg(missing.join(QStringLiteral("; ")));
+    }
+    text += QStringLiteral("\n\nLoad it now?");
+    if (context_.messenger.ask(text, QStringLiteral("Recovered Download"), MessageIcon::Question,
+                               MessageButtons::YesNo) == MessageAnswer::Yes) {
+        showRecovered(received);
+    }
+}
+
+void ImportTab::showRecovered(const QByteArray& received) {
+    context_.shared.receivedText = received;
+    context_.shared.downloadText = received;
+    // A download too short to mark is still shown; its import reports it.
+    endMarkFilter(context_.shared.downloadText);
+    showLoaded(readSignHeader(context_.shared.downloadText));
+}
+
 void ImportTab::openPort() {
+    endRecording();
     link_->close();
     context_.shared.downloadText.clear();
     context_.shared.receivedText.clear();
@@ -233,14 +518,17 @@ void ImportTab::openPort() {
          {static_cast<QWidget*>(finish_), blockPanel_, static_cast<QWidget*>(term_), openFile_}) {
         w->hide();
     }
-    const int number = port1_->isChecked() ? 1 : 2;
-    if (!link_->open(number).ok) {
-        context_.messenger.inform(kPortLockedMessage);
+    const PortOpen opened = openChosenPort();
+    if (!opened.ok) {
+        context_.messenger.inform(portLockedMessage(opened));
         return;
     }
-    portLine_->setText(portOpenLine(number));
+    rememberPort();
+    startRecording();
+    portLine_->setText(portOpenLine(link_->portName()));
     processPanel_->show();
     blockPanel_->show();
+    progressPanel_->show();
     commPanel_->hide();
 }
 
@@ -253,9 +541,10 @@ void ImportTab::reportLinkLost() {
     // The port is already closed and the download text holds what came in;
     // the panels stay as they are, so a download cut short can still be
     // processed, saved and imported.
-    const int number = link_->portNumber();
-    portLine_->setText(portLostLine(number));
-    context_.messenger.show({linkLostMessage(number, !processPanel_->isHidden()),
+    const QString port = link_->portName();
+    portLine_->setText(portLostLine(port));
+    showProgress();
+    context_.messenger.show({linkLostMessage(port, !processPanel_->isHidden()),
                              QStringLiteral("Link To The Sign Lost"), MessageIcon::Warning,
                              MessageButtons::Ok});
 }
@@ -266,8 +555,15 @@ void ImportTab::setBlockCount(int count) {
 }
 
 void ImportTab::processDownload() {
+    const QString warning = incompleteDownloadWarning(receiver_->progress());
+    if (!warning.isEmpty() &&
+        context_.messenger.ask(warning, QStringLiteral("Download Not Complete"),
+                               MessageIcon::Warning, MessageButtons::YesNo) != MessageAnswer::Yes) {
+        return;
+    }
     BusyPointer busy;
     const std::optional<SignHeader> header = receiver_->process();
+    endRecording();
     setBlockCount(0);
     blockPanel_->hide();
     saveLog_->show();
@@ -279,6 +575,7 @@ void ImportTab::processDownload() {
     showDownload(*header);
     busy.restore();
     processPanel_->hide();
+    progressPanel_->hide();
 }
 
 void ImportTab::showDownload(const SignHeader& header) {
@@ -291,6 +588,7 @@ void ImportTab::showDownload(const SignHeader& header) {
 
 void ImportTab::startOver(bool fullReset) {
     processPanel_->hide();
+    progressPanel_->hide();
     commPanel_->show();
     setBlockCount(0);
     for (QWidget* w : {blockPanel_, static_cast<QWidget*>(finish_), static_cast<QWidget*>(term_),
@@ -306,10 +604,13 @@ void ImportTab::startOver(bool fullReset) {
     modify_->hide();
 
     // The line is kept open so the next download can start from the sign.
-    if (link_->open(link_->portNumber()).ok) {
-        portLine_->setText(portOpenLine(link_->portNumber()));
+    endRecording();
+    const PortOpen opened = link_->reopen();
+    if (opened.ok) {
+        startRecording();
+        portLine_->setText(portOpenLine(link_->portName()));
     } else {
-        context_.messenger.inform(kPortLockedMessage);
+        context_.messenger.inform(portLockedMessage(opened));
     }
 
     term_->clear();
@@ -321,6 +622,7 @@ void ImportTab::openRawFiles(LoadDataFile::Mode mode) {
         rawFiles_ = std::make_unique<LoadDataFile>(context_.shared, context_.messenger,
                                                    context_.appFolder, window());
         connect(rawFiles_.get(), &LoadDataFile::downloadLoaded, this, &ImportTab::showLoaded);
+        connect(rawFiles_.get(), &LoadDataFile::downloadSaved, this, &ImportTab::savedAs);
     }
     rawFiles_->openFor(mode);
 }
@@ -329,6 +631,8 @@ void ImportTab::showLoaded(const SignHeader& header) {
     commPanel_->hide();
     blockPanel_->hide();
     link_->close();
+    endRecording();
+    progressPanel_->setVisible(!processPanel_->isHidden());
     showDownload(header);
     saveLog_->show();
 }

@@ -13,6 +13,7 @@
 #include <QString>
 #include <memory>
 
+class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -30,6 +31,7 @@ inline constexpr qsizetype kTerminalPart = 128 * 1024;
 QString terminalText(QByteArrayView download);
 
 class DownloadReceiver;
+class DownloadRecording;
 class FinishPanel;
 class ModifyFrame;
 
@@ -52,12 +54,41 @@ class ImportTab : public TabPage {
     LoadDataFile* rawFileDialog() const { return rawFiles_.get(); }
     // "R E S E T", which starts the import over.
     QPushButton* resetButton() const { return reset_; }
+    // The receive loop, its running count and its quiet time.
+    DownloadReceiver& receiver() const { return *receiver_; }
+    // The raw file the download since the port opened is kept in; empty
+    // until it has been kept.
+    const QString& keptDownload() const { return keptName_; }
+
+    // At start-up: a download the last run left in the recovery file (a
+    // crash or a power cut while it came in) is kept as a raw file and
+    // offered to the operator to load.
+    void offerRecoveredDownload();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void buildPortPanel();
     void buildOpenFilePanel();
     void buildProcessPanel();
     void buildBlockPanel();
+    void buildProgressPanel();
+
+    // The folder of the survey database, where the recovery file and the
+    // remembered port are kept.
+    QString databaseFolder() const;
+    void refreshPorts();
+    void restoreRememberedPort();
+    void rememberPort();
+    PortOpen openChosenPort();
+    void startRecording();
+    bool keepReceived();
+    void endRecording();
+    void downloadCompleted();
+    void showProgress();
+    void savedAs(const QString& name);
+    QString trailerLetter() const;
 
     void openPort();
     void showReceived(int blockCount);
@@ -67,6 +98,7 @@ class ImportTab : public TabPage {
     void openRawFiles(LoadDataFile::Mode mode);
     void showLoaded(const SignHeader& header);
     void showDownload(const SignHeader& header);
+    void showRecovered(const QByteArray& received);
     void setBlockCount(int count);
 
     WindowContext& context_;
@@ -77,6 +109,16 @@ class ImportTab : public TabPage {
 
     QWidget* commPanel_ = nullptr;
     QRadioButton* port1_ = nullptr;
+    QRadioButton* port2_ = nullptr;
+    QRadioButton* portOther_ = nullptr;
+    QComboBox* portList_ = nullptr;
+    bool portRestored_ = false;
+    QWidget* progressPanel_ = nullptr;
+    QLabel* progressFigures_ = nullptr;
+    QLabel* progressState_ = nullptr;
+    std::unique_ptr<DownloadRecording> recording_;
+    QString keptName_;
+    qsizetype keptBytes_ = 0;
     QWidget* openFile_ = nullptr;
     QWidget* processPanel_ = nullptr;
     QLabel* portLine_ = nullptr;

@@ -2,6 +2,7 @@
 // pair that the test feeds from the other end, and the receive counting and
 // processing on a line the test controls exactly.
 #include "download_receiver.h"
+#include "download_recording.h"
 #include "pty_pair.h"
 #include "serial_link.h"
 
@@ -26,9 +27,11 @@ class ScriptedLink : public SerialLink {
         open_ = true;
         return {true, {}};
     }
+    PortOpen openDevice(const QString&) override { return open(0); }
     void close() override { open_ = false; }
     bool isOpen() const override { return open_; }
     int portNumber() const override { return number_; }
+    QString device() const override { return {}; }
     qint64 bytesWaiting() const override { return waiting.isEmpty() ? 0 : waiting.first().size(); }
     QByteArray readAll() override { return waiting.isEmpty() ? QByteArray() : waiting.takeFirst(); }
 
@@ -42,6 +45,11 @@ class ScriptedLink : public SerialLink {
     bool open_ = false;
     int number_ = 1;
 };
+
+QByteArray fileOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 QByteArray fixture(const char* name) {
     QFile file(QStringLiteral(VIMBEL_FIXTURES "/") + QString::fromLatin1(name));
@@ -225,6 +233,165 @@ class SerialDownloadTest : public QObject {
 
     void portLineNamesThePort() {
         QCOMPARE(portOpenLine(1), QStringLiteral("Communication Port #1 Open For Download"));
+        QCOMPARE(portOpenLine(QStringLiteral("/dev/ttyUSB0")),
+                 QStringLiteral("Communication Port /dev/ttyUSB0 Open For Download"));
+    }
+
+    // A device named directly that is not there: the device and the
+    // system's reason, and reopening tries the same device again.
+    void namedDeviceThatIsNotThereSaysWhy() {
+        SerialPortLink link;
+        const PortOpen opened = link.openDevice(QStringLiteral("/dev/no-such-serial-port"));
+        QVERIFY(!opened.ok);
+        QCOMPARE(opened.error,
+                 QStringLiteral("/dev/no-such-serial-port: No such file or directory"));
+        QCOMPARE(link.portName(), QStringLiteral("/dev/no-such-serial-port"));
+        QCOMPARE(link.reopen().error, opened.error);
+        QVERIFY(portLockedMessage(opened).startsWith(kPortLockedMessage));
+        QVERIFY(portLockedMessage(opened).endsWith(opened.error));
+    }
+
+    // What the running count makes of a download as it stands when the line
+    // falls quiet.
+    void progressCountsRecordsAndNamesWhatIsMissing_data() {
+        QTest::addColumn<QByteArray>("received");
+        QTest::addColumn<qint64>("records");
+        QTest::addColumn<bool>("endSeen");
+        QTest::addColumn<QStringList>("missing");  // the start of each item
+        const QByteArray small = fixture("survey_small.svy");
+        const QByteArray header = small.first(small.indexOf("*RECS:") + 8);
+        QTest::newRow("whole download") << small << qint64(16) << true << QStringList{};
+        QTest::newRow("end mark of the sign")
+            << header + "5,+,030,65,-,041,*" << qint64(2) << true << QStringList{};
+        QTest::newRow("header only")
+            << header << qint64(0) << false << QStringList{"the end of the survey data"};
+        QTest::newRow("stops after a whole record")
+            << header + "5,+,030,65,-,041,\r\n"
+            << qint64(2) << false << QStringList{"the end of the survey data"};
+        QTest::newRow("stops inside a record")
+            << header + "5,+,030,65,-," << qint64(2) << false
+            << QStringList{"the end of the survey data", "the rest of the last vehicle record"};
+        QTest::newRow("closing text straight after a cut record")
+            << header + "5,+,030,65,-\r\nEND OF SURVEY DATA\r\n"
+            << qint64(2) << true << QStringList{"the rest of the last vehicle record"};
+        QTest::newRow("line noise between records is not the end")
+            << fixture("survey_no_approach.svy").replace("END OF SURVEY DATA", "") << qint64(6)
+            << false << QStringList{"the end of the survey data"};
+        QTest::newRow("no header mark") << QByteArray("LOC CODE: 40217\r\n5,+,030,") << qint64(0)
+                                        << false << QStringList{"the survey header"};
+        QTest::newRow("nothing") << QByteArray() << qint64(0) << false << QStringList{};
+    }
+    void progressCountsRecordsAndNamesWhatIsMissing() {
+        QFETCH(QByteArray, received);
+        QFETCH(qint64, records);
+        QFETCH(bool, endSeen);
+        QFETCH(QStringList, missing);
+        // Whole and one byte at a time: the same count.
+        for (const qsizetype piece : {received.size(), qsizetype(1)}) {
+            DownloadProgress progress;
+            progress.start(0);
+            for (qsizetype at = 0; at < received.size(); at += std::max<qsizetype>(piece, 1)) {
+                progress.add(QByteArrayView(received).sliced(at).first(
+                                 std::min(piece, received.size() - at)),
+                             at);
+            }
+            QCOMPARE(progress.bytes(), received.size());
+            QCOMPARE(progress.records(), records);
+            QCOMPARE(progress.endSeen(), endSeen);
+            const QStringList found = progress.missing();
+            QCOMPARE(found.size(), missing.size());
+            for (qsizetype i = 0; i < found.size(); ++i) {
+                QVERIFY2(found[i].startsWith(missing[i]), qPrintable(found[i]));
+            }
+        }
+    }
+
+    void progressFiguresReadAsTheyShould() {
+        DownloadProgress progress;
+        progress.start(0);
+        progress.add(QByteArray(12345, 'x'), 1000);
+        progress.add("y", 3600 * 1000 + 1000);
+        QCOMPARE(progress.summary(3600 * 1000 + 2000 + 13 * 1000),
+                 QStringLiteral("12,346 bytes, 0 vehicle records, 1:00:15, 3 bytes/s"));
+        QCOMPARE(progress.quietMs(3600 * 1000 + 2000), qint64(1000));
+    }
+
+    // A sender that paces its bytes like the sign: the figures move as they
+    // come, the bytes reach the recording as they arrive, and the download
+    // is complete only once the end has come and the line has been quiet.
+    void pacedDownloadBecomesCompleteAfterTheQuiet() {
+        PtyPair pty;
+        QVERIFY(pty.ready());
+        SerialPortLink link;
+        QVERIFY(link.openDevice(pty.portEnd()).ok);
+        SharedValues shared;
+        DownloadReceiver receiver(link, shared);
+        QTemporaryDir folder;
+        DownloadRecording recording;
+        QVERIFY(!recording.start(recoveryFilePath(folder.path())));
+        receiver.setRecording(&recording);
+        receiver.setQuietTime(600);
+        QSignalSpy completed(&receiver, &DownloadReceiver::completed);
+        receiver.begin();
+        QFile sign(pty.signEnd());
+        QVERIFY(sign.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+
+        const QByteArray survey = fixture("survey_small.svy");
+        const qsizetype records = survey.indexOf("END OF");
+        qint64 lastRecords = -1;
+        for (qsizetype at = 0; at < records; at += 40) {
+            const QByteArray piece = survey.sliced(at, std::min<qsizetype>(40, records - at));
+            sign.write(piece);
+            QTRY_COMPARE(receiver.progress().bytes(), at + piece.size());
+            QVERIFY(receiver.progress().records() >= lastRecords);
+            lastRecords = receiver.progress().records();
+            QCOMPARE(fileOf(recoveryFilePath(folder.path())), survey.first(at + piece.size()));
+            QTest::qWait(30);
+        }
+        QCOMPARE(receiver.progress().records(), qint64(16));
+        // All records are in, but not the end: quiet is not complete.
+        QTest::qWait(900);
+        QCOMPARE(completed.size(), 0);
+        QVERIFY(!receiver.isComplete());
+
+        sign.write(survey.sliced(records));
+        QTRY_VERIFY(receiver.progress().endSeen());
+        QVERIFY(!receiver.isComplete());
+        QTRY_COMPARE(completed.size(), 1);
+        QVERIFY(receiver.isComplete());
+        QVERIFY(receiver.progress().quietMs(receiver.now()) >= 600);
+        QCOMPARE(shared.downloadText, survey);
+        QVERIFY(receiver.progress().missing().isEmpty());
+        QVERIFY(incompleteDownloadWarning(receiver.progress()).isEmpty());
+    }
+
+    // The sign stops half-way and the line stays quiet: never complete, and
+    // the warning names what is missing.
+    void downloadStoppingHalfWayIsWarnedOf() {
+        PtyPair pty;
+        QVERIFY(pty.ready());
+        SerialPortLink link;
+        QVERIFY(link.openDevice(pty.portEnd()).ok);
+        SharedValues shared;
+        DownloadReceiver receiver(link, shared);
+        receiver.setQuietTime(200);
+        QSignalSpy completed(&receiver, &DownloadReceiver::completed);
+        receiver.begin();
+        QFile sign(pty.signEnd());
+        QVERIFY(sign.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray survey = fixture("survey_small.svy");
+        const QByteArray half = survey.first(survey.indexOf("610,+,") + 4);
+        sign.write(half);
+        QTRY_COMPARE(shared.downloadText, half);
+        QTest::qWait(600);
+        QCOMPARE(completed.size(), 0);
+        const QString warning = incompleteDownloadWarning(receiver.progress());
+        QVERIFY2(warning.contains(QStringLiteral("the end of the survey data")),
+                 qPrintable(warning));
+        QVERIFY2(warning.contains(QStringLiteral("the rest of the last vehicle record (it stops "
+                                                 "after 1 of its 3 fields)")),
+                 qPrintable(warning));
+        QVERIFY2(warning.contains(QStringLiteral("8 vehicle records")), qPrintable(warning));
     }
 };
 

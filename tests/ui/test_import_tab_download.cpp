@@ -7,6 +7,7 @@
 #include "application.h"
 #include "database.h"
 #include "download_receiver.h"
+#include "download_recording.h"
 #include "import_tab.h"
 #include "main_window.h"
 #include "pty_pair.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace vimbel;
 using vimbel::testing::PtyPair;
@@ -138,11 +140,13 @@ class ImportTabDownloadTest : public QObject {
             << QStringList{"ok", "process"} << QStringList{kCorruptDownloadMessage};
         QTest::newRow("too little received")
             << QStringList{"ok", "noise", "process"} << QStringList{kCorruptDownloadMessage};
-        QTest::newRow("port that cannot open")
-            << QStringList{"ok2"} << QStringList{kPortLockedMessage};
+        // The message names the device and the system's reason.
+        const QString locked = portLockedMessage(
+            {false, QStringLiteral("/dev/no-such-serial-port: No such file or directory")});
+        QTest::newRow("port that cannot open") << QStringList{"ok2"} << QStringList{locked};
         // The last port set is 2, so the reset's reopen fails too.
         QTest::newRow("reset reopens a port that cannot open")
-            << QStringList{"ok2", "reset"} << QStringList{kPortLockedMessage, kPortLockedMessage};
+            << QStringList{"ok2", "reset"} << QStringList{locked, locked};
         QTest::newRow("reset at start opens port 1") << QStringList{"reset"} << QStringList{};
     }
     void messagesOfTheGuardedSteps() {
@@ -393,7 +397,12 @@ class ImportTabDownloadTest : public QObject {
         run("ok");
         send(sent);
         click("ProcessDownload");
-        QVERIFY(messenger_->texts().isEmpty());
+        // Cut off with no end after the records: processed on the warning's Yes.
+        const bool cut = QByteArray(QTest::currentDataTag()).startsWith("cut off");
+        QCOMPARE(messenger_->messages().size(), cut ? 1 : 0);
+        if (cut) {
+            QCOMPARE(messenger_->messages().first().title, QStringLiteral("Download Not Complete"));
+        }
         const QString added = QString::number(vehicles) + " records added";
         const QString direct = importAs("A");
         QCOMPARE(messenger_->lastText(), added);
@@ -448,6 +457,116 @@ class ImportTabDownloadTest : public QObject {
         const QString again = importAs("B");
         QCOMPARE(messenger_->lastText(), QStringLiteral("7 records added"));
         QCOMPARE(survey(again), survey(batch));
+    }
+
+    // A port the operator types by its device: the figures move while the
+    // sign sends, the download is complete once the end has come and the
+    // line has stayed quiet, it is kept as a raw file under its generated
+    // name, and the next start offers that port again.
+    void typedPortDownloadsToTheCompleteState() {
+        child<QComboBox>("PortList")->setEditText(pty_->portEnd());
+        QVERIFY(child<QRadioButton>("CommPortOther")->isChecked());
+        click("CommOK");
+        QVERIFY(messenger_->texts().isEmpty());
+        QCOMPARE(label("Label2"), portOpenLine(pty_->portEnd()));
+        QVERIFY(child<QWidget>("ProgressPanel")->isVisible());
+        tab_->receiver().setQuietTime(400);
+
+        const QByteArray survey = fixture("survey_small.svy");
+        QString figures = label("DownloadFigures");
+        for (qsizetype at = 0; at < survey.size(); at += 100) {
+            send(survey.sliced(at, std::min<qsizetype>(100, survey.size() - at)));
+            QVERIFY(label("DownloadFigures") != figures);
+            figures = label("DownloadFigures");
+            QVERIFY(!label("DownloadState").startsWith(QStringLiteral("Download complete")));
+        }
+        QVERIFY2(
+            figures.startsWith(QStringLiteral("%1 bytes, 16 vehicle records").arg(survey.size())),
+            qPrintable(figures));
+        QTRY_VERIFY(label("DownloadState").startsWith(QStringLiteral("Download complete")));
+        const QString kept = QStringLiteral("download-062103-1405-A.svy");
+        QCOMPARE(tab_->keptDownload(), kept);
+        QCOMPARE(fileBytes(folder_->filePath(kept)), survey + "\r\n");
+
+        click("ProcessDownload");
+        QVERIFY(messenger_->texts().isEmpty());
+        QCOMPARE(shown("Input_Batch_Number"), QStringLiteral("062103-A"));
+        QVERIFY(!QFile::exists(recoveryFilePath(folder_->path())));
+        // Saved under the operator's own name, the generated one goes.
+        saveAs(QStringLiteral("elm-street"));
+        QCOMPARE(fileBytes(folder_->filePath(QStringLiteral("elm-street.svy"))), survey + "\r\n");
+        QVERIFY(!QFile::exists(folder_->filePath(kept)));
+
+        app_.reset();
+        app_ = std::make_unique<VimbelApplication>(folder_->path(), *messenger_);
+        main_ = app_->showMainWindow();
+        QVERIFY(child<QRadioButton>("CommPortOther")->isChecked());
+        QCOMPARE(child<QComboBox>("PortList")->currentText(), pty_->portEnd());
+    }
+
+    // The sign stops half-way: "Process The Imported Data" first warns what
+    // is missing; No leaves the download coming in, Yes processes it.
+    void downloadStoppingHalfWayIsWarnedOfBeforeProcessing() {
+        run("ok");
+        const QByteArray survey = fixture("survey_small.svy");
+        send(survey.first(survey.indexOf("610,+,") + 6));
+        messenger_->answerNext(MessageAnswer::No);
+        click("ProcessDownload");
+        QCOMPARE(messenger_->messages().size(), 1);
+        const Message warning = messenger_->messages().first();
+        QCOMPARE(warning.title, QStringLiteral("Download Not Complete"));
+        QCOMPARE(warning.icon, MessageIcon::Warning);
+        QVERIFY2(warning.text.contains(QStringLiteral("Missing: the end of the survey data")),
+                 qPrintable(warning.text));
+        QVERIFY2(warning.text.contains(QStringLiteral("stops after 2 of its 3 fields")),
+                 qPrintable(warning.text));
+        QCOMPARE(shownPanels(), (QStringList{"ProcessPanel", "BlockPanel"}));
+        QVERIFY(tab_->serialLink().isOpen());
+        // The recovery file holds what came while it comes.
+        QCOMPARE(fileBytes(recoveryFilePath(folder_->path())), app_->shared().downloadText);
+
+        click("ProcessDownload");
+        QCOMPARE(messenger_->messages().size(), 2);
+        QCOMPARE(shownPanels(), kReview);
+        QCOMPARE(shown("Input_Batch_Number"), QStringLiteral("062103-A"));
+    }
+
+    // A run that ended mid-download (killed, a power cut) left the recovery
+    // file: the next start of the program keeps it as a raw file and offers
+    // to load it.
+    void nextStartOffersTheRecoveredDownload() {
+        app_.reset();
+        const QByteArray survey = fixture("survey_small.svy");
+        const QByteArray half = survey.first(survey.indexOf("610,+,") + 6);
+        QFile left(recoveryFilePath(folder_->path()));
+        QVERIFY(left.open(QIODevice::WriteOnly));
+        left.write(half);
+        left.close();
+
+        messenger_->clear();
+        app_ = std::make_unique<VimbelApplication>(folder_->path(), *messenger_);
+        QString batch;
+        QTimer::singleShot(300, app_.get(), [this, &batch] {
+            if (QWidget* number =
+                    app_->mainWindow()->findChild<QWidget*>(QStringLiteral("Input_Batch_Number"))) {
+                batch = number->property("text").toString();
+            }
+            app_->endProgram();
+        });
+        QCOMPARE(app_->run(), 0);
+        QCOMPARE(messenger_->messages().size(), 1);
+        const Message offer = messenger_->messages().first();
+        QCOMPARE(offer.title, QStringLiteral("Recovered Download"));
+        QCOMPARE(offer.buttons, MessageButtons::YesNo);
+        QVERIFY2(offer.text.contains(QStringLiteral("download-062103-1405-A.svy")),
+                 qPrintable(offer.text));
+        QVERIFY2(offer.text.contains(QStringLiteral("Missing: the end of the survey data")),
+                 qPrintable(offer.text));
+        QCOMPARE(batch, QStringLiteral("062103-A"));
+        QCOMPARE(app_->shared().receivedText, half);
+        QCOMPARE(fileBytes(folder_->filePath(QStringLiteral("download-062103-1405-A.svy"))),
+                 half + "\r\n");
+        QVERIFY(!QFile::exists(recoveryFilePath(folder_->path())));
     }
 
   private:

@@ -1,8 +1,37 @@
 #include "serial_link.h"
 
 #include <QSerialPort>
+#include <QSerialPortInfo>
 
 namespace vimbel {
+
+QList<SerialPortEntry> availableSerialPorts() {
+    QList<SerialPortEntry> entries;
+    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo& port : ports) {
+        entries.append(
+            {port.systemLocation(), port.description(), port.manufacturer(), port.serialNumber()});
+    }
+    return entries;
+}
+
+QString portEntryText(const SerialPortEntry& entry) {
+    QStringList about;
+    if (!entry.manufacturer.isEmpty()) {
+        about << entry.manufacturer;
+    }
+    if (!entry.serialNumber.isEmpty()) {
+        about << QStringLiteral("serial ") + entry.serialNumber;
+    }
+    QString text = entry.device;
+    if (!entry.description.isEmpty()) {
+        text += QStringLiteral("  ") + entry.description;
+    }
+    if (!about.isEmpty()) {
+        text += QStringLiteral(" (") + about.join(QStringLiteral(", ")) + u')';
+    }
+    return text;
+}
 
 PortMap PortMap::platformDefault() {
     PortMap map;
@@ -45,11 +74,26 @@ SerialPortLink::~SerialPortLink() = default;
 
 PortOpen SerialPortLink::open(int portNumber) {
     portNumber_ = portNumber;
+    device_.clear();
     close();
     const QString device = ports_.device(portNumber);
     if (device.isEmpty()) {
         return {false, QStringLiteral("There is no serial port #%1.").arg(portNumber)};
     }
+    return openLine(device);
+}
+
+PortOpen SerialPortLink::openDevice(const QString& device) {
+    portNumber_ = 0;
+    device_ = device;
+    close();
+    if (device.trimmed().isEmpty()) {
+        return {false, QStringLiteral("No serial device was named.")};
+    }
+    return openLine(device);
+}
+
+PortOpen SerialPortLink::openLine(const QString& device) {
     port_->setPortName(device);
     port_->setBaudRate(QSerialPort::Baud9600);
     port_->setParity(QSerialPort::NoParity);

@@ -1,0 +1,197 @@
+// vimbel-cli download and ports, run as real processes on one end of a
+// pseudo-terminal pair while the test plays the sign on the other: the bytes
+// reach the file as they arrive, whatever ends the program.
+#include "../ui/app_folder.h"
+#include "pty_pair.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+
+using vimbel::testing::PtyPair;
+
+namespace {
+
+QByteArray fixture(const char* name) {
+    QFile f(QStringLiteral(VIMBEL_FIXTURES "/") + QString::fromLatin1(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray fileOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct Run {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+Run runCli(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral(VIMBEL_CLI), arguments);
+    Run run;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
+        return run;
+    }
+    run.status = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+// The sign: paced pieces, as a sign at 9600 baud sends them.
+void sendPaced(QFile& sign, const QByteArray& bytes) {
+    for (qsizetype at = 0; at < bytes.size(); at += 64) {
+        sign.write(bytes.sliced(at, std::min<qsizetype>(64, bytes.size() - at)));
+        QTest::qWait(20);
+    }
+}
+
+}  // namespace
+
+class CliDownloadTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init() {
+        pty_ = std::make_unique<PtyPair>();
+        QVERIFY(pty_->ready());
+        out_ = folder_.filePath(QStringLiteral("june3.svy"));
+        QFile::remove(out_);
+    }
+    void cleanup() { pty_.reset(); }
+
+    // The whole download, ended by the end of the survey data and a quiet
+    // line: exactly the bytes sent, and imported as the same survey as the
+    // file the windows would save.
+    void downloadWritesExactlyTheBytesSent() {
+        QProcess cli;
+        startDownload(cli, {QStringLiteral("--quiet-seconds"), QStringLiteral("0.5"),
+                            QStringLiteral("--timeout"), QStringLiteral("60")});
+        const QByteArray survey = fixture("survey_small.svy") +
+                                  "Temp 21\xB0"
+                                  "C\r\n";
+        sendPaced(*sign_, survey);
+        QVERIFY(cli.waitForFinished(30000));
+        const QString err = QString::fromUtf8(cli.readAllStandardError());
+        QCOMPARE(cli.exitCode(), 0);
+        QCOMPARE(fileOf(out_), survey);
+        QVERIFY2(err.contains(QStringLiteral("download complete: %1 bytes, 16 vehicle records")
+                                  .arg(survey.size())),
+                 qPrintable(err));
+
+        vimbel::testing::AppFolder app;
+        const QStringList fields = {QStringLiteral("--db"),        app.databasePath(),
+                                    QStringLiteral("--location"),  QStringLiteral("Elm Street"),
+                                    QStringLiteral("--direction"), QStringLiteral("North"),
+                                    QStringLiteral("--zone"),      QStringLiteral("School"),
+                                    QStringLiteral("--trailer")};
+        const Run downloaded = runCli(QStringList{QStringLiteral("import"), out_} + fields +
+                                      QStringList{QStringLiteral("A")});
+        QCOMPARE(downloaded.status, 0);
+        const QString saved = folder_.filePath(QStringLiteral("saved.svy"));
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(survey + "\r\n");  // as the raw-file dialog saves it
+        file.close();
+        const Run windows = runCli(QStringList{QStringLiteral("import"), saved} + fields +
+                                   QStringList{QStringLiteral("B")});
+        QCOMPARE(windows.status, 0);
+        QCOMPARE(downloaded.out, windows.out);
+        QVERIFY2(downloaded.out.contains(QStringLiteral("records added")),
+                 qPrintable(downloaded.out));
+    }
+
+    // Killed outright half-way, or stopped with Ctrl-C: every byte that came
+    // is in the file; Ctrl-C also names what is missing.
+    void stoppedHalfWayKeepsEveryByte_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGKILL") << int(SIGKILL);
+        QTest::newRow("Ctrl-C") << int(SIGINT);
+    }
+    void stoppedHalfWayKeepsEveryByte() {
+        QFETCH(int, signal);
+        QProcess cli;
+        startDownload(cli, {});
+        const QByteArray survey = fixture("survey_small.svy");
+        const QByteArray half = survey.first(survey.size() / 2);
+        sendPaced(*sign_, half);
+        QTRY_COMPARE(fileOf(out_), half);
+        QCOMPARE(cli.state(), QProcess::Running);
+        ::kill(pid_t(cli.processId()), signal);
+        QVERIFY(cli.waitForFinished(10000));
+        QCOMPARE(fileOf(out_), half);
+        if (signal == SIGINT) {
+            QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(cli.exitCode(), 2);
+            const QString err = QString::fromUtf8(cli.readAllStandardError());
+            QVERIFY2(err.contains(QStringLiteral("stopped by Ctrl-C")), qPrintable(err));
+            QVERIFY2(err.contains(QStringLiteral("Missing: the end of the survey data")),
+                     qPrintable(err));
+        }
+    }
+
+    void portThatIsNotThereNamesDeviceAndReason() {
+        const Run run =
+            runCli({QStringLiteral("download"), QStringLiteral("--port"),
+                    QStringLiteral("/dev/no-such-serial-port"), QStringLiteral("--out"), out_});
+        QCOMPARE(run.status, 2);
+        QVERIFY2(
+            run.err.contains(QStringLiteral("/dev/no-such-serial-port: No such file or directory")),
+            qPrintable(run.err));
+        QVERIFY(!QFile::exists(out_));
+    }
+
+    void fileThatExistsIsNeverWrittenOver() {
+        QFile file(out_);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("an earlier download");
+        file.close();
+        const Run run = runCli({QStringLiteral("download"), QStringLiteral("--port"),
+                                pty_->portEnd(), QStringLiteral("--out"), out_});
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("already exists")), qPrintable(run.err));
+        QCOMPARE(fileOf(out_), QByteArray("an earlier download"));
+    }
+
+    void timeoutWithNothingLeavesNoFile() {
+        const Run run = runCli({QStringLiteral("download"), QStringLiteral("--port"),
+                                pty_->portEnd(), QStringLiteral("--out"), out_,
+                                QStringLiteral("--timeout"), QStringLiteral("0.3")});
+        QCOMPARE(run.status, 2);
+        QVERIFY2(run.err.contains(QStringLiteral("nothing came from the sign")),
+                 qPrintable(run.err));
+        QVERIFY(!QFile::exists(out_));
+    }
+
+    void portsAreListed() {
+        const Run run = runCli({QStringLiteral("ports")});
+        QCOMPARE(run.status, 0);
+        QVERIFY(!run.out.isEmpty());
+    }
+
+  private:
+    void startDownload(QProcess& cli, const QStringList& more) {
+        cli.start(QStringLiteral(VIMBEL_CLI),
+                  QStringList{QStringLiteral("download"), QStringLiteral("--port"), pty_->portEnd(),
+                              QStringLiteral("--out"), out_} +
+                      more);
+        QVERIFY(cli.waitForStarted(10000));
+        // The port is open once the program says it waits for the sign.
+        QTRY_VERIFY(QFile::exists(out_));
+        sign_ = std::make_unique<QFile>(pty_->signEnd());
+        QVERIFY(sign_->open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    }
+
+    QTemporaryDir folder_;
+    QString out_;
+    std::unique_ptr<PtyPair> pty_;
+    std::unique_ptr<QFile> sign_;
+};
+
+QTEST_MAIN(CliDownloadTest)
+#include "test_cli_download.moc"
