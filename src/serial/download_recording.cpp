@@ -2,7 +2,9 @@
 
 #include "durable_file.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 
 namespace vimbel {
 
@@ -10,9 +12,36 @@ QString recoveryFilePath(const QString& folder) {
     return QDir(folder).filePath(kRecoveryFileName);
 }
 
+namespace {
+
+QString setAsideName(const QString& path) {
+    const QFileInfo recovery(path);
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (int n = 0;; ++n) {
+        const QString name =
+            QStringLiteral("%1-%2%3.%4")
+                .arg(recovery.completeBaseName(), stamp,
+                     n == 0 ? QString() : QStringLiteral("-%1").arg(n), recovery.suffix());
+        const QString candidate = recovery.dir().filePath(name);
+        if (!QFileInfo::exists(candidate)) {
+            return candidate;
+        }
+    }
+}
+
+}  // namespace
+
 std::optional<QString> DownloadRecording::start(const QString& path) {
     finish();
     bytes_.clear();
+    if (QFileInfo(path).size() > 0) {
+        const QString aside = setAsideName(path);
+        if (!QFile::rename(path, aside)) {
+            return QStringLiteral(
+                       "%1 holds an earlier download that could not be moved aside to %2")
+                .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(aside));
+        }
+    }
     file_.setFileName(path);
     if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), file_.errorString());

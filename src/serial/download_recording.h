@@ -22,8 +22,10 @@ class DownloadRecording {
   public:
     ~DownloadRecording() { finish(); }
 
-    // Creates the file, or empties it; nothing when it is open, else the
-    // reason naming the file.
+    // Creates the file; nothing when it is open, else the reason naming the
+    // file. A file left there with bytes in it holds a download that was
+    // never kept elsewhere (a raw file could not be written): it is moved
+    // aside under a dated name first, never emptied.
     std::optional<QString> start(const QString& path);
     // Appends and flushes; the reason when the bytes could not be written
     // (they are still kept in bytes()).

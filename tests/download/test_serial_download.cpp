@@ -7,6 +7,7 @@
 #include "serial_link.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -314,6 +315,28 @@ class SerialDownloadTest : public QObject {
         QCOMPARE(progress.summary(3600 * 1000 + 2000 + 13 * 1000),
                  QStringLiteral("12,346 bytes, 0 vehicle records, 1:00:15, 3 bytes/s"));
         QCOMPARE(progress.quietMs(3600 * 1000 + 2000), qint64(1000));
+    }
+
+    // A recovery file that still holds a download nobody kept (its raw file
+    // could not be written) is moved aside by the next download, not emptied.
+    void unkeptRecoveryFileIsMovedAsideNotEmptied() {
+        QTemporaryDir folder;
+        const QString path = recoveryFilePath(folder.path());
+        {
+            QFile left(path);
+            QVERIFY(left.open(QIODevice::WriteOnly));
+            left.write("+025,10:15,06/21/03 left by the last run");
+        }
+        DownloadRecording recording;
+        QVERIFY(!recording.start(path));
+        QVERIFY(!recording.append("+030"));
+        recording.finish();
+        QCOMPARE(fileOf(path), QByteArray("+030"));
+        const QStringList aside =
+            QDir(folder.path()).entryList({QStringLiteral("download-in-progress-*.rcv")});
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(fileOf(QDir(folder.path()).filePath(aside.front())),
+                 QByteArray("+025,10:15,06/21/03 left by the last run"));
     }
 
     // A sender that paces its bytes like the sign: the figures move as they
