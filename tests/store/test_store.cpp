@@ -453,94 +453,53 @@ class StoreTest : public QObject {
         QTest::addColumn<QString>("read");
         const int sign = kTwoDigitYearsNear;
         const auto row = [](const char* name) { return &QTest::newRow(name); };
-        *row("stored date") << "stored date"
-                            << "2003-06-21" << sign << "2003-06-21";
-        *row("stored date, leap day") << "stored date"
-                                      << "2004-02-29" << sign << "2004-02-29";
-        *row("stored date, 02/30") << "stored date"
-                                   << "2003-02-30" << sign << "";
-        *row("stored date, shown form") << "stored date"
-                                        << "06/21/2003" << sign << "";
-        *row("stored date, blank") << "stored date"
-                                   << "" << sign << "";
-        *row("stored time") << "stored time"
-                            << "14:05" << sign << "14:05";
-        *row("stored time, midnight") << "stored time"
-                                      << "00:00" << sign << "00:00";
-        *row("stored time, 24:00") << "stored time"
-                                   << "24:00" << sign << "";
-        *row("stored time, 9:5") << "stored time"
-                                 << "9:5" << sign << "";
-        *row("stored time, blank") << "stored time"
-                                   << "" << sign << "";
-        *row("shown date, four-digit year") << "shown date"
-                                            << "06/21/2003" << sign << "2003-06-21";
-        *row("shown date, two-digit year") << "shown date"
-                                           << "06/21/03" << sign << "2003-06-21";
-        *row("shown date, single digits") << "shown date"
-                                          << "6/1/03" << sign << "2003-06-01";
-        *row("shown date, blanks around") << "shown date"
-                                          << " 06/21/2003 " << sign << "2003-06-21";
-        *row("shown date, last century in full") << "shown date"
-                                                 << "12/31/1999" << sign << "1999-12-31";
-        *row("shown date, '99 is in the sign's century") << "shown date"
-                                                         << "12/31/99" << sign << "2099-12-31";
-        *row("shown date, '99 near 2003") << "shown date"
-                                          << "12/31/99" << 2003 << "1999-12-31";
-        *row("shown date, '00 near 1998") << "shown date"
-                                          << "01/02/00" << 1998 << "2000-01-02";
-        *row("shown date, leap day") << "shown date"
-                                     << "02/29/04" << sign << "2004-02-29";
-        *row("shown date, 02/30") << "shown date"
-                                  << "02/30/2003" << sign << "";
-        *row("shown date, 02/29 of a common year") << "shown date"
-                                                   << "02/29/2003" << sign << "";
-        *row("shown date, month 13") << "shown date"
-                                     << "13/45/2003" << sign << "";
-        *row("shown date, one-digit year") << "shown date"
-                                           << "06/21/3" << sign << "";
-        *row("shown date, blank inside") << "shown date"
-                                         << "06/ 21/2003" << sign << "";
-        *row("shown date, sign") << "shown date"
-                                 << "+6/21/2003" << sign << "";
-        *row("shown date, dashes") << "shown date"
-                                   << "06-21-2003" << sign << "";
-        *row("shown date, stored form") << "shown date"
-                                        << "2003-06-21" << sign << "";
-        *row("shown date, blank") << "shown date"
-                                  << "" << sign << "";
-        *row("shown date, blanks only") << "shown date"
-                                        << "   " << sign << "";
-        *row("shown time, 24-hour") << "shown time"
-                                    << "14:05" << sign << "14:05";
-        *row("shown time, one-digit hour") << "shown time"
-                                           << "9:05" << sign << "09:05";
-        *row("shown time, blanks around") << "shown time"
-                                          << " 14:05 " << sign << "14:05";
-        *row("shown time, afternoon") << "shown time"
-                                      << "02:30 PM" << sign << "14:30";
-        *row("shown time, after midnight") << "shown time"
-                                           << "12:05 am" << sign << "00:05";
-        *row("shown time, noon") << "shown time"
-                                 << "12:00 PM" << sign << "12:00";
-        *row("shown time, 13 o'clock PM") << "shown time"
-                                          << "13:10 PM" << sign << "";
-        *row("shown time, 00 AM") << "shown time"
-                                  << "00:05 AM" << sign << "";
-        *row("shown time, 24:00") << "shown time"
-                                  << "24:00" << sign << "";
-        *row("shown time, minute 60") << "shown time"
-                                      << "23:60" << sign << "";
-        *row("shown time, 9:5") << "shown time"
-                                << "9:5" << sign << "";
-        *row("shown time, one-digit minute") << "shown time"
-                                             << "14:5" << sign << "";
-        *row("shown time, no number") << "shown time"
-                                      << "1x:05" << sign << "";
-        *row("shown time, blank") << "shown time"
-                                  << "" << sign << "";
-        *row("shown time, blanks only") << "shown time"
-                                        << "  " << sign << "";
+        *row("stored date") << "stored date" << "2003-06-21" << sign << "2003-06-21";
+        *row("stored date, leap day") << "stored date" << "2004-02-29" << sign << "2004-02-29";
+        *row("stored date, 02/30") << "stored date" << "2003-02-30" << sign << "";
+        *row("stored date, shown form") << "stored date" << "06/21/2003" << sign << "";
+        *row("stored date, blank") << "stored date" << "" << sign << "";
+        *row("stored time") << "stored time" << "14:05" << sign << "14:05";
+        *row("stored time, midnight") << "stored time" << "00:00" << sign << "00:00";
+        *row("stored time, 24:00") << "stored time" << "24:00" << sign << "";
+        *row("stored time, 9:5") << "stored time" << "9:5" << sign << "";
+        *row("stored time, blank") << "stored time" << "" << sign << "";
+        *row("shown date, four-digit year") << "shown date" << "06/21/2003" << sign << "2003-06-21";
+        *row("shown date, two-digit year") << "shown date" << "06/21/03" << sign << "2003-06-21";
+        *row("shown date, single digits") << "shown date" << "6/1/03" << sign << "2003-06-01";
+        *row("shown date, blanks around") << "shown date" << " 06/21/2003 " << sign
+                                          << "2003-06-21";
+        *row("shown date, last century in full") << "shown date" << "12/31/1999" << sign
+                                                 << "1999-12-31";
+        *row("shown date, '99 is in the sign's century") << "shown date" << "12/31/99" << sign
+                                                         << "2099-12-31";
+        *row("shown date, '99 near 2003") << "shown date" << "12/31/99" << 2003 << "1999-12-31";
+        *row("shown date, '00 near 1998") << "shown date" << "01/02/00" << 1998 << "2000-01-02";
+        *row("shown date, leap day") << "shown date" << "02/29/04" << sign << "2004-02-29";
+        *row("shown date, 02/30") << "shown date" << "02/30/2003" << sign << "";
+        *row("shown date, 02/29 of a common year") << "shown date" << "02/29/2003" << sign << "";
+        *row("shown date, month 13") << "shown date" << "13/45/2003" << sign << "";
+        *row("shown date, one-digit year") << "shown date" << "06/21/3" << sign << "";
+        *row("shown date, blank inside") << "shown date" << "06/ 21/2003" << sign << "";
+        *row("shown date, sign") << "shown date" << "+6/21/2003" << sign << "";
+        *row("shown date, dashes") << "shown date" << "06-21-2003" << sign << "";
+        *row("shown date, stored form") << "shown date" << "2003-06-21" << sign << "";
+        *row("shown date, blank") << "shown date" << "" << sign << "";
+        *row("shown date, blanks only") << "shown date" << "   " << sign << "";
+        *row("shown time, 24-hour") << "shown time" << "14:05" << sign << "14:05";
+        *row("shown time, one-digit hour") << "shown time" << "9:05" << sign << "09:05";
+        *row("shown time, blanks around") << "shown time" << " 14:05 " << sign << "14:05";
+        *row("shown time, afternoon") << "shown time" << "02:30 PM" << sign << "14:30";
+        *row("shown time, after midnight") << "shown time" << "12:05 am" << sign << "00:05";
+        *row("shown time, noon") << "shown time" << "12:00 PM" << sign << "12:00";
+        *row("shown time, 13 o'clock PM") << "shown time" << "13:10 PM" << sign << "";
+        *row("shown time, 00 AM") << "shown time" << "00:05 AM" << sign << "";
+        *row("shown time, 24:00") << "shown time" << "24:00" << sign << "";
+        *row("shown time, minute 60") << "shown time" << "23:60" << sign << "";
+        *row("shown time, 9:5") << "shown time" << "9:5" << sign << "";
+        *row("shown time, one-digit minute") << "shown time" << "14:5" << sign << "";
+        *row("shown time, no number") << "shown time" << "1x:05" << sign << "";
+        *row("shown time, blank") << "shown time" << "" << sign << "";
+        *row("shown time, blanks only") << "shown time" << "  " << sign << "";
     }
     void datesAndTimesAreReadInTheirForms() {
         QFETCH(QString, form);
