@@ -332,6 +332,18 @@ int runVehicles(const QCommandLineParser& p, Database& db, CommandContext& conte
     return writeTable(vehicleTable(db, batch), p.isSet(QStringLiteral("csv")), context);
 }
 
+// The sheets of a report's PDF: the pages' own (Letter) unless A4 is asked
+// for; nothing for a name that is neither.
+std::optional<std::optional<QPageSize>> paperNamed(const QString& name) {
+    if (name.isEmpty() || name.compare(QLatin1String("letter"), Qt::CaseInsensitive) == 0) {
+        return std::optional<QPageSize>();
+    }
+    if (name.compare(QLatin1String("a4"), Qt::CaseInsensitive) == 0) {
+        return std::optional<QPageSize>(QPageSize(QPageSize::A4));
+    }
+    return std::nullopt;
+}
+
 int runReport(const QCommandLineParser& p, Database& db, CommandContext& context) {
     const QString batch = p.positionalArguments().first();
     const int kind = reportKindNamed(p.value(QStringLiteral("kind")));
@@ -344,6 +356,11 @@ int runReport(const QCommandLineParser& p, Database& db, CommandContext& context
     if (pdf.isEmpty()) {
         return complain(context, exit_status::Refused,
                         QStringLiteral("report: name the PDF file with --pdf"));
+    }
+    const std::optional<std::optional<QPageSize>> paper = paperNamed(p.value(QStringLiteral("paper")));
+    if (!paper) {
+        return complain(context, exit_status::Refused,
+                        QStringLiteral("report: --paper must be letter or a4"));
     }
     const std::optional<ShownSurvey> survey = surveyOf(db, batch);
     if (!survey) {
@@ -363,7 +380,7 @@ int runReport(const QCommandLineParser& p, Database& db, CommandContext& context
         return complain(context, exit_status::Failed,
                         QStringLiteral("the %1 built no page").arg(reportTitle(kind)));
     }
-    if (const std::optional<QString> failed = writePdf(vp.document(), pdf)) {
+    if (const std::optional<QString> failed = writePdf(vp.document(), pdf, *paper)) {
         return complain(context, exit_status::Failed,
                         QStringLiteral("the report could not be written to %1: %2; a file of "
                                        "that name that was there before is left as it was")
@@ -431,7 +448,7 @@ QList<Command> commands() {
          runVehicles},
         {QStringLiteral("report"),
          QStringLiteral("BATCH --kind summary|percentile|comparison|flow15|flowhour --pdf "
-                        "OUT.pdf [--bw]"),
+                        "OUT.pdf [--bw] [--paper a4]"),
          QStringLiteral("Files the survey's report as a PDF, the same pages the print preview "
                         "shows."),
          1,
@@ -440,7 +457,11 @@ QList<Command> commands() {
                       QStringLiteral("KIND")),
           valueOption(QStringLiteral("pdf"), QStringLiteral("The PDF file to write."),
                       QStringLiteral("OUT.pdf")),
-          flagOption(QStringLiteral("bw"), QStringLiteral("Laser (B&W) colours for the chart."))},
+          flagOption(QStringLiteral("bw"), QStringLiteral("Laser (B&W) colours for the chart.")),
+          valueOption(QStringLiteral("paper"),
+                      QStringLiteral("letter (the default) or a4: on A4 the Letter pages are "
+                                     "scaled to fit."),
+                      QStringLiteral("PAPER"))},
          runReport},
     };
 }
