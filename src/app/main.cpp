@@ -1,14 +1,34 @@
-// The program: starts from its application folder, where the survey
-// database vimbel.mdb lives beside it.
+// The program: finds the folder of its surveys (beside it in a portable
+// install, the per-user data folder otherwise) and starts the main window.
 #include "application.h"
+#include "data_folder.h"
 #include "messenger.h"
+#include "store_error.h"
 
 #include <QApplication>
+#include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv) {
+    // Answered before any window system is needed.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("vimbel %s\n", VIMBEL_VERSION);
+            return 0;
+        }
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vimbel Traffic Analysis System"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.vimbel.Vimbel"));
     vimbel::BoxMessenger messenger;
-    vimbel::VimbelApplication vimbel(QCoreApplication::applicationDirPath(), messenger);
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    QString dataFolder = programFolder;
+    try {
+        dataFolder = vimbel::chooseDataFolder(vimbel::standardDataPlaces(programFolder)).folder;
+    } catch (const vimbel::StoreError& e) {
+        // Said once here; the windows then work on the program's folder.
+        messenger.inform(e.message());
+    }
+    vimbel::VimbelApplication vimbel(dataFolder, messenger);
     return vimbel.run();
 }

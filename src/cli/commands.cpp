@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include "data_folder.h"
 #include "db_maintenance.h"
 #include "download_commands.h"
 #include "download_format.h"
@@ -42,6 +43,11 @@ QString batchKindChoice() {
     QStringList names = batchReportNames();
     const QString last = names.takeLast();
     return names.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+}
+
+// The folder of the database the windows use, where no --db names another.
+QString dataFolderOf(const CommandContext& context) {
+    return context.findDataFolder ? context.findDataFolder() : context.appFolder;
 }
 
 // The rows under their captions in columns two blanks apart, for reading on
@@ -94,8 +100,8 @@ QCommandLineOption helpOption() {
 
 QCommandLineOption dbOption() {
     return QCommandLineOption(QStringLiteral("db"),
-                              QStringLiteral("The survey database (default: vimbel.mdb beside "
-                                             "the program)."),
+                              QStringLiteral("The survey database (default: vimbel.mdb in the "
+                                             "data folder, as \"where\" names it)."),
                               QStringLiteral("PATH"));
 }
 
@@ -342,6 +348,18 @@ int runVehicles(const QCommandLineParser& p, Database& db, CommandContext& conte
     return writeTable(vehicleTable(db, batch), p.isSet(QStringLiteral("csv")), context);
 }
 
+// The sheets of a report's PDF: the pages' own (Letter) unless A4 is asked
+// for; nothing for a name that is neither.
+std::optional<std::optional<QPageSize>> paperNamed(const QString& name) {
+    if (name.isEmpty() || name.compare(QLatin1String("letter"), Qt::CaseInsensitive) == 0) {
+        return std::optional<QPageSize>();
+    }
+    if (name.compare(QLatin1String("a4"), Qt::CaseInsensitive) == 0) {
+        return std::optional<QPageSize>(QPageSize(QPageSize::A4));
+    }
+    return std::nullopt;
+}
+
 int runReport(const QCommandLineParser& p, Database& db, CommandContext& context) {
     const QString batch = p.positionalArguments().first();
     const std::optional<ReportKind> chosen = reportKindNamed(p.value(QStringLiteral("kind")));
@@ -354,6 +372,11 @@ int runReport(const QCommandLineParser& p, Database& db, CommandContext& context
     if (pdf.isEmpty()) {
         return complain(context, exit_status::Refused,
                         QStringLiteral("report: name the PDF file with --pdf"));
+    }
+    const std::optional<std::optional<QPageSize>> paper = paperNamed(p.value(QStringLiteral("paper")));
+    if (!paper) {
+        return complain(context, exit_status::Refused,
+                        QStringLiteral("report: --paper must be letter or a4"));
     }
     const std::optional<ShownSurvey> survey = surveyOf(db, batch);
     if (!survey) {
@@ -373,7 +396,7 @@ int runReport(const QCommandLineParser& p, Database& db, CommandContext& context
         return complain(context, exit_status::Failed,
                         QStringLiteral("the %1 built no page").arg(reportTitle(kind)));
     }
-    if (const std::optional<QString> failed = writePdf(vp.document(), pdf)) {
+    if (const std::optional<QString> failed = writePdf(vp.document(), pdf, *paper)) {
         return complain(context, exit_status::Failed,
                         QStringLiteral("the report could not be written to %1: %2; a file of "
                                        "that name that was there before is left as it was")
@@ -440,14 +463,19 @@ QList<Command> commands() {
          {csv},
          runVehicles},
         {QStringLiteral("report"),
-         QStringLiteral("BATCH --kind %1 --pdf OUT.pdf [--bw]").arg(batchReportNames().join(u'|')),
+         QStringLiteral("BATCH --kind %1 --pdf OUT.pdf [--bw] [--paper a4]")
+             .arg(batchReportNames().join(u'|')),
          QStringLiteral("Files the survey's report as a PDF, the same pages the print preview "
                         "shows."),
          1,
          {valueOption(QStringLiteral("kind"), batchKindChoice() + u'.', QStringLiteral("KIND")),
           valueOption(QStringLiteral("pdf"), QStringLiteral("The PDF file to write."),
                       QStringLiteral("OUT.pdf")),
-          flagOption(QStringLiteral("bw"), QStringLiteral("Laser (B&W) colours for the chart."))},
+          flagOption(QStringLiteral("bw"), QStringLiteral("Laser (B&W) colours for the chart.")),
+          valueOption(QStringLiteral("paper"),
+                      QStringLiteral("letter (the default) or a4: on A4 the Letter pages are "
+                                     "scaled to fit."),
+                      QStringLiteral("PAPER"))},
          runReport},
         {QStringLiteral("stats"),
          QStringLiteral("BATCH [FILTERS] [--bins 1|2|5|10] [--json | --csv]"),
@@ -541,7 +569,7 @@ QString fileCommandHelp(const FileCommand& command, const QCommandLineParser& p)
     return QStringLiteral("Usage: %1 %2 [--db PATH]\n").arg(kProgram, command.name) +
            p.helpText().section(u'\n', 1) +
            QStringLiteral(
-               "\nWithout --db: vimbel.mdb, vimbel.bak and vimbel.emp beside the program.\n"
+               "\nWithout --db: vimbel.mdb, vimbel.bak and vimbel.emp in the data folder.\n"
                "With --db PATH: the backup is beside PATH under its name ending in .bak\n"
                "(/data/county.mdb: /data/county.bak).\n"
                "Exit status: 0 done, 1 refused (damaged, in use, no backup), 2 failed.\n");
@@ -553,7 +581,7 @@ int runFileCommand(const FileCommand& command, const QStringList& rest, CommandC
     p.addOption(helpOption());
     p.addOption(QCommandLineOption(QStringLiteral("db"),
                                    QStringLiteral("The survey database (default: vimbel.mdb "
-                                                  "beside the program)."),
+                                                  "in the data folder)."),
                                    QStringLiteral("PATH")));
     if (!p.parse(QStringList{kProgram} + rest)) {
         return complain(context, exit_status::Refused,
@@ -567,10 +595,10 @@ int runFileCommand(const FileCommand& command, const QStringList& rest, CommandC
         return complain(context, exit_status::Refused,
                         command.name + QStringLiteral(": takes no arguments"));
     }
-    const MaintainedFiles files = p.isSet(QStringLiteral("db"))
-                                      ? filesBeside(p.value(QStringLiteral("db")))
-                                      : filesInFolder(context.appFolder);
     try {
+        const MaintainedFiles files = p.isSet(QStringLiteral("db"))
+                                          ? filesBeside(p.value(QStringLiteral("db")))
+                                          : filesInFolder(dataFolderOf(context));
         return command.run(files, context);
     } catch (const StoreError& e) {
         return maintenanceFailed(context, e);
@@ -586,11 +614,12 @@ QString usageLine(const Command& command) {
 }
 
 QString overview() {
-    QString text = QStringLiteral(
-                       "Usage: %1 [--db PATH] COMMAND ...\n\n"
-                       "Works on vimbel.mdb beside the program, or on --db PATH.\n\n"
-                       "Commands:\n")
-                       .arg(kProgram);
+    QString text =
+        QStringLiteral(
+            "Usage: %1 [--db PATH] COMMAND ...\n\n"
+            "Works on vimbel.mdb in the data folder (%1 where names it), or on --db PATH.\n\n"
+            "Commands:\n")
+            .arg(kProgram);
     for (const Command& command : commands()) {
         text +=
             QStringLiteral("  %1  %2\n").arg(command.name.leftJustified(9), command.description);
@@ -601,6 +630,13 @@ QString overview() {
             QStringLiteral("  %1  %2\n").arg(command.name.leftJustified(9), command.description);
     }
     text += downloadCommandsOverview();
+    text += QStringLiteral(
+        "\nSetting up:\n"
+        "  where      Prints the data folder: where vimbel.mdb, its backups and the "
+        "raw downloads are.\n"
+        "  init       Makes a new empty survey database at --db PATH; never overwrites "
+        "a file.\n"
+        "  --version  Prints the program's version.\n");
     text += QStringLiteral(
                 "\n%1 COMMAND --help tells more.\n"
                 "Exit status: 0 done, 1 refused, 2 the data or the database failed.\n")
@@ -664,10 +700,11 @@ int runNamed(const Command& command, const QStringList& rest, CommandContext& co
                             ? command.name + QStringLiteral(": takes no arguments")
                             : command.name + QStringLiteral(": name one batch number"));
     }
-    const QString path = p.isSet(QStringLiteral("db")) ? p.value(QStringLiteral("db"))
-                                                       : databasePathIn(context.appFolder);
+    QString path;
     std::optional<Database> db;
     try {
+        path = p.isSet(QStringLiteral("db")) ? p.value(QStringLiteral("db"))
+                                             : databasePathIn(dataFolderOf(context));
         db.emplace(Database::open(path));
     } catch (const StoreError& e) {
         return complain(
@@ -738,8 +775,88 @@ QString commandOf(const QStringList& arguments) {
     return at < 0 ? QString() : arguments[at];
 }
 
+namespace {
+
+// "where": the folder of the database in use, the data folder or the one
+// holding --db PATH.
+int runWhere(const QCommandLineParser& p, CommandContext& context) {
+    try {
+        const QString folder = p.isSet(QStringLiteral("db"))
+                                   ? QFileInfo(p.value(QStringLiteral("db"))).absolutePath()
+                                   : dataFolderOf(context);
+        write(context.out, QDir::toNativeSeparators(folder) + u'\n');
+        return exit_status::Ok;
+    } catch (const StoreError& e) {
+        return complain(context, exit_status::Failed, e.message());
+    }
+}
+
+// "init --db PATH": a new empty database for another office or a test run.
+int runInit(const QCommandLineParser& p, CommandContext& context) {
+    if (!p.isSet(QStringLiteral("db"))) {
+        return complain(context, exit_status::Refused,
+                        QStringLiteral("init: name the new database with --db PATH"));
+    }
+    const QString path = p.value(QStringLiteral("db"));
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
+        return complain(context, exit_status::Refused,
+                        QStringLiteral("init: %1 exists already; it is left as it is")
+                            .arg(QDir::toNativeSeparators(path)));
+    }
+    try {
+        makeEmptySurveyDatabase(path, standardDataPlaces(context.appFolder).emptyCopies);
+    } catch (const StoreError& e) {
+        return complain(context, exit_status::Failed, QStringLiteral("init: ") + e.message());
+    }
+    write(
+        context.out,
+        QStringLiteral("Made the empty survey database %1\n").arg(QDir::toNativeSeparators(path)));
+    return exit_status::Ok;
+}
+
+// The commands that set a database up rather than work on one; nothing is
+// opened before they run.
+std::optional<int> runSetupCommand(const QString& name, const QStringList& rest,
+                                   CommandContext& context) {
+    const auto run = name == QLatin1String("where")  ? runWhere
+                     : name == QLatin1String("init") ? runInit
+                                                     : nullptr;
+    if (run == nullptr) {
+        return std::nullopt;
+    }
+    QCommandLineParser p;
+    p.addOption(helpOption());
+    p.addOption(dbOption());
+    if (!p.parse(QStringList{kProgram} + rest)) {
+        return complain(context, exit_status::Refused, name + QStringLiteral(": ") + p.errorText());
+    }
+    if (p.isSet(QStringLiteral("help"))) {
+        write(context.out, QStringLiteral("Usage: %1 %2 [--db PATH]\n").arg(kProgram, name) +
+                               p.helpText().section(u'\n', 1));
+        return exit_status::Ok;
+    }
+    if (!p.positionalArguments().isEmpty()) {
+        return complain(context, exit_status::Refused,
+                        name + QStringLiteral(": takes no arguments"));
+    }
+    return run(p, context);
+}
+
+}  // namespace
+
 int runCommand(const QStringList& arguments, CommandContext& context) {
+    if (arguments == QStringList{QStringLiteral("--version")}) {
+        write(context.out, kProgram + QStringLiteral(" " VIMBEL_VERSION "\n"));
+        return exit_status::Ok;
+    }
     const QString name = commandOf(arguments);
+    if (!name.isEmpty()) {
+        QStringList rest = arguments;
+        rest.removeAt(commandIndex(arguments));
+        if (const std::optional<int> status = runSetupCommand(name, rest, context)) {
+            return *status;
+        }
+    }
     if (name.isEmpty()) {
         if (arguments.contains(QStringLiteral("--help")) ||
             arguments.contains(QStringLiteral("-h"))) {

@@ -9,6 +9,7 @@
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace vimbel {
 
@@ -19,10 +20,13 @@ constexpr int Failed = 2;   // the data or the database failed
 }  // namespace exit_status
 
 struct CommandContext {
-    QString appFolder;  // where vimbel.mdb is unless --db names another
+    QString appFolder;  // the program's folder; also the data folder unless findDataFolder is set
     QIODevice& out;
     QIODevice& err;
     const ReportRegistry& reports;
+    // Finds (and on first use makes) the folder of the database in use when
+    // no --db names one; throws StoreError when it cannot.
+    std::function<QString()> findDataFolder = {};
 };
 
 // Runs the command line (without the program's own name); returns the exit

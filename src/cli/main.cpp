@@ -1,6 +1,8 @@
 // The batch program: imports downloads, writes tables and files reports from
-// the command line, on vimbel.mdb beside it or the database --db names.
+// the command line, on the same vimbel.mdb the windows use (beside it in a
+// portable install, in the per-user data folder otherwise) or on --db PATH.
 #include "commands.h"
+#include "data_folder.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -59,7 +61,11 @@ int main(int argc, char** argv) {
     err.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered);
     vimbel::ReportRegistry reports;
     vimbel::installReports(reports);
-    vimbel::CommandContext context{QCoreApplication::applicationDirPath(), out, err, reports};
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    vimbel::CommandContext context{
+        programFolder, out, err, reports, [&programFolder] {
+            return vimbel::chooseDataFolder(vimbel::standardDataPlaces(programFolder)).folder;
+        }};
     // Qt's own reading of the line, which keeps any file name intact.
     return vimbel::runCommand(QCoreApplication::arguments().mid(1), context);
 }

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <algorithm>
+
 namespace vimbel {
 
 namespace {
@@ -65,16 +67,30 @@ struct ItemPainter {
 
 }  // namespace
 
+PagePlacement placeOnPaper(const QSizeF& page, const QSizeF& paper) {
+    if (page.isEmpty() || paper.isEmpty()) {
+        return {};
+    }
+    const double scale =
+        std::min({1.0, paper.width() / page.width(), paper.height() / page.height()});
+    return {scale, QPointF((paper.width() - page.width() * scale) / 2.0,
+                           (paper.height() - page.height() * scale) / 2.0)};
+}
+
 void PageRenderer::paintPage(QPainter& painter, const Document& document, int page, double dpiX,
-                             double dpiY) {
+                             double dpiY, const QSizeF& paper) {
     if (page < 1 || page > document.pageCount()) {
         return;
     }
+    const PagePlacement placed =
+        placeOnPaper(document.pageSize, paper.isEmpty() ? document.pageSize : paper);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.scale(dpiX / 1440.0, dpiY / 1440.0);
+    painter.translate(placed.offset);
+    painter.scale(placed.scale, placed.scale);
     const ItemPainter paint{painter};
     for (const PageItem& item : document.pages[size_t(page - 1)].items) {
         std::visit(paint, item);
@@ -99,7 +115,7 @@ namespace {
 // The document as the bytes of a PDF file, laid out in memory, so that the
 // file is written in one checked step; nothing when the pages cannot be
 // painted.
-std::optional<QByteArray> pdfOf(const Document& document) {
+std::optional<QByteArray> pdfOf(const Document& document, const QPageSize& paper) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -107,7 +123,7 @@ std::optional<QByteArray> pdfOf(const Document& document) {
     writer.setTitle(document.title);
     writer.setCreator(QStringLiteral("Vimbel Traffic Analysis System"));
     writer.setResolution(1200);
-    writer.setPageSize(QPageSize(document.pageSize / 1440.0, QPageSize::Inch));
+    writer.setPageSize(paper);
     writer.setPageOrientation(QPageLayout::Portrait);
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     QPainter painter;
@@ -118,7 +134,8 @@ std::optional<QByteArray> pdfOf(const Document& document) {
         if (page > 1) {
             writer.newPage();
         }
-        PageRenderer::paintPage(painter, document, page, writer.resolution(), writer.resolution());
+        PageRenderer::paintPage(painter, document, page, writer.resolution(), writer.resolution(),
+                                paper.size(QPageSize::Point) * 20.0);
     }
     if (!painter.end()) {
         return std::nullopt;
@@ -129,8 +146,10 @@ std::optional<QByteArray> pdfOf(const Document& document) {
 
 }  // namespace
 
-std::optional<QString> writePdf(const Document& document, const QString& path) {
-    const std::optional<QByteArray> pdf = pdfOf(document);
+std::optional<QString> writePdf(const Document& document, const QString& path,
+                                const std::optional<QPageSize>& paper) {
+    const std::optional<QByteArray> pdf =
+        pdfOf(document, paper ? *paper : QPageSize(document.pageSize / 1440.0, QPageSize::Inch));
     if (!pdf) {
         return QStringLiteral("the pages could not be laid out as a PDF");
     }

@@ -23,8 +23,10 @@ bool printDocument(const Document& document, QPrinter& printer,
         if (page > 1) {
             printer.newPage();
         }
+        // The sheet the printer has, A4 say: the Letter page fits on it whole.
         PageRenderer::paintPage(painter, document, page, printer.logicalDpiX(),
-                                printer.logicalDpiY());
+                                printer.logicalDpiY(),
+                                printer.pageLayout().fullRect(QPageLayout::Point).size() * 20.0);
     }
     return painter.end();
 }

@@ -11,7 +11,8 @@ class QPrinter;
 namespace vimbel {
 
 // Paints every page of the document onto a printer (or the preview's
-// printer), one sheet each, through PageRenderer::paintPage. beforePage is
+// printer), one sheet each, through PageRenderer::paintPage, fitted whole
+// onto the printer's paper (placeOnPaper). beforePage is
 // asked before each page (1-based) and may stop the run by returning false;
 // then the printer is told to abort and false is returned.
 bool printDocument(const Document& document, QPrinter& printer,

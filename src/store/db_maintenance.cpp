@@ -1,5 +1,6 @@
 #include "db_maintenance.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -86,6 +87,39 @@ void removeStaleLogs(const QString& path) {
     for (const QString& suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
         std::error_code error;
         fs::remove(toPath(path + suffix), error);
+    }
+}
+
+// Earlier backups stay beside the last one under the time each was made
+// ("vimbel-2024-06-01-023000.bak"), so that one bad backup never replaces
+// the only good one; the oldest go once more than kKeptBackups are kept.
+constexpr int kKeptBackups = 10;
+const QString kStampForm = QStringLiteral("yyyy-MM-dd-HHmmss");
+
+QString datedNamePattern(const QFileInfo& backup) {
+    // Year, month, day and time of day, each a run of digits.
+    const QString stamp = QStringLiteral("[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]-") +
+                          QStringLiteral("[0-9]").repeated(6);
+    return backup.completeBaseName() + u'-' + stamp + u'*' + u'.' + backup.suffix();
+}
+
+QString datedBackupPath(const QFileInfo& backup) {
+    const QString stamp = backup.lastModified().toString(kStampForm);
+    const QDir dir = backup.absoluteDir();
+    QString name =
+        QStringLiteral("%1-%2.%3").arg(backup.completeBaseName(), stamp, backup.suffix());
+    for (int n = 2; dir.exists(name); ++n) {
+        name = QStringLiteral("%1-%2-%3.%4")
+                   .arg(backup.completeBaseName(), stamp, QString::number(n), backup.suffix());
+    }
+    return dir.filePath(name);
+}
+
+void pruneDatedBackups(const QFileInfo& backup) {
+    const QDir dir = backup.absoluteDir();
+    const QStringList dated = dir.entryList({datedNamePattern(backup)}, QDir::Files, QDir::Name);
+    for (qsizetype i = 0; i + kKeptBackups < dated.size(); ++i) {
+        removeQuietly(dir.filePath(dated[i]));
     }
 }
 
@@ -281,8 +315,24 @@ void backupDatabase(const MaintainedFiles& files, const Compactor& compact) {
         }
         syncFile(backupPart);
         verifyCopy(backupPart, rows, QStringLiteral("the copy for %1").arg(fileName(backup)));
-        renameOver(backupPart, backup);
+        const QFileInfo previous(backup);
+        QString dated;
+        if (previous.isFile()) {
+            dated = datedBackupPath(previous);
+            renameOver(backup, dated);
+        }
+        try {
+            renameOver(backupPart, backup);
+        } catch (const StoreError&) {
+            if (!dated.isEmpty()) {
+                renameOver(dated, backup);
+            }
+            throw;
+        }
         syncFolderOf(backup);
+        if (!dated.isEmpty()) {
+            pruneDatedBackups(previous);
+        }
     } catch (const MaintenanceRefused& e) {
         held.reset();
         removeQuietly(part);

@@ -50,7 +50,8 @@ Inspection checkDatabase(const MaintainedFiles& files);
 
 // Refuses (MaintenanceRefused) a damaged database or one still open
 // elsewhere. Otherwise the database as it is becomes the backup (written
-// beside it, checked row for row and only then renamed over the old backup)
+// beside it, checked row for row and only then put in the old backup's
+// place; the old backup is kept under a dated name, the last ten of them)
 // and the database is compacted in place from a checked compacted copy. On
 // any failure the old backup, and the database, are as they were, unless the
 // message says that the new backup was made and only the compaction failed.

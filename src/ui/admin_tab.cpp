@@ -6,6 +6,7 @@
 #include "text_limits.h"
 #include "twips.h"
 
+#include <QDir>
 #include <QFrame>
 #include <QPushButton>
 
@@ -72,6 +73,15 @@ AdminTab::AdminTab(WindowContext& context, const DataSources& data, QWidget* par
     placeTwips(management, 240, 5520, 2400, 420);
     connect(management, &QPushButton::clicked, this, &AdminTab::databaseManagementRequested);
 
+    // Which version runs and where its surveys are, for a call to support
+    // or a move to another computer.
+    auto* about = new QPushButton(QStringLiteral("About"), panel());
+    about->setObjectName(QStringLiteral("About"));
+    placeTwips(about, 2760, 5520, 1200, 420);
+    connect(about, &QPushButton::clicked, this, [this] {
+        context_.messenger.inform(aboutText(context_.appFolder), QStringLiteral("About"));
+    });
+
     fieldSetup_ = new FieldSetupPanel(context_.messenger, panel());
     placeTwips(fieldSetup_, 5355, 120, 5160, 6180);
     connect(fieldSetup_, &FieldSetupPanel::printRequested, this, &AdminTab::printFieldSetup);
@@ -80,6 +90,12 @@ AdminTab::AdminTab(WindowContext& context, const DataSources& data, QWidget* par
     // A second "Close" on the tab itself, at nearly the same spot, in front
     // of the panel.
     addCloseButton(QStringLiteral("Command6"), this)->raise();
+}
+
+QString aboutText(const QString& dataFolder) {
+    return QStringLiteral("Vimbel Traffic Analysis System\r\nVersion " VIMBEL_VERSION
+                          "\r\n\r\nSurvey data folder:\r\n") +
+           QDir::toNativeSeparators(dataFolder);
 }
 
 FieldSetupInputs AdminTab::fieldSetupInputs() const {

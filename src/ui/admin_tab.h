@@ -13,6 +13,9 @@ namespace vimbel {
 class FieldSetupPanel;
 class NameListHalf;
 
+// The "About" box's text: the program's version and the folder of its data.
+QString aboutText(const QString& dataFolder);
+
 class AdminTab : public TabPage {
     Q_OBJECT
   public:

@@ -1,8 +1,11 @@
 // Painting a document: a two-page report with columns, a table and a chart
 // written as PDF keeps its texts as text, in reading order.
+#include "edge_page.h"
 #include "page_builder.h"
 #include "page_renderer.h"
 
+#include <QPageSize>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -66,6 +69,79 @@ class PageRendererTest : public QObject {
     Q_OBJECT
 
   private slots:
+    void placeOnPaper_data() {
+        QTest::addColumn<QSizeF>("paper");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QPointF>("offset");
+        const QSizeF letter(12240, 15840);
+        QTest::newRow("Letter as laid out") << letter << 1.0 << QPointF(0, 0);
+        // A4 is narrower and taller: scaled to its width, centred down it.
+        QTest::newRow("A4") << QSizeF(11906, 16838) << 11906.0 / 12240.0
+                            << QPointF(0, (16838 - 15840 * 11906.0 / 12240.0) / 2);
+        QTest::newRow("Legal, never scaled up") << QSizeF(12240, 20160) << 1.0
+                                                << QPointF(0, 2160);
+        QTest::newRow("A5, both ways smaller")
+            << QSizeF(8391, 11906) << 8391.0 / 12240.0
+            << QPointF(0, (11906 - 15840 * 8391.0 / 12240.0) / 2);
+    }
+    void placeOnPaper() {
+        QFETCH(QSizeF, paper);
+        QFETCH(double, scale);
+        QFETCH(QPointF, offset);
+        const PagePlacement placed = vimbel::placeOnPaper(QSizeF(12240, 15840), paper);
+        QVERIFY(qFuzzyCompare(placed.scale, scale));
+        QVERIFY(qAbs(placed.offset.x() - offset.x()) < 0.01);
+        QVERIFY(qAbs(placed.offset.y() - offset.y()) < 0.01);
+    }
+
+    void pdfOnA4KeepsEveryCornerOfTheLetterPage_data() {
+        QTest::addColumn<bool>("a4");
+        QTest::newRow("Letter") << false;
+        QTest::newRow("A4") << true;
+    }
+    void pdfOnA4KeepsEveryCornerOfTheLetterPage() {
+        QFETCH(bool, a4);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("edges.pdf"));
+        QVERIFY(!writePdf(testing::edgeToEdgePage(), path,
+                          a4 ? std::optional<QPageSize>(QPageSize(QPageSize::A4)) : std::nullopt));
+        const testing::PdfPage page = testing::firstPdfPage(path);
+        QCOMPARE(qRound(page.size.width()), a4 ? 595 : 612);
+        QCOMPARE(qRound(page.size.height()), a4 ? 842 : 792);
+        const QStringList cut = testing::cornersCutOff(page);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u' ')));
+    }
+
+    // The frame round the sheet, painted on an A4 picture: all four sides
+    // are there, none past the edge.
+    void frameOnA4PictureShowsAllFourSides() {
+        const Document document = testing::edgeToEdgePage();
+        const double dpi = 72;
+        QImage sheet(qRound(11906 * dpi / 1440), qRound(16838 * dpi / 1440),
+                     QImage::Format_ARGB32_Premultiplied);
+        sheet.fill(Qt::white);
+        {
+            QPainter painter(&sheet);
+            PageRenderer::paintPage(painter, document, 1, dpi, dpi, QSizeF(11906, 16838));
+        }
+        const auto darkIn = [&](int x0, int x1, int y0, int y1) {
+            for (int x = x0; x <= x1; ++x) {
+                for (int y = y0; y <= y1; ++y) {
+                    if (qGray(sheet.pixel(x, y)) < 128) {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        };
+        const int w = sheet.width();
+        const int h = sheet.height();
+        QVERIFY2(darkIn(0, 3, h / 2, h / 2), "left side");
+        QVERIFY2(darkIn(w - 4, w - 1, h / 2, h / 2), "right side");
+        QVERIFY2(darkIn(w / 2, w / 2, 0, h / 2 - 1), "top side");
+        QVERIFY2(darkIn(w / 2, w / 2, h / 2, h - 1), "bottom side");
+    }
+
     void pdfKeepsTheTextsInOrderOnTheirPages() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("report.pdf"));

@@ -1,7 +1,9 @@
 // The print preview: its window, activation and report kinds, the report
 // frame every page shares, closing, zooming and saving as PDF.
 #include "../ui/app_folder.h"
+#include "edge_page.h"
 #include "page_builder.h"
+#include "page_printer.h"
 #include "report_frame.h"
 #include "small_disk.h"
 #include "store_error.h"
@@ -14,6 +16,7 @@
 #include <QLabel>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -320,6 +323,20 @@ class PrintPreviewTest : public QObject {
         QVERIFY(during && *during == Qt::WaitCursor);
         QVERIFY(!QGuiApplication::overrideCursor());
         QCOMPARE(p.print.document().pageCount(), 2);
+    }
+
+    // A printer with A4 paper: the Letter page is printed whole on it.
+    void printingOnA4KeepsEveryCorner() {
+        QTemporaryDir dir;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setOutputFileName(dir.filePath(QStringLiteral("a4.pdf")));
+        QVERIFY(printDocument(testing::edgeToEdgePage(), printer));
+        const testing::PdfPage page = testing::firstPdfPage(printer.outputFileName());
+        QCOMPARE(qRound(page.size.width()), 595);
+        const QStringList cut = testing::cornersCutOff(page);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u' ')));
     }
 
     void printingRunsOverEveryPage() {

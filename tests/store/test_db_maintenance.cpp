@@ -5,10 +5,12 @@
 #include "database.h"
 #include "db_maintenance.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -99,7 +101,42 @@ class DbMaintenanceTest : public QObject {
         QCOMPARE(batchesIn(backup), expected);
         QCOMPARE(batchesIn(folder.databasePath()), expected);
         QVERIFY(QFileInfo(folder.databasePath()).size() < QFileInfo(backup).size());
-        QCOMPARE(filesIn(folder.path()), kWithBackup);
+        // The first backup stays beside it under the time it was made.
+        const QStringList files = filesIn(folder.path());
+        QCOMPARE(files.size(), kWithBackup.size() + 1);
+        const QString dated = files.first();
+        QVERIFY2(QRegularExpression(QStringLiteral("^vimbel-\\d{4}-\\d\\d-\\d\\d-\\d{6}\\.bak$"))
+                     .match(dated)
+                     .hasMatch(),
+                 qPrintable(dated));
+        QCOMPARE(batchesIn(folder.filePath(dated)), QStringList{"010224-A"});
+    }
+
+    // Twelve backups on twelve days: the last one as vimbel.bak, the ten
+    // before it under their dates, the oldest gone. A backup of another
+    // century is named and ordered like any other.
+    void earlierBackupsAreKeptUnderTheirDates() {
+        testing::AppFolder folder;
+        const QString backup = folder.filePath(QStringLiteral("vimbel.bak"));
+        const QDateTime first(QDate(1999, 12, 25), QTime(2, 30));
+        for (int day = 0; day < 12; ++day) {
+            addSurvey(folder.databasePath(),
+                      QStringLiteral("0101%1-A").arg(day, 2, 10, QChar(u'0')), 1);
+            backupDatabase(folder.path());
+            QFile made(backup);
+            QVERIFY(made.open(QIODevice::ReadWrite));
+            QVERIFY(made.setFileTime(first.addDays(day), QFileDevice::FileModificationTime));
+        }
+        const QStringList dated =
+            QDir(folder.path())
+                .entryList({QStringLiteral("vimbel-*.bak")}, QDir::Files, QDir::Name);
+        QCOMPARE(dated.size(), 10);
+        QCOMPARE(dated.first(), QStringLiteral("vimbel-1999-12-26-023000.bak"));
+        QCOMPARE(dated.last(), QStringLiteral("vimbel-2000-01-04-023000.bak"));
+        // Each holds the database as it was at its backup: one survey more each day.
+        QCOMPARE(batchesIn(folder.filePath(dated.last())).size(), 11);
+        QCOMPARE(batchesIn(folder.filePath(dated.first())).size(), 2);
+        QCOMPARE(batchesIn(backup).size(), 12);
     }
 
     void restoreWithoutBackupChangesNothing() {

@@ -67,7 +67,6 @@ class StoreTest : public QObject {
     void shippedDatabasesHoldTheSchema_data() {
         QTest::addColumn<QString>("file");
         QTest::newRow("empty copy") << QStringLiteral(VIMBEL_APP_DIR "/vimbel.emp");
-        QTest::newRow("survey database") << QStringLiteral(VIMBEL_APP_DIR "/vimbel.mdb");
     }
     void shippedDatabasesHoldTheSchema() {
         QFETCH(QString, file);

@@ -8,6 +8,7 @@
 #include "texture.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -304,6 +305,31 @@ class MainWindowTest : public QObject {
         QCOMPARE(ended.count(), 1);
         QVERIFY(!app.mainWindow());
         QVERIFY(messenger.messages().isEmpty());
+    }
+
+    // "About" on the Administration tab, in the running program: the version
+    // and the folder whose vimbel.mdb is in use, for a call to support.
+    void aboutNamesTheVersionAndTheDataFolder() {
+        testing::AppFolder folder;
+        RecordingMessenger messenger;
+        VimbelApplication app(folder.path(), messenger);
+        const QList<Step> steps = {
+            [&] {
+                app.mainWindow()
+                    ->findChild<QTabWidget*>(QStringLiteral("SSTab1"))
+                    ->setCurrentIndex(3);
+                return clickIn(app.mainWindow(), "About");
+            },
+            [&] { return clickIn(app.mainWindow(), "Command11"); },
+        };
+        const Operator operatorAtWork(steps);
+        QCOMPARE(app.run(), 0);
+        QCOMPARE(messenger.messages().size(), 1);
+        const Message& about = messenger.messages().first();
+        QCOMPARE(about.title, QStringLiteral("About"));
+        QVERIFY2(about.text.contains(QStringLiteral("Version 2.0.3")), qPrintable(about.text));
+        QVERIFY2(about.text.contains(QDir::toNativeSeparators(folder.path())),
+                 qPrintable(about.text));
     }
 
     void windowRefusesToCloseByOtherMeans() {
