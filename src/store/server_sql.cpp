@@ -2,25 +2,41 @@
 
 #include "schema.h"
 
+#include <QHash>
 #include <QRegularExpression>
-#include <QSet>
 
 namespace vimbel {
 
 namespace {
 
-// Every name the schema quotes: its tables, fields and indexes.
-const QSet<QByteArray>& schemaNames() {
-    static const QSet<QByteArray> names = [] {
-        QSet<QByteArray> found;
+// Every name the schema quotes (its tables, fields and indexes), under its
+// name in small letters.
+const QHash<QByteArray, QByteArray>& schemaNames() {
+    static const QHash<QByteArray, QByteArray> names = [] {
+        QHash<QByteArray, QByteArray> found;
         static const QRegularExpression quoted(QStringLiteral("\"([A-Za-z0-9_]+)\""));
         auto it = quoted.globalMatch(schemaSql());
         while (it.hasNext()) {
-            found.insert(it.next().captured(1).toUtf8());
+            const QByteArray name = it.next().captured(1).toUtf8();
+            found.insert(name.toLower(), name);
         }
         return found;
     }();
     return names;
+}
+
+// The schema's spelling of a bare word that names one of its tables or
+// fields in any letter case, as SQLite reads names. A word all in capitals
+// is a keyword (OFFSET, DATE) unless the schema spells it so (ID).
+QByteArray schemaSpelling(const QByteArray& word) {
+    const auto found = schemaNames().constFind(word.toLower());
+    if (found == schemaNames().constEnd()) {
+        return {};
+    }
+    if (word == found.value()) {
+        return word;
+    }
+    return word == word.toUpper() ? QByteArray() : found.value();
 }
 
 bool isWordStart(char c) {
@@ -57,7 +73,6 @@ qsizetype copyQuoted(const QByteArray& in, qsizetype i, QByteArray& out) {
 
 ServerSql serverSql(const QString& sql) {
     const QByteArray in = sql.toUtf8();
-    const QSet<QByteArray>& names = schemaNames();
     ServerSql result;
     QByteArray& out = result.text;
     out.reserve(in.size() + 32);
@@ -92,11 +107,8 @@ ServerSql serverSql(const QString& sql) {
                 ++j;
             }
             const QByteArray word = in.mid(i, j - i);
-            if (names.contains(word)) {
-                out += '"' + word + '"';
-            } else {
-                out += word;
-            }
+            const QByteArray name = schemaSpelling(word);
+            out += name.isEmpty() ? word : '"' + name + '"';
             i = j;
         } else if (isDigit(c)) {
             // A number, such as the 2 of "LIMIT 2" or 1e5: never a name.

@@ -1,8 +1,8 @@
 // The store's SQL, written as SQLite reads it, turned into the text the
-// database server reads: ?N placeholders become $N, and a bare word spelled
-// exactly as one of the schema's mixed-case names ("Batch_Number", "Offset")
-// is quoted so the server keeps its letter case (and a name that is also a
-// keyword of the server's, such as Offset, stays a name). Strings, quoted
+// database server reads: ?N placeholders become $N, and a bare word naming
+// one of the schema's tables or fields ("Batch_Number", "offset") is quoted
+// in the schema's spelling, so the server finds the mixed-case name (and a
+// name that is also a keyword of the server's, such as Offset, stays a name). Strings, quoted
 // names and comments pass unchanged; values are never part of the text.
 #pragma once
 
