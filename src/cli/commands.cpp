@@ -6,11 +6,11 @@
 #include "download_commands.h"
 #include "download_format.h"
 #include "page_renderer.h"
+#include "schema.h"
 #include "spot_commands.h"
 #include "stored_survey.h"
-#include "survey_import.h"
-#include "schema.h"
 #include "survey_copy.h"
+#include "survey_import.h"
 #include "survey_report.h"
 #include "text_limits.h"
 
@@ -385,7 +385,8 @@ int runReport(const QCommandLineParser& p, Database& db, CommandContext& context
         return complain(context, exit_status::Refused,
                         QStringLiteral("report: name the PDF file with --pdf"));
     }
-    const std::optional<std::optional<QPageSize>> paper = paperNamed(p.value(QStringLiteral("paper")));
+    const std::optional<std::optional<QPageSize>> paper =
+        paperNamed(p.value(QStringLiteral("paper")));
     if (!paper) {
         return complain(context, exit_status::Refused,
                         QStringLiteral("report: --paper must be letter or a4"));
@@ -732,10 +733,10 @@ int runNamed(const Command& command, const QStringList& rest, CommandContext& co
     try {
         return command.run(p, *db, context);
     } catch (const StoreError& e) {
-        return complain(context, exit_status::Failed,
-                        QStringLiteral("the survey database %1 %2: %3")
-                            .arg(shownDatabase(path),
-                                 howItFailed(e, QStringLiteral("failed")), e.message()));
+        return complain(
+            context, exit_status::Failed,
+            QStringLiteral("the survey database %1 %2: %3")
+                .arg(shownDatabase(path), howItFailed(e, QStringLiteral("failed")), e.message()));
     } catch (const std::exception& e) {
         return complain(context, exit_status::Failed,
                         QStringLiteral("the survey database %1 failed: %2")

@@ -61,31 +61,32 @@ Run cli(const QStringList& arguments) {
 qint64 count(const QString& where, const QString& sql, const QString& batch = {}) {
     // From a thread of its own: a connection of its own, outside any
     // transaction of the caller's.
-    return std::async(std::launch::async, [&] {
-               Database db = Database::open(where);
-               Statement q(db, sql);
-               if (!batch.isEmpty()) {
-                   q.bind(1, batch);
-               }
-               return q.step() ? q.integer(0) : qint64(-1);
-           })
+    return std::async(std::launch::async,
+                      [&] {
+                          Database db = Database::open(where);
+                          Statement q(db, sql);
+                          if (!batch.isEmpty()) {
+                              q.bind(1, batch);
+                          }
+                          return q.step() ? q.integer(0) : qint64(-1);
+                      })
         .get();
 }
 
 qint64 rowsOfBatch(const QString& where, const char* table, const QString& batch) {
-    return count(where,
-                 QStringLiteral("SELECT count(*) FROM %1 WHERE Batch_Number = ?1")
-                     .arg(QLatin1String(table)),
-                 batch);
+    return count(
+        where,
+        QStringLiteral("SELECT count(*) FROM %1 WHERE Batch_Number = ?1").arg(QLatin1String(table)),
+        batch);
 }
 
 // Every row of the survey tables, in stored order, as text.
 QStringList everyRow(const QString& where) {
     Database db = Database::open(where);
     QStringList rows;
-    for (const QString& table : {QStringLiteral("Header"), QStringLiteral("Veh_Data"),
-                                 QStringLiteral("Summary"), QStringLiteral("Agency"),
-                                 QStringLiteral("Officer")}) {
+    for (const QString& table :
+         {QStringLiteral("Header"), QStringLiteral("Veh_Data"), QStringLiteral("Summary"),
+          QStringLiteral("Agency"), QStringLiteral("Officer")}) {
         QStringList fields;
         for (const QString& f : db.fieldsOf(table)) {
             fields << quoteIdentifier(f);
@@ -132,19 +133,19 @@ class ServerDesksTest : public QObject {
     qint64 vehicles_ = 0;
 
     QStringList importArguments(const QString& where, const QString& trailer) const {
-        return {QStringLiteral("import"),    svy_,          QStringLiteral("--db"),
-                where,                       QStringLiteral("--location"),
-                QStringLiteral("Elm"),       QStringLiteral("--direction"),
-                QStringLiteral("North"),     QStringLiteral("--zone"),
-                QStringLiteral("School"),    QStringLiteral("--trailer"),
-                trailer};
+        return {QStringLiteral("import"),      svy_,
+                QStringLiteral("--db"),        where,
+                QStringLiteral("--location"),  QStringLiteral("Elm"),
+                QStringLiteral("--direction"), QStringLiteral("North"),
+                QStringLiteral("--zone"),      QStringLiteral("School"),
+                QStringLiteral("--trailer"),   trailer};
     }
 
-#define NEED_SERVER()                                \
-    do {                                             \
-        if (!server_->available()) {                 \
-            QSKIP(qPrintable(server_->whyNot()));    \
-        }                                            \
+#define NEED_SERVER()                             \
+    do {                                          \
+        if (!server_->available()) {              \
+            QSKIP(qPrintable(server_->whyNot())); \
+        }                                         \
     } while (false)
 
   private slots:
@@ -163,7 +164,9 @@ class ServerDesksTest : public QObject {
         endMarkFilter(download_);
         vehicles_ = made.readableRecords;
     }
-    void cleanupTestCase() { server_.reset(); }
+    void cleanupTestCase() {
+        server_.reset();
+    }
 
     void twoDesksImportAtOnce() {
         NEED_SERVER();
@@ -255,8 +258,9 @@ class ServerDesksTest : public QObject {
         const int backend = serverProcessOf(db.engine());
         QVERIFY(backend > 0);
         const ImportResult result = importSurvey(db, in, download_, [&](Database&) {
-            QCOMPARE(count(where, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE "
-                                                 "pid = ?1 AND pg_terminate_backend(pid, 10000)"),
+            QCOMPARE(count(where,
+                           QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE "
+                                          "pid = ?1 AND pg_terminate_backend(pid, 10000)"),
                            QString::number(backend)),
                      1);
         });
@@ -312,8 +316,8 @@ class ServerDesksTest : public QObject {
 
         const QString back = dir_.filePath(QStringLiteral("back.mdb"));
         QFile::remove(back);
-        run = cli({QStringLiteral("copy"), QStringLiteral("--from"), where,
-                   QStringLiteral("--to"), back});
+        run = cli({QStringLiteral("copy"), QStringLiteral("--from"), where, QStringLiteral("--to"),
+                   back});
         QVERIFY2(run.status == 0, qPrintable(run.err));
         const QStringList rows = everyRow(file);
         QCOMPARE(rows.size(), 2 * vehicles_ + 2 + 2 + 1 + 1);
@@ -321,8 +325,8 @@ class ServerDesksTest : public QObject {
         QCOMPARE(everyRow(back), rows);
 
         // Again: the batches the server holds are skipped and named.
-        run = cli({QStringLiteral("copy"), QStringLiteral("--from"), file,
-                   QStringLiteral("--to"), where});
+        run = cli({QStringLiteral("copy"), QStringLiteral("--from"), file, QStringLiteral("--to"),
+                   where});
         QCOMPARE(run.status, 0);
         QVERIFY2(run.out.startsWith(QStringLiteral("0 survey(s) copied, 0 vehicle(s)\n"
                                                    "062103-A skipped: already in ")),
@@ -346,7 +350,8 @@ class ServerDesksTest : public QObject {
         QCOMPARE(radar.text(0), QStringLiteral("MPH"));
         run = cli({QStringLiteral("init"), QStringLiteral("--db"), where});
         QCOMPARE(run.status, 2);
-        QVERIFY2(run.err.contains(QStringLiteral("already holds survey tables")), qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("already holds survey tables")),
+                 qPrintable(run.err));
     }
 
     void aPasswordInTheAddressIsRefused() {
