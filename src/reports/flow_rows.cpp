@@ -43,15 +43,18 @@ FlowSpan flowSpanOf(const CurrentSurvey& survey) {
             survey.summary("Stop_Date"), survey.summary("Stop_Time")};
 }
 
-std::vector<BreakdownRow> buildFlowTable(Database& db, const FlowSpan& span, FlowBins bins) {
+std::vector<BreakdownRow> buildFlowTable(Database& db, const FlowSpan& span, FlowBins bins,
+                                         const Progress& progress) {
     lastBuilt().reset();
-    std::vector<BreakdownRow> rows =
-        bins == FlowBins::QuarterHour ? buildQuarterHourTable(db, span) : buildHourTable(db, span);
+    std::vector<BreakdownRow> rows = bins == FlowBins::QuarterHour
+                                         ? buildQuarterHourTable(db, span, progress)
+                                         : buildHourTable(db, span, progress);
     lastBuilt() = BuiltTable{databaseKey(db), span, bins, rows};
     return rows;
 }
 
-std::vector<BreakdownRow> flowRowsFor(Database& db, const FlowSpan& span, FlowBins bins) {
+std::vector<BreakdownRow> flowRowsFor(Database& db, const FlowSpan& span, FlowBins bins,
+                                      const Progress& progress) {
     const std::optional<BuiltTable>& built = lastBuilt();
     if (built && built->bins == bins && built->database == databaseKey(db) &&
         sameSpan(built->span, span)) {
@@ -60,7 +63,7 @@ std::vector<BreakdownRow> flowRowsFor(Database& db, const FlowSpan& span, FlowBi
             return stored;
         }
     }
-    return buildFlowTable(db, span, bins);
+    return buildFlowTable(db, span, bins, progress);
 }
 
 }  // namespace vimbel

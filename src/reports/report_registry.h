@@ -3,6 +3,7 @@
 #pragma once
 
 #include "current_survey.h"
+#include "progress.h"
 
 #include <QDate>
 #include <QString>
@@ -32,6 +33,9 @@ struct ReportContext {
     QString databasePath;  // the survey database, for the Breakdown rows
     QDate today;
     std::function<void()> beep;  // the system beep when no document begins
+    // Told how far a long report has come; its cancel throws Cancelled out
+    // of the procedure.
+    Progress progress = {};
 };
 
 using ReportProcedure = std::function<void(ReportContext&)>;
