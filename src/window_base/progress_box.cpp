@@ -2,13 +2,15 @@
 
 #include <QApplication>
 #include <QProgressDialog>
+#include <algorithm>
 
 namespace vimbel {
 
 namespace {
 
 // The windows are repainted at most this often while a step runs: often
-// enough to look alive, rarely enough not to slow the step.
+// enough to look alive, rarely enough not to slow the step; and never less
+// often than the bar waits to show.
 constexpr qint64 kEventsEveryMs = 50;
 
 std::chrono::milliseconds& showDelay() {
@@ -67,7 +69,7 @@ void ProgressBox::restorePointer() {
 }
 
 bool ProgressBox::step(qint64 done, qint64 total) {
-    if (sinceEvents_.elapsed() >= kEventsEveryMs) {
+    if (sinceEvents_.elapsed() >= std::min<qint64>(kEventsEveryMs, showDelay().count())) {
         const qint64 value = total > 0
                                  ? qint64(double(Progress::kWhole) *
                                           double(qBound<qint64>(0, done, total)) / double(total))

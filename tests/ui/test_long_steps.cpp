@@ -1,5 +1,6 @@
-// A long import through the running program: its progress bar comes up
-// while the windows keep working, and its "Cancel" stores nothing.
+// Long steps through the running program: an import's progress bar comes up
+// while the windows keep working, and its "Cancel" stores nothing; a long
+// report's bar cancels the pages, and the preview says so.
 #include "app_folder.h"
 #include "application.h"
 #include "download_format.h"
@@ -8,12 +9,16 @@
 #include "import_tab.h"
 #include "main_window.h"
 #include "progress_box.h"
+#include "survey_import.h"
+#include "vs_print.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -53,6 +58,10 @@ class LongStepsTest : public QObject {
         download_ = generated.text;
         QVERIFY(endMarkFilter(download_));
         vehicles_ = generated.readableRecords;
+        // A month of 15-minute bins: a report of some hundred pages.
+        settings.days = 30;
+        month_ = bench::generateDownload(settings).text;
+        QVERIFY(endMarkFilter(month_));
         // "Long" is anything here, so the bar comes up at the first report.
         ProgressBox::setShowAfter(0ms);
     }
@@ -115,8 +124,69 @@ class LongStepsTest : public QObject {
         }
     }
 
+    void longReportShowsABarThatCancels() {
+        testing::AppFolder folder;
+        RecordingMessenger messenger;
+        VimbelApplication app(folder.path(), messenger);
+        ImportInputs in;
+        const SignHeader header = readSignHeader(month_);
+        in.batchNumber = batchNumber(header.batchDate(), QStringLiteral("A"));
+        in.batchDate = header.startDate();
+        in.startTime = header.startTime();
+        in.postedSpeed = header.postedSpeed;
+        in.location = in.direction = in.zone = QStringLiteral("Elm Street");
+        in.radarMode = QStringLiteral("MPH");
+        QCOMPARE(importWithStatistics(folder.databasePath(), in, month_).outcome,
+                 ImportOutcome::Added);
+        MainWindow* main = app.showMainWindow();
+        main->tabs()->setCurrentIndex(1);
+        QTest::mouseClick(main->findChild<QPushButton*>(QStringLiteral("SelectSurvey")),
+                          Qt::LeftButton);
+        auto* list = main->findChild<QListWidget*>(QStringLiteral("Batch_List"));
+        const auto items = list->findItems(in.batchNumber, Qt::MatchExactly);
+        QVERIFY(!items.isEmpty());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(items.first()).center());
+        main->findChild<QComboBox*>(QStringLiteral("Print_choice"))
+            ->setCurrentText(QStringLiteral("15 Minute Traffic Flow"));
+
+        // The table's bar is left to run; the pages' bar is cancelled.
+        QStringList barsSeen;
+        QTimer watcher;
+        connect(&watcher, &QTimer::timeout, this, [&] {
+            QProgressDialog* box = shownProgressBox();
+            if (!box || barsSeen.contains(box->labelText())) {
+                return;
+            }
+            barsSeen << box->labelText();
+            if (box->labelText() == QLatin1String("Laying out the report...")) {
+                QTest::mouseClick(box->findChild<QPushButton*>(), Qt::LeftButton);
+            }
+        });
+        watcher.start(5);
+        QTimer::singleShot(0, this, [main] {
+            QTest::mouseClick(main->findChild<QPushButton*>(QStringLiteral("PrintReport")),
+                              Qt::LeftButton);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(
+            app.preview() && app.preview()->isVisible() &&
+                barsSeen.contains(QStringLiteral("Laying out the report...")) &&
+                !shownProgressBox(),
+            60000);
+        // Coming back to the preview from its bar builds nothing again.
+        QTest::qWait(200);
+        const Document& pages = app.preview()->document();
+        QCOMPARE(pages.pageCount(), 1);
+        QVERIFY(findText(pages, QStringLiteral("Report cancelled: no pages were laid out."))
+                    .has_value());
+        QVERIFY(barsSeen.contains(QStringLiteral("Building the traffic flow table...")));
+        QVERIFY(messenger.messages().isEmpty());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
   private:
     QByteArray download_;
+    QByteArray month_;
     qint64 vehicles_ = 0;
 };
 
