@@ -29,7 +29,7 @@ void ProgressBox::setShowAfter(std::chrono::milliseconds delay) {
 }
 
 ProgressBox::ProgressBox(QWidget* parent, const QString& label)
-    : dialog_(std::make_unique<QProgressDialog>(parent)) {
+    : dialog_(new QProgressDialog(parent)) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     dialog_->setObjectName(QStringLiteral("ProgressBox"));
     dialog_->setWindowTitle(QStringLiteral("Vimbel"));
@@ -48,6 +48,7 @@ ProgressBox::ProgressBox(QWidget* parent, const QString& label)
 
 ProgressBox::~ProgressBox() {
     close();
+    delete dialog_.data();
 }
 
 Progress ProgressBox::progress() {
@@ -69,6 +70,9 @@ void ProgressBox::restorePointer() {
 }
 
 bool ProgressBox::step(qint64 done, qint64 total) {
+    if (!dialog_) {
+        return false;  // its window is gone: nobody waits for the step
+    }
     if (sinceEvents_.elapsed() >= std::min<qint64>(kEventsEveryMs, showDelay().count())) {
         const qint64 value = total > 0
                                  ? qint64(double(Progress::kWhole) *

@@ -8,11 +8,11 @@
 #include "progress.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QString>
 #include <chrono>
-#include <memory>
 
-class QProgressDialog;
 class QWidget;
 
 namespace vimbel {
@@ -39,7 +39,8 @@ class ProgressBox {
     bool step(qint64 done, qint64 total);
     void restorePointer();
 
-    std::unique_ptr<QProgressDialog> dialog_;
+    // Owned here, but gone with its window should that close first.
+    QPointer<QProgressDialog> dialog_;
     QElapsedTimer sinceEvents_;
     bool pointerBusy_ = true;
 };
