@@ -404,7 +404,7 @@ void PageBuilder::addTableRows(const QString& layout, const QString& header,
     }
 }
 
-void PageBuilder::finishTable() {
+void PageBuilder::finishTable(const Progress& progress) {
     if (!table_) {
         return;
     }
@@ -490,7 +490,12 @@ void PageBuilder::finishTable() {
     }
     startRows();
     const int rows = int(table->rows.size());
+    // Rows laid out between two reports of progress.
+    constexpr int kRowsPerReport = 256;
     for (int row = 1; row < rows; ++row) {
+        if (row % kRowsPerReport == 0) {
+            progress.report(row, rows);
+        }
         const double h = heightOf(row);
         if (pageHasRows && y + h > pageBottom()) {
             newPage();
