@@ -482,7 +482,8 @@ QList<Command> commands() {
          QStringLiteral("Writes the survey's spot speed study: measured percentiles, pace, "
                         "shares over the limit, speed bins, hours and dates."),
          1, statsOptions(), runStats},
-        {QStringLiteral("compare"), QStringLiteral("BATCH BATCH... [FILTERS] [--json]"),
+        {QStringLiteral("compare"),
+         QStringLiteral("BATCH BATCH... [FILTERS] [--json | --pdf OUT.pdf]"),
          QStringLiteral("Compares spot speed studies, each later survey against the first, "
                         "with tests for the change."),
          kSeveralBatches, compareOptions(), runCompare},
