@@ -143,8 +143,8 @@ class ExportGoldenTest : public QObject {
     // The windows' "Export Survey (CSV)..." writes what the batch program does.
     void windowsExportWritesTheSameBytes() {
         const QString path = folder_.filePath(QStringLiteral("exported.csv"));
-        QCOMPARE(writeCsvFile(path, vehicleTable(Database::open(folder_.databasePath()), kBatch)),
-                 QString());
+        const Database db = Database::open(folder_.databasePath());
+        QCOMPARE(writeCsvFile(path, vehicleRows(db, kBatch)), QString());
         QCOMPARE(readAll(path), golden(QStringLiteral("062103-B-vehicles.csv")));
     }
 
