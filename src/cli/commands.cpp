@@ -146,13 +146,14 @@ int writeTable(const RowSource& table, bool csv, CommandContext& context) {
         }
         return true;
     };
-    const bool whole = csv ? writeCsv(table, out) : writeTextTable(table, out);
+    bool whole = csv ? writeCsv(table, out) : writeTextTable(table, out);
     // The C library may still hold the last of it.
     auto* file = qobject_cast<QFileDevice*>(&context.out);
     if (whole && file != nullptr && !file->flush()) {
         problem = file->errorString();
+        whole = false;
     }
-    if (!whole || !problem.isEmpty()) {
+    if (!whole) {
         return complain(
             context, exit_status::Failed,
             QStringLiteral("the table could not be written whole to standard output: ") + problem);
