@@ -390,16 +390,15 @@ void ReportsTab::exportSurvey() {
     if (path.isEmpty()) {
         return;
     }
-    CsvTable vehicles;
+    // The rows go from the database to the file as they are read.
     try {
         BusyPointer busy;
-        vehicles = vehicleTable(Database::open(context_.shared.databasePath), batch);
+        const Database db = Database::open(context_.shared.databasePath);
+        saveCsvTable(context_, path, vehicleRows(db, batch));
     } catch (const StoreError& e) {
         context_.messenger.inform(
             QStringLiteral("The survey could not be read.\n%1").arg(e.message()));
-        return;
     }
-    saveCsvTable(context_, path, vehicles);
 }
 
 SpotStudyWindow* ReportsTab::showSpotStudy() {
