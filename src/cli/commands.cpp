@@ -59,34 +59,93 @@ QString dataFolderOf(const CommandContext& context) {
     return context.findDataFolder ? context.findDataFolder() : context.appFolder;
 }
 
+// How many characters a field takes on the terminal, counted as the
+// columns were always counted, in UTF-16 units.
+qsizetype shownWidth(QByteArrayView field) {
+    for (const char c : field) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return QString::fromUtf8(field).size();
+        }
+    }
+    return field.size();
+}
+
 // The rows under their captions in columns two blanks apart, for reading on
-// a terminal; --csv gives the same rows for a spreadsheet.
+// a terminal; --csv gives the same rows for a spreadsheet. The rows are read
+// twice: once to measure the columns, once to write them.
+bool writeTextTable(const RowSource& table, const ByteSink& sink) {
+    std::vector<QByteArray> captions;
+    for (const QString& caption : table.captions) {
+        captions.push_back(caption.toUtf8());
+    }
+    const std::vector<QByteArrayView> header(captions.begin(), captions.end());
+    std::vector<qsizetype> widths(header.size(), 0);
+    auto measure = [&widths](RowFields row) {
+        for (size_t i = 0; i < row.size() && i < widths.size(); ++i) {
+            widths[i] = std::max(widths[i], shownWidth(row[i]));
+        }
+        return true;
+    };
+    measure(header);
+    table.rows(measure);
+
+    QByteArray piece;
+    auto line = [&widths, &piece](RowFields row) {
+        for (size_t i = 0; i < row.size() && i < widths.size(); ++i) {
+            piece.append(row[i]);
+            if (i + 1 < row.size()) {
+                const qsizetype pad = widths[i] + 2 - shownWidth(row[i]);
+                if (pad > 0) {
+                    piece.append(pad, ' ');
+                }
+            }
+        }
+        while (piece.endsWith(' ')) {
+            piece.chop(1);
+        }
+        piece.append('\n');
+    };
+    line(header);
+    const bool whole = table.rows([&](RowFields row) {
+        line(row);
+        if (piece.size() < 64 * 1024) {
+            return true;
+        }
+        const bool taken = sink(piece);
+        piece.clear();
+        return taken;
+    });
+    return whole && (piece.isEmpty() || sink(piece));
+}
+
+// A table held whole (the spot speed figures) as a streamed one reads it.
+RowSource rowsOf(const CsvTable& table) {
+    return {table.header, [&table](const RowVisitor& visit) {
+                std::vector<QByteArray> fields;
+                std::vector<QByteArrayView> views;
+                for (const QStringList& row : table.rows) {
+                    fields.clear();
+                    views.clear();
+                    for (const QString& field : row) {
+                        fields.push_back(field.toUtf8());
+                    }
+                    views.assign(fields.begin(), fields.end());
+                    if (!visit(views)) {
+                        return false;
+                    }
+                }
+                return true;
+            }};
+}
+
+// The same columns of a table held whole, as text.
 QString textTable(const CsvTable& table) {
-    std::vector<qsizetype> widths(size_t(table.header.size()), 0);
-    auto measure = [&widths](const QStringList& row) {
-        for (qsizetype i = 0; i < row.size() && i < qsizetype(widths.size()); ++i) {
-            widths[size_t(i)] = std::max(widths[size_t(i)], row[i].size());
-        }
-    };
-    measure(table.header);
-    for (const QStringList& row : table.rows) {
-        measure(row);
-    }
-    auto line = [&widths](const QStringList& row) {
-        QString text;
-        for (qsizetype i = 0; i < row.size() && i < qsizetype(widths.size()); ++i) {
-            text += i + 1 < row.size() ? row[i].leftJustified(widths[size_t(i)] + 2) : row[i];
-        }
-        while (text.endsWith(u' ')) {
-            text.chop(1);
-        }
-        return text + u'\n';
-    };
-    QString text = line(table.header);
-    for (const QStringList& row : table.rows) {
-        text += line(row);
-    }
-    return text;
+    QByteArray text;
+    writeTextTable(rowsOf(table), [&text](QByteArrayView bytes) {
+        text.append(bytes);
+        return true;
+    });
+    return QString::fromUtf8(text);
 }
 
 // A command's batchArguments when it takes two or more batch numbers.
@@ -149,8 +208,35 @@ int writeBytes(const QByteArray& bytes, CommandContext& context) {
     return exit_status::Ok;
 }
 
-int writeTable(const CsvTable& table, bool csv, CommandContext& context) {
-    return writeBytes(csv ? toCsv(table) : textTable(table).toUtf8(), context);
+// A streamed table, as writeBytes writes bytes held whole: a table that
+// did not all get there, a full disk say, is a failure, not a success. The
+// rows go out as they are read, never all held at once.
+int writeTable(const RowSource& table, bool csv, CommandContext& context) {
+    QString problem;
+    const ByteSink out = [&context, &problem](QByteArrayView bytes) {
+        for (qint64 done = 0; done < bytes.size();) {
+            const qint64 written = context.out.write(bytes.data() + done, bytes.size() - done);
+            if (written <= 0) {
+                problem = context.out.errorString();
+                return false;
+            }
+            done += written;
+        }
+        return true;
+    };
+    bool whole = csv ? writeCsv(table, out) : writeTextTable(table, out);
+    // The C library may still hold the last of it.
+    auto* file = qobject_cast<QFileDevice*>(&context.out);
+    if (whole && file != nullptr && !file->flush()) {
+        problem = file->errorString();
+        whole = false;
+    }
+    if (!whole) {
+        return complain(
+            context, exit_status::Failed,
+            QStringLiteral("the table could not be written whole to standard output: ") + problem);
+    }
+    return exit_status::Ok;
 }
 
 std::optional<ShownSurvey> surveyOf(const Database& db, const QString& batch) {
@@ -349,7 +435,7 @@ int runFlow(const QCommandLineParser& p, Database& db, CommandContext& context) 
     } else {
         buildHourTable(db, flowSpanOf(*survey));
     }
-    return writeTable(flowTable(readBreakdown(db)), p.isSet(QStringLiteral("csv")), context);
+    return writeTable(flowRows(db), p.isSet(QStringLiteral("csv")), context);
 }
 
 int runVehicles(const QCommandLineParser& p, Database& db, CommandContext& context) {
@@ -357,7 +443,7 @@ int runVehicles(const QCommandLineParser& p, Database& db, CommandContext& conte
     if (!surveyOf(db, batch)) {
         return unknownBatch(context, batch);
     }
-    return writeTable(vehicleTable(db, batch), p.isSet(QStringLiteral("csv")), context);
+    return writeTable(vehicleRows(db, batch), p.isSet(QStringLiteral("csv")), context);
 }
 
 // The sheets of a report's PDF: the pages' own (Letter) unless A4 is asked
@@ -495,7 +581,8 @@ QList<Command> commands() {
          QStringLiteral("Writes the survey's spot speed study: measured percentiles, pace, "
                         "shares over the limit, speed bins, hours and dates."),
          1, statsOptions(), runStats},
-        {QStringLiteral("compare"), QStringLiteral("BATCH BATCH... [FILTERS] [--json]"),
+        {QStringLiteral("compare"),
+         QStringLiteral("BATCH BATCH... [FILTERS] [--json | --pdf OUT.pdf]"),
          QStringLiteral("Compares spot speed studies, each later survey against the first, "
                         "with tests for the change."),
          kSeveralBatches, compareOptions(), runCompare},

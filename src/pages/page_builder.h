@@ -5,6 +5,7 @@
 #pragma once
 
 #include "document.h"
+#include "progress.h"
 
 #include <QFontMetricsF>
 #include <QStringList>
@@ -113,10 +114,12 @@ class PageBuilder {
     // values per record. Cell settings are read and set between addTableRows
     // and finishTable; row 0 is the header row, columns count from 1. On
     // finishing, the table is drawn at the cursor and flows onto further
-    // pages from the top margin, its header repeated at the head of each.
+    // pages from the top margin, its header repeated at the head of each;
+    // the progress is told of the rows laid out, and its cancel throws
+    // Cancelled with the pages so far left in the document.
     void beginTable();
     void addTableRows(const QString& layout, const QString& header, std::vector<QStringList> rows);
-    void finishTable();
+    void finishTable(const Progress& progress = {});
     bool isTableOpen() const { return table_ != nullptr; }
     // 0: no grid; any other code: every cell outlined in the line colour.
     int tableLines() const { return tableLines_; }

@@ -1,9 +1,9 @@
 #include "vs_print.h"
 
-#include "busy_pointer.h"
 #include "db_maintenance.h"
 #include "page_printer.h"
 #include "page_renderer.h"
+#include "progress_box.h"
 #include "report_frame.h"
 #include "twips.h"
 
@@ -21,6 +21,7 @@
 #include <QPrinterInfo>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 namespace vimbel {
 
@@ -181,23 +182,35 @@ void VSPrint::buildReport() {
     // The survey as the windows show it now, taken once for the whole report.
     const CurrentSurvey& current = survey_ ? *survey_ : noSurvey_;
     const ShownSurvey survey = current.shownSurvey();
+    // The hourglass while the pages are laid out, and a bar with "Cancel"
+    // when that takes long; the report's own code never touches either. The
+    // bar coming and going is no new activation of the preview.
+    const OwnDialog own(*this);
+    const QScopedValueRollback<bool> building(building_, true);
+    ProgressBox box(this, QStringLiteral("Laying out the report..."));
     ReportContext context{vp_,
                           survey,
                           current,
                           shared_.databasePath,
                           today_.isValid() ? today_ : QDate::currentDate(),
-                          beep_};
-    // The hourglass while the pages are laid out; the report's own code
-    // never touches the pointer.
-    BusyPointer busy;
+                          beep_,
+                          box.progress()};
     try {
         registry_.run(kind, context);
     } catch (const StoreError& error) {
         vp_.endDocument();
-        busy.restore();
+        box.close();
         messenger_.inform(QStringLiteral("The report could not be read from the survey "
                                          "database:\n%1")
                               .arg(error.message()));
+    } catch (const Cancelled&) {
+        // No half report: one page says what became of it.
+        if (vp_.isTableOpen()) {
+            vp_.finishTable();
+        }
+        vp_.beginDocument();
+        vp_.writeLine(QStringLiteral("Report cancelled: no pages were laid out."));
+        vp_.endDocument();
     }
 }
 
@@ -270,7 +283,7 @@ void VSPrint::saveWithDialog() {
 bool VSPrint::event(QEvent* event) {
     if (event->type() == QEvent::WindowDeactivate && inOwnDialog_) {
         awayInOwnDialog_ = true;
-    } else if (event->type() == QEvent::WindowActivate) {
+    } else if (event->type() == QEvent::WindowActivate && !building_) {
         if (awayInOwnDialog_) {
             awayInOwnDialog_ = false;
             inOwnDialog_ = false;

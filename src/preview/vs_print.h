@@ -93,6 +93,9 @@ class VSPrint : public QWidget {
     // Coming back from our own print or file dialog is no new activation.
     bool inOwnDialog_ = false;
     bool awayInOwnDialog_ = false;
+    // A report is being laid out: the windows are repainted meanwhile, and
+    // an activation then starts no second build.
+    bool building_ = false;
 };
 
 // The progress text while printing: the page, the report and the printer.

@@ -33,15 +33,18 @@ bool sameSpan(const FlowSpan& a, const FlowSpan& b) {
 
 }  // namespace
 
-std::vector<BreakdownRow> buildFlowTable(Database& db, const FlowSpan& span, FlowBins bins) {
+std::vector<BreakdownRow> buildFlowTable(Database& db, const FlowSpan& span, FlowBins bins,
+                                         const Progress& progress) {
     lastBuilt().reset();
-    std::vector<BreakdownRow> rows =
-        bins == FlowBins::QuarterHour ? buildQuarterHourTable(db, span) : buildHourTable(db, span);
+    std::vector<BreakdownRow> rows = bins == FlowBins::QuarterHour
+                                         ? buildQuarterHourTable(db, span, progress)
+                                         : buildHourTable(db, span, progress);
     lastBuilt() = BuiltTable{databaseKey(db), span, bins, rows};
     return rows;
 }
 
-std::vector<BreakdownRow> flowRowsFor(Database& db, const FlowSpan& span, FlowBins bins) {
+std::vector<BreakdownRow> flowRowsFor(Database& db, const FlowSpan& span, FlowBins bins,
+                                      const Progress& progress) {
     const std::optional<BuiltTable>& built = lastBuilt();
     if (built && built->bins == bins && built->database == databaseKey(db) &&
         sameSpan(built->span, span)) {
@@ -50,7 +53,7 @@ std::vector<BreakdownRow> flowRowsFor(Database& db, const FlowSpan& span, FlowBi
             return stored;
         }
     }
-    return buildFlowTable(db, span, bins);
+    return buildFlowTable(db, span, bins, progress);
 }
 
 }  // namespace vimbel

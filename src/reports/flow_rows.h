@@ -16,12 +16,15 @@ enum class FlowBins { QuarterHour, Hour };
 
 
 // Builds the table into Breakdown and notes what it was built for. Throws
-// StoreError as the table builders do.
-std::vector<BreakdownRow> buildFlowTable(Database& db, const FlowSpan& span, FlowBins bins);
+// StoreError, and Cancelled when the progress cancels, as the table builders
+// do.
+std::vector<BreakdownRow> buildFlowTable(Database& db, const FlowSpan& span, FlowBins bins,
+                                         const Progress& progress = {});
 
 // The survey's table: Breakdown as it stands when it still holds what the
 // last build here wrote for this database, survey span and bin size;
-// otherwise the table built afresh. Throws StoreError.
-std::vector<BreakdownRow> flowRowsFor(Database& db, const FlowSpan& span, FlowBins bins);
+// otherwise the table built afresh. Throws as buildFlowTable.
+std::vector<BreakdownRow> flowRowsFor(Database& db, const FlowSpan& span, FlowBins bins,
+                                      const Progress& progress = {});
 
 }  // namespace vimbel

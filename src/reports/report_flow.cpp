@@ -17,10 +17,10 @@ const QString kSubtotalMark = QStringLiteral("----");
 
 // The survey's rows as one grid, one row per record and one column per field.
 std::vector<QStringList> readFlowRows(const QString& databasePath, const FlowSpan& span,
-                                      FlowBins bins) {
+                                      FlowBins bins, const Progress& progress) {
     Database db = Database::open(databasePath);
     std::vector<QStringList> grid;
-    for (BreakdownRow& row : flowRowsFor(db, span, bins)) {
+    for (BreakdownRow& row : flowRowsFor(db, span, bins, progress)) {
         grid.push_back({std::move(row.cDate), std::move(row.cTime), std::move(row.cCount),
                         std::move(row.cHourTotal)});
     }
@@ -80,7 +80,8 @@ FlowReportTexts hourTexts() {
             QStringLiteral("Date|Time|Hour Count|Survey Total")};
 }
 
-void writeFlowTable(PageBuilder& vp, const QString& columnHeadings, std::vector<QStringList> rows) {
+void writeFlowTable(PageBuilder& vp, const QString& columnHeadings, std::vector<QStringList> rows,
+                    const Progress& progress) {
     vp.beginTable();
     vp.addTableRows(QStringLiteral("|500|500|500|500"), columnHeadings, std::move(rows));
     vp.setColumnWidth(1, 1500);
@@ -114,7 +115,7 @@ void writeFlowTable(PageBuilder& vp, const QString& columnHeadings, std::vector<
             }
         }
     }
-    vp.finishTable();
+    vp.finishTable(progress);
 }
 
 void reportFlow(ReportContext& context, const FlowReportTexts& texts, FlowBins bins) {
@@ -137,8 +138,12 @@ void reportFlow(ReportContext& context, const FlowReportTexts& texts, FlowBins b
             vp.setLeftMargin(1440);
             vp.writeLine(noSurveyMessage());
         } else {
+            // Counting the bins takes about as long as laying out their pages.
+            constexpr qint64 kCountingShare = Progress::kWhole / 2;
             writeFlowTable(vp, texts.columnHeadings,
-                           readFlowRows(context.databasePath, span, bins));
+                           readFlowRows(context.databasePath, span, bins,
+                                        context.progress.share(0, kCountingShare)),
+                           context.progress.share(kCountingShare, Progress::kWhole));
         }
     } catch (const StoreError& error) {
         // Said on the page itself: a message box here would take the

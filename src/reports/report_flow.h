@@ -25,13 +25,15 @@ FlowReportTexts hourTexts();
 
 // Lays the rows out as the report's table at the cursor: column widths, the
 // yellow header and subtotal cells, the grand-total label.
-void writeFlowTable(PageBuilder& vp, const QString& columnHeadings, std::vector<QStringList> rows);
+void writeFlowTable(PageBuilder& vp, const QString& columnHeadings, std::vector<QStringList> rows,
+                    const Progress& progress = {});
 
 // Builds one traffic flow report of the selected survey from the Breakdown
 // rows of the database at context.databasePath, built afresh for the survey
 // and bin size when they hold another table (see flowRowsFor). Without a
 // survey, and when the database or table cannot be read, a line under the
-// heading says so in place of the table.
+// heading says so in place of the table. The progress runs over building
+// the table and laying out its pages; a cancel throws Cancelled.
 void reportFlow(ReportContext& context, const FlowReportTexts& texts, FlowBins bins);
 void report15min(ReportContext& context);
 void reportHour(ReportContext& context);

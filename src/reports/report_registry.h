@@ -4,6 +4,7 @@
 
 #include "current_survey.h"
 #include "report_kind.h"
+#include "progress.h"
 
 #include <QDate>
 #include <QString>
@@ -22,6 +23,9 @@ struct ReportContext {
     QString databasePath;  // the survey database, for the Breakdown rows
     QDate today;
     std::function<void()> beep;  // the system beep when no document begins
+    // Told how far a long report has come; its cancel throws Cancelled out
+    // of the procedure.
+    Progress progress = {};
 };
 
 using ReportProcedure = std::function<void(ReportContext&)>;

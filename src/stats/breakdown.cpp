@@ -3,6 +3,7 @@
 #include "stored_forms.h"
 
 #include <QTime>
+#include <algorithm>
 #include <optional>
 
 namespace vimbel {
@@ -74,12 +75,24 @@ Span readSpan(const FlowSpan& span) {
     return {span.batchNumber, *startDate, *startTime, instant(*stopDate, *stopTime)};
 }
 
+// Bins counted between two reports of progress.
+constexpr qint64 kBinsPerReport = 64;
+
+// How many bins of the given minutes a table from the start's bin to the
+// stop holds, near enough for a progress bar.
+qint64 binsOf(const Span& span, int binMinutes) {
+    const qint64 first = instant(span.startDate, span.startMinute - span.startMinute % binMinutes);
+    return std::max<qint64>(1, (span.stop - first) / binMinutes + 1);
+}
+
 // Writes one table: counts each bin with the one prepared statement and
 // appends the rows in order.
 class TableWriter {
   public:
-    TableWriter(Database& db, const QString& batch)
+    TableWriter(Database& db, const QString& batch, const Progress& progress, qint64 bins)
         : batch_(batch),
+          progress_(progress),
+          bins_(bins),
           count_(db, QStringLiteral("SELECT count(*) AS TBlock FROM Veh_Data "
                                     "WHERE Batch_Number = ?1 AND Date = ?2 "
                                     "AND Time >= ?3 AND Time <= ?4")),
@@ -89,6 +102,9 @@ class TableWriter {
     // Counts the vehicles of the bin from its first to its last minute, both
     // included, and appends the bin row.
     qint64 addBin(const QDate& date, int first, int last, bool withDate) {
+        if (++binsDone_ % kBinsPerReport == 0) {
+            progress_.report(std::min(binsDone_, bins_), bins_);
+        }
         count_.bind(1, batch_).bind(2, storedDate(date));
         count_.bind(3, clockText(first)).bind(4, clockText(last));
         count_.step();
@@ -111,6 +127,9 @@ class TableWriter {
         rows_.push_back(row);
     }
     QString batch_;
+    const Progress& progress_;
+    qint64 bins_;
+    qint64 binsDone_ = 0;
     Statement count_;
     Statement insert_;
     std::vector<BreakdownRow> rows_;
@@ -119,8 +138,9 @@ class TableWriter {
 // 15-minute bins from the quarter holding the start; a subtotal closes each
 // hour. The table ends with the bin holding the stop, or the empty bin after
 // it when the stop falls on a bin's last minute.
-std::vector<BreakdownRow> writeQuarterHours(Database& db, const Span& span) {
-    TableWriter writer(db, span.batch);
+std::vector<BreakdownRow> writeQuarterHours(Database& db, const Span& span,
+                                            const Progress& progress) {
+    TableWriter writer(db, span.batch, progress, binsOf(span, 15));
     QDate day = span.startDate;
     int start = span.startMinute - span.startMinute % 15;
     bool firstOfDay = true;
@@ -150,8 +170,8 @@ std::vector<BreakdownRow> writeQuarterHours(Database& db, const Span& span) {
 
 // Hour bins from the hour holding the start; a subtotal closes each day. The
 // table ends with the hour holding the stop.
-std::vector<BreakdownRow> writeHours(Database& db, const Span& span) {
-    TableWriter writer(db, span.batch);
+std::vector<BreakdownRow> writeHours(Database& db, const Span& span, const Progress& progress) {
+    TableWriter writer(db, span.batch, progress, binsOf(span, 60));
     QDate day = span.startDate;
     int start = span.startMinute - span.startMinute % 60;
     bool firstOfDay = true;
@@ -181,22 +201,31 @@ void emptyBreakdown(Database& db) {
     db.exec(QStringLiteral("DELETE FROM Breakdown"));
 }
 
+// The rollback of a failed or cancelled build brought back the previous
+// table, which belongs to another build: whoever shows Breakdown next must
+// find it empty.
+void emptyAfterRollback(Database& db) {
+    try {
+        emptyBreakdown(db);
+    } catch (const StoreError&) {
+    }
+}
+
 template <typename Write>
-std::vector<BreakdownRow> rebuild(Database& db, const FlowSpan& shown, Write write) {
+std::vector<BreakdownRow> rebuild(Database& db, const FlowSpan& shown, Write write,
+                                  const Progress& progress) {
     const Span span = readSpan(shown);
     try {
         Transaction transaction(db);
         emptyBreakdown(db);
-        std::vector<BreakdownRow> rows = write(db, span);
+        std::vector<BreakdownRow> rows = write(db, span, progress);
         transaction.commit();
         return rows;
     } catch (const StoreError&) {
-        // The rollback brought back the previous table, which belongs to
-        // another build: whoever shows Breakdown next must find it empty.
-        try {
-            emptyBreakdown(db);
-        } catch (const StoreError&) {
-        }
+        emptyAfterRollback(db);
+        throw;
+    } catch (const Cancelled&) {
+        emptyAfterRollback(db);
         throw;
     }
 }
@@ -221,12 +250,14 @@ FlowSpan flowSpanOf(const ShownSurvey& survey) {
     return span;
 }
 
-std::vector<BreakdownRow> buildQuarterHourTable(Database& db, const FlowSpan& span) {
-    return rebuild(db, span, writeQuarterHours);
+std::vector<BreakdownRow> buildQuarterHourTable(Database& db, const FlowSpan& span,
+                                                const Progress& progress) {
+    return rebuild(db, span, writeQuarterHours, progress);
 }
 
-std::vector<BreakdownRow> buildHourTable(Database& db, const FlowSpan& span) {
-    return rebuild(db, span, writeHours);
+std::vector<BreakdownRow> buildHourTable(Database& db, const FlowSpan& span,
+                                         const Progress& progress) {
+    return rebuild(db, span, writeHours, progress);
 }
 
 std::vector<BreakdownRow> readBreakdown(const Database& db) {

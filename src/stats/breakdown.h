@@ -4,6 +4,7 @@
 #pragma once
 
 #include "database.h"
+#include "progress.h"
 #include "shown_survey.h"
 
 #include <QString>
@@ -38,9 +39,13 @@ FlowSpan flowSpanOf(const ShownSurvey& survey);
 // Empties Breakdown and writes the table in one transaction, so a failure
 // part-way leaves Breakdown empty rather than half a table; throws
 // StoreError then, and when the span's dates or times cannot be read (in
-// which case Breakdown is left as it was). Returns the rows written.
-std::vector<BreakdownRow> buildQuarterHourTable(Database& db, const FlowSpan& span);
-std::vector<BreakdownRow> buildHourTable(Database& db, const FlowSpan& span);
+// which case Breakdown is left as it was). Returns the rows written. The
+// progress is told of the bins counted; its cancel leaves Breakdown empty,
+// as a failure does, and throws Cancelled.
+std::vector<BreakdownRow> buildQuarterHourTable(Database& db, const FlowSpan& span,
+                                                const Progress& progress = {});
+std::vector<BreakdownRow> buildHourTable(Database& db, const FlowSpan& span,
+                                         const Progress& progress = {});
 
 // The Breakdown rows in the order they were added.
 std::vector<BreakdownRow> readBreakdown(const Database& db);

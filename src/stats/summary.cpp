@@ -202,7 +202,10 @@ qint64 postedLimitValue(const QString& postedLimit) {
     return qint64(std::clamp(limit, -kLargest, kLargest));
 }
 
-SummaryRow computeSummary(Database& db, const SummaryInputs& in) {
+SummaryRow computeSummary(Database& db, const SummaryInputs& in, const Progress& progress) {
+    // Two passes over the vehicles: the tally of speeds, then the directions.
+    constexpr qint64 kPasses = 2;
+    progress.report(0, kPasses);
     const QString& b = in.batchNumber;
     const qint64 limit = postedLimitValue(in.postedLimit);
     SummaryRow row;
@@ -210,6 +213,7 @@ SummaryRow computeSummary(Database& db, const SummaryInputs& in) {
     row.postedLimit = in.postedLimit;
 
     SpeedTally speeds(db, b);
+    progress.report(1, kPasses);
     row.numberUnder = countText(speeds.countAtMost(limit));
     row.numberOver = countText(speeds.countAbove(limit));
     const double averageOver = speeds.averageAbove(limit).toDouble();
@@ -243,6 +247,7 @@ SummaryRow computeSummary(Database& db, const SummaryInputs& in) {
     row.percentile85 = wholeNumber(leadingNumber(row.averageSpeed) * 1.175);
 
     const Directions directions = directionsOf(db, b);
+    progress.report(2, kPasses);
     row.totalApproach = countText(directions.approach);
     row.totalReceeding = countText(directions.receding);
     row.totalUnknown = countText(directions.unknown);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "database.h"
+#include "progress.h"
 
 #include <QString>
 
@@ -58,8 +59,10 @@ qint64 postedLimitValue(const QString& postedLimit);
 
 // Computes the statistics of the survey's vehicles. Throws StoreError when
 // the survey has no vehicle, the radar mode is neither "MPH" nor "KPH", the
-// start date or time cannot be read, or a query fails.
-SummaryRow computeSummary(Database& db, const SummaryInputs& inputs);
+// start date or time cannot be read, or a query fails. The progress is told
+// of each of the passes over the survey's vehicles; its cancel throws
+// Cancelled.
+SummaryRow computeSummary(Database& db, const SummaryInputs& inputs, const Progress& progress = {});
 
 // Appends the row to Summary.
 void writeSummary(Database& db, const SummaryRow& row);

@@ -4,9 +4,13 @@ namespace vimbel {
 
 namespace {
 
-AfterVehicles statisticsOf(const ImportInputs& inputs) {
-    return
-        [&inputs](Database& db) { writeSummary(db, computeSummary(db, summaryInputsOf(inputs))); };
+// The vehicles take most of an import's time; the statistics the rest.
+constexpr qint64 kVehiclesShare = 900;
+
+AfterVehicles statisticsOf(const ImportInputs& inputs, const Progress& progress) {
+    return [&inputs, statistics = progress.share(kVehiclesShare, Progress::kWhole)](Database& db) {
+        writeSummary(db, computeSummary(db, summaryInputsOf(inputs), statistics));
+    };
 }
 
 }  // namespace
@@ -15,14 +19,16 @@ SummaryInputs summaryInputsOf(const ImportInputs& in) {
     return {in.batchNumber, in.postedSpeed, in.radarMode, in.batchDate, in.startTime};
 }
 
-ImportResult importWithStatistics(Database& db, const ImportInputs& inputs,
-                                  QByteArrayView download) {
-    return importSurvey(db, inputs, download, statisticsOf(inputs));
+ImportResult importWithStatistics(Database& db, const ImportInputs& inputs, QByteArrayView download,
+                                  const Progress& progress) {
+    return importSurvey(db, inputs, download, statisticsOf(inputs, progress),
+                        progress.share(0, kVehiclesShare));
 }
 
 ImportResult importWithStatistics(const QString& databasePath, const ImportInputs& inputs,
-                                  QByteArrayView download) {
-    return importSurvey(databasePath, inputs, download, statisticsOf(inputs));
+                                  QByteArrayView download, const Progress& progress) {
+    return importSurvey(databasePath, inputs, download, statisticsOf(inputs, progress),
+                        progress.share(0, kVehiclesShare));
 }
 
 }  // namespace vimbel

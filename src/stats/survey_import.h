@@ -12,11 +12,12 @@ namespace vimbel {
 // What the statistics read of the finish panel's values.
 SummaryInputs summaryInputsOf(const ImportInputs& inputs);
 
-ImportResult importWithStatistics(Database& db, const ImportInputs& inputs,
-                                  QByteArrayView download);
+// The progress runs over the vehicles and then the statistics, as one bar.
+ImportResult importWithStatistics(Database& db, const ImportInputs& inputs, QByteArrayView download,
+                                  const Progress& progress = {});
 // The same on the database file at the path; a file that cannot be opened
 // is a failure like any other.
 ImportResult importWithStatistics(const QString& databasePath, const ImportInputs& inputs,
-                                  QByteArrayView download);
+                                  QByteArrayView download, const Progress& progress = {});
 
 }  // namespace vimbel

@@ -107,6 +107,12 @@ class Statement {
     bool isNull(const QString& name) const { return isNull(columnIndex(name)); }
     QString text(int column) const;
     QString text(const QString& name) const { return text(columnIndex(name)); }
+    // The value as UTF-8 text, as SQLite holds or converts it, without a
+    // copy: valid until the next step, reset or read of the column. For
+    // loops that write many rows.
+    QByteArrayView utf8(int column) const;
+    // True when the value is held as an integer (not a real, text or NULL).
+    bool isInteger(int column) const;
     qint64 integer(int column) const;
     qint64 integer(const QString& name) const { return integer(columnIndex(name)); }
     double real(int column) const;

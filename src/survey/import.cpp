@@ -88,10 +88,17 @@ void rememberRadarMode(Database& db, const QString& radarMode) {
     }
 }
 
+// Vehicles stored between two reports of progress: often enough for a bar
+// that moves and a cancel that answers, rare enough to cost nothing.
+constexpr qint64 kVehiclesPerReport = 4096;
+
 // Writes the vehicle rows; returns how many. The clock time and date of each
 // vehicle are the start plus its offset, to the minute.
-qint64 addVehicles(Database& db, const ImportInputs& in, QByteArrayView download) {
+qint64 addVehicles(Database& db, const ImportInputs& in, QByteArrayView download,
+                   const Progress& progress) {
     RecordReader reader(download);
+    // How far the import has come is how much of the records part is read.
+    const qint64 recordsSize = reader.records().size();
     BulkInsert insert(
         db, QStringLiteral("Veh_Data"),
         {QStringLiteral("Batch_Number"), QStringLiteral("Offset"), QStringLiteral("Veh_Direction"),
@@ -151,8 +158,12 @@ qint64 addVehicles(Database& db, const ImportInputs& in, QByteArrayView download
         insert.bind(6, QByteArrayView(dayText));
         insert.add();
         ++count;
+        if (count % kVehiclesPerReport == 0) {
+            progress.report(recordsSize - reader.records().size(), recordsSize);
+        }
     }
     insert.finish();
+    progress.report(recordsSize, recordsSize);
     return count;
 }
 
@@ -224,7 +235,7 @@ bool hasSurveyHeader(QByteArrayView download) {
 }
 
 ImportResult importSurvey(Database& db, const ImportInputs& in, QByteArrayView download,
-                          const AfterVehicles& afterVehicles) {
+                          const AfterVehicles& afterVehicles, const Progress& progress) {
     if (const ImportOutcome check = checkOperatorFields(in); check != ImportOutcome::Added) {
         return finished(check);
     }
@@ -240,7 +251,7 @@ ImportResult importSurvey(Database& db, const ImportInputs& in, QByteArrayView d
         }
         addHeader(db, in);
         rememberRadarMode(db, in.radarMode);
-        const qint64 vehicles = addVehicles(db, in, download);
+        const qint64 vehicles = addVehicles(db, in, download, progress);
         if (vehicles < 0) {
             return finished(ImportOutcome::NonDate);
         }
@@ -249,6 +260,8 @@ ImportResult importSurvey(Database& db, const ImportInputs& in, QByteArrayView d
         }
         transaction.commit();
         return finished(ImportOutcome::Added, vehicles);
+    } catch (const Cancelled&) {
+        return finished(ImportOutcome::Cancelled);
     } catch (const StoreError& e) {
         return failedWith(e);
     } catch (const DatabaseFault& e) {
@@ -262,13 +275,14 @@ ImportResult importSurvey(Database& db, const ImportInputs& in, QByteArrayView d
 }
 
 ImportResult importSurvey(const QString& databasePath, const ImportInputs& in,
-                          QByteArrayView download, const AfterVehicles& afterVehicles) {
+                          QByteArrayView download, const AfterVehicles& afterVehicles,
+                          const Progress& progress) {
     if (const ImportOutcome check = checkOperatorFields(in); check != ImportOutcome::Added) {
         return finished(check);
     }
     try {
         Database db = Database::open(databasePath);
-        return importSurvey(db, in, download, afterVehicles);
+        return importSurvey(db, in, download, afterVehicles, progress);
     } catch (const StoreError& e) {
         ImportResult result = failedWith(e);
         if (result.outcome == ImportOutcome::Failed) {
@@ -307,6 +321,8 @@ QString importMessage(const ImportResult& result) {
                        "The survey was not stored: the survey database %1. The "
                        "download is kept: %2.")
                 .arg(faultWords(result.fault), whatToDo(result.fault));
+        case ImportOutcome::Cancelled:
+            return QStringLiteral("Import cancelled: nothing was stored.");
         case ImportOutcome::Failed:
             break;
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "database.h"
+#include "progress.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -37,6 +38,7 @@ enum class ImportOutcome {
     NoSurveyHeader,  // the file holds no header mark: empty, or no download
     Failed,          // the file's data cannot be read
     DatabaseFailed,  // the database failed; the file was not at fault
+    Cancelled,       // the operator stopped it; nothing was stored
 };
 
 struct ImportResult {
@@ -59,13 +61,16 @@ ImportOutcome checkOperatorFields(const ImportInputs& inputs);
 bool hasSurveyHeader(QByteArrayView download);
 
 // Imports the download. Anything but Added leaves the database as it was:
-// no row of the batch in any table and the Radar row unchanged.
+// no row of the batch in any table and the Radar row unchanged. The
+// progress is told how much of the download's records are stored, every few
+// thousand vehicles; its cancel (here or in afterVehicles) ends in Cancelled.
 ImportResult importSurvey(Database& db, const ImportInputs& inputs, QByteArrayView download,
-                          const AfterVehicles& afterVehicles = {});
+                          const AfterVehicles& afterVehicles = {}, const Progress& progress = {});
 // The same on the database file at the path; a file that cannot be opened is
 // a failure like any other.
 ImportResult importSurvey(const QString& databasePath, const ImportInputs& inputs,
-                          QByteArrayView download, const AfterVehicles& afterVehicles = {});
+                          QByteArrayView download, const AfterVehicles& afterVehicles = {},
+                          const Progress& progress = {});
 
 // What the operator is told: the message for each outcome, and for Added
 // the count followed by " records added". A failure of the database names

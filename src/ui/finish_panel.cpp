@@ -3,7 +3,7 @@
 #include "wrap_button.h"
 
 #include "binding.h"
-#include "busy_pointer.h"
+#include "progress_box.h"
 #include "site_choices.h"
 #include "survey_import.h"
 #include "table_cursor.h"
@@ -258,9 +258,13 @@ void FinishPanel::processToDatabase() {
     if (const ImportOutcome check = checkOperatorFields(in); check != ImportOutcome::Added) {
         result.outcome = check;
     } else {
-        const BusyPointer busy;
-        result =
-            importWithStatistics(context_.shared.databasePath, in, context_.shared.downloadText);
+        // The import's own copy: the windows keep working while it runs, and
+        // what comes in on the serial line meanwhile must not change the text
+        // under it.
+        const QByteArray download = context_.shared.downloadText;
+        ProgressBox box(window(), QStringLiteral("Storing the survey in the database..."));
+        result = importWithStatistics(context_.shared.databasePath, in, download, box.progress());
+        box.close();
     }
     context_.messenger.inform(importMessage(result));
 }

@@ -1,7 +1,9 @@
 #include "flow_table.h"
 
-#include "busy_pointer.h"
+#include "progress_box.h"
 #include "table_cursor.h"
+
+#include <QApplication>
 
 namespace vimbel {
 
@@ -26,15 +28,23 @@ bool rebuildFlowTable(WindowContext& context, const ShownSurvey& survey, FlowBin
         context.messenger.inform(noSurveyMessage());
         return false;
     }
-    BusyPointer busy;
+    ProgressBox box(QApplication::activeWindow(),
+                    QStringLiteral("Building the traffic flow table..."));
     try {
         Database db = Database::open(context.shared.databasePath);
-        buildFlowTable(db, flowSpanOf(survey), bins);
+        buildFlowTable(db, flowSpanOf(survey), bins, box.progress());
     } catch (const StoreError& e) {
         reread(context, breakdown);
-        busy.restore();
+        box.close();
         context.messenger.inform(
             QStringLiteral("The traffic flow table could not be built.\n%1").arg(e.message()));
+        return false;
+    } catch (const Cancelled&) {
+        // Breakdown is left empty, and the grid shows it so.
+        reread(context, breakdown);
+        box.close();
+        context.messenger.inform(
+            QStringLiteral("Traffic flow table cancelled: the table is left empty."));
         return false;
     }
     reread(context, breakdown);

@@ -12,9 +12,11 @@ namespace vimbel {
 
 class TableCursor;
 
-// Builds the table with the hourglass shown, then re-reads the Breakdown
-// cursor. Without a selected survey it builds nothing; a failure shows a
-// message naming it. Returns whether a table was built.
+// Builds the table with the hourglass shown (and a progress bar with
+// "Cancel" once it runs long), then re-reads the Breakdown cursor. Without a
+// selected survey it builds nothing; a failure shows a message naming it,
+// and a cancel says the table is left empty. Returns whether a table was
+// built.
 bool rebuildFlowTable(WindowContext& context, const ShownSurvey& survey, FlowBins bins,
                       TableCursor* breakdown);
 

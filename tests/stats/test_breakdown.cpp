@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <optional>
 
 using namespace vimbel;
@@ -330,6 +331,49 @@ class BreakdownTest : public QObject {
         } catch (const StoreError& e) {
             QVERIFY(e.message().contains(QStringLiteral("disk is full")));
         }
+        QVERIFY(readBreakdown(db()).empty());
+    }
+
+    // Ten days of bins: the build tells its progress every few dozen bins;
+    // one not cancelled gives the very table built unwatched, one cancelled
+    // stops at once and leaves Breakdown empty, not the table before it.
+    void progressAndCancel_data() {
+        QTest::addColumn<QString>("bins");
+        QTest::addColumn<int>("cancelAtCall");  // 0: never
+        QTest::newRow("15, watched") << "15" << 0;
+        QTest::newRow("hour, watched") << "60" << 0;
+        QTest::newRow("15, cancelled") << "15" << 2;
+        QTest::newRow("hour, cancelled") << "60" << 2;
+    }
+    void progressAndCancel() {
+        QFETCH(QString, bins);
+        QFETCH(int, cancelAtCall);
+        for (int day = 0; day < 10; ++day) {
+            addVehicle(db(), QDate(2003, 3, 14).addDays(day).toString(Qt::ISODate), "12:00");
+        }
+        const FlowSpan span{kBatch, "03/14/03", "10:20 PM", "03/24/03", "10:40 PM"};
+        const QStringList unwatched = lines(build(db(), bins, span));
+        QList<qint64> done;
+        qint64 total = 0;
+        const Progress progress([&](qint64 d, qint64 t) {
+            done << d;
+            total = t;
+            return done.size() != cancelAtCall;
+        });
+        const auto watched = [&] {
+            return bins == QLatin1String("15") ? buildQuarterHourTable(db(), span, progress)
+                                               : buildHourTable(db(), span, progress);
+        };
+        if (cancelAtCall == 0) {
+            QCOMPARE(lines(watched()), unwatched);
+            QVERIFY2(done.size() >= 3 && done.size() <= unwatched.size() / 32,
+                     qPrintable(QString::number(done.size())));
+            QVERIFY(std::is_sorted(done.begin(), done.end()));
+            QVERIFY(done.last() <= total && done.last() > total * 3 / 4);
+            return;
+        }
+        QVERIFY_THROWS_EXCEPTION(Cancelled, watched());
+        QCOMPARE(done.size(), cancelAtCall);
         QVERIFY(readBreakdown(db()).empty());
     }
 
