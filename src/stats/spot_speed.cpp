@@ -378,8 +378,7 @@ Tally tallyOnServer(const Database& db, const QString& batchNumber, const SpotFi
     while (q.step()) {
         const std::optional<qint64> speed =
             q.isNull(3) ? std::nullopt : std::optional<qint64>(q.integer(3));
-        tallyRow(tally, seen, f, q.bytes(0), q.isNull(0), q.bytes(1), q.bytes(2), speed,
-                 q.integer(4));
+        tallyRow(tally, seen, f, q.utf8(0), q.isNull(0), q.utf8(1), q.utf8(2), speed, q.integer(4));
     }
     return tally;
 }

@@ -238,17 +238,12 @@ QString Statement::text(int column) const {
     return engine_->text(column);
 }
 
-QByteArrayView Statement::bytes(int column) const {
+QByteArrayView Statement::utf8(int column) const {
     return engine_->bytes(column);
 }
 
-QByteArrayView Statement::utf8(int column) const {
-    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-    return QByteArrayView(bytes, sqlite3_column_bytes(stmt_, column));
-}
-
 bool Statement::isInteger(int column) const {
-    return sqlite3_column_type(stmt_, column) == SQLITE_INTEGER;
+    return engine_->isInteger(column);
 }
 
 qint64 Statement::integer(int column) const {

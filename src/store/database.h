@@ -120,8 +120,6 @@ class Statement {
     // Null, integer, real or text, as the engine holds the value.
     QVariant value(int column) const;
     QVariant value(const QString& name) const { return value(columnIndex(name)); }
-    // The value's UTF-8 bytes, valid until the next step.
-    QByteArrayView bytes(int column) const;
 
   private:
     std::unique_ptr<StatementEngine> engine_;

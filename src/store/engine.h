@@ -32,6 +32,7 @@ class StatementEngine {
     // The value's UTF-8 bytes, valid until the next step; for loops that
     // read many rows in place.
     virtual QByteArrayView bytes(int column) const = 0;
+    virtual bool isInteger(int column) const = 0;
     virtual qint64 integer(int column) const = 0;
     virtual double real(int column) const = 0;
     virtual QVariant value(int column) const = 0;

@@ -267,6 +267,13 @@ class PgStatement final : public StatementEngine {
         return QByteArrayView(PQgetvalue(result_.get(), row_, column),
                               PQgetlength(result_.get(), row_, column));
     }
+    bool isInteger(int column) const override {
+        if (isNull(column)) {
+            return false;
+        }
+        const Oid type = PQftype(result_.get(), column);
+        return type == kInt2 || type == kInt4 || type == kInt8 || type == kOid;
+    }
     qint64 integer(int column) const override {
         if (isNull(column)) {
             return 0;

@@ -110,6 +110,9 @@ class SqliteStatement final : public StatementEngine {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
         return QByteArrayView(text, text == nullptr ? 0 : sqlite3_column_bytes(stmt_, column));
     }
+    bool isInteger(int column) const override {
+        return sqlite3_column_type(stmt_, column) == SQLITE_INTEGER;
+    }
     qint64 integer(int column) const override { return sqlite3_column_int64(stmt_, column); }
     double real(int column) const override { return sqlite3_column_double(stmt_, column); }
     QVariant value(int column) const override {

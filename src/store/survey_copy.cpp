@@ -65,7 +65,7 @@ qint64 copyRows(Database& from, Database& to, const QString& table, const QStrin
             } else if (v.typeId() == QMetaType::LongLong) {
                 write.bind(i + 1, v.toLongLong());
             } else {
-                write.bind(i + 1, read.bytes(i));
+                write.bind(i + 1, read.utf8(i));
             }
         }
         write.add();
