@@ -6,6 +6,7 @@
 
 #include <libpq-fe.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -35,6 +36,10 @@ constexpr qsizetype kCopyChunk = 256 * 1024;
 // The prepared statements a connection keeps before it drops them all.
 constexpr std::size_t kMostPrepared = 500;
 
+// Rows of a query brought over at a time: a month of a busy road's vehicles
+// never sits whole in the desk's memory.
+constexpr int kFetchRows = 10000;
+
 struct ResultDeleter {
     void operator()(PGresult* r) const { PQclear(r); }
 };
@@ -46,7 +51,9 @@ struct Connection {
     QString shown;
     std::unordered_map<std::string, std::string> prepared;  // SQL -> statement name
     qint64 nextName = 0;
+    qint64 nextCursor = 0;
     qint64 generation = 0;  // counts reconnections: prepared names die with them
+    qint64 rollbacks = 0;   // counts rollbacks: cursors opened in them go too
     int changes = 0;
     int depth = 0;  // open transactions, the outer one and its savepoints
     bool copying = false;
@@ -198,15 +205,35 @@ void execOn(Connection& c, const QByteArray& sql) {
     c.changes = std::atoi(PQcmdTuples(r.get()));
 }
 
+// A query: its rows come through a cursor, so that they are read a chunk
+// at a time and other statements can run between the chunks.
+bool isQuery(const std::string& sql) {
+    std::size_t i = 0;
+    while (i < sql.size() && (std::isspace(static_cast<unsigned char>(sql[i])) || sql[i] == '(')) {
+        ++i;
+    }
+    static constexpr char kSelect[] = "select";
+    for (std::size_t k = 0; k + 1 < sizeof kSelect; ++k, ++i) {
+        if (i >= sql.size() || std::tolower(static_cast<unsigned char>(sql[i])) != kSelect[k]) {
+            return false;
+        }
+    }
+    return i == sql.size() || !std::isalnum(static_cast<unsigned char>(sql[i]));
+}
+
 class PgStatement final : public StatementEngine {
   public:
     PgStatement(std::shared_ptr<Connection> c, const QString& sql) : c_(std::move(c)) {
         const ServerSql translated = serverSql(sql);
         sql_ = translated.text.toStdString();
+        query_ = isQuery(sql_);
         params_.resize(std::size_t(translated.parameters));
         null_.assign(std::size_t(translated.parameters), true);
         prepare();
     }
+    ~PgStatement() override { closeCursor(); }
+    PgStatement(const PgStatement&) = delete;
+    PgStatement& operator=(const PgStatement&) = delete;
 
     void bindText(int position, QByteArrayView utf8) override {
         slot(position).assign(utf8.data() != nullptr ? utf8.data() : "", std::size_t(utf8.size()));
@@ -233,10 +260,18 @@ class PgStatement final : public StatementEngine {
             ++row_;
             return true;
         }
+        if (more_) {
+            fetch();
+            if (rows_ > 0) {
+                row_ = 0;
+                return true;
+            }
+        }
         row_ = rows_;
         return false;
     }
     void reset() override {
+        closeCursor();
         result_.reset();
         row_ = -1;
         rows_ = 0;
@@ -372,6 +407,10 @@ class PgStatement final : public StatementEngine {
             values[i] = null_[i] ? nullptr : params_[i].c_str();
             lengths[i] = int(params_[i].size());
         }
+        if (query_) {
+            declare(values, lengths);
+            return;
+        }
         Result r(PQexecPrepared(c_->conn, name_.c_str(), int(values.size()), values.data(),
                                 lengths.data(), nullptr, 0));
         const ExecStatusType status = PQresultStatus(r.get());
@@ -384,9 +423,81 @@ class PgStatement final : public StatementEngine {
         result_ = std::move(r);
     }
 
+    // The query's cursor, kept past the end of the transaction it was opened
+    // in (WITH HOLD), so that a loop over its rows may commit work of its own.
+    void declare(const std::vector<const char*>& values, const std::vector<int>& lengths) {
+        closeCursor();
+        cursor_ = "vimbel_rows_" + std::to_string(++c_->nextCursor);
+        const std::string sql = "DECLARE " + cursor_ + " NO SCROLL CURSOR WITH HOLD FOR " + sql_;
+        Result r(PQexecParams(c_->conn, sql.c_str(), int(values.size()), nullptr, values.data(),
+                              lengths.data(), nullptr, 0));
+        if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
+            throw errorOf(*c_, r.get());
+        }
+        open_ = true;
+        more_ = true;
+        cursorGeneration_ = c_->generation;
+        cursorRollbacks_ = c_->rollbacks;
+        insideTransaction_ = c_->depth > 0;
+        fetch();
+    }
+
+    void fetch() {
+        ensureUsable(*c_);
+        checkNotCopying(*c_);
+        if (cursorGeneration_ != c_->generation) {
+            open_ = false;
+            more_ = false;
+            throw StoreError(lostMessage(*c_, QStringLiteral("the rows being read are gone")),
+                             StoreFault::ConnectionLost, "08006");
+        }
+        const std::string sql = "FETCH FORWARD " + std::to_string(kFetchRows) + " FROM " + cursor_;
+        Result r(PQexec(c_->conn, sql.c_str()));
+        if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
+            more_ = false;
+            throw errorOf(*c_, r.get());
+        }
+        rows_ = PQntuples(r.get());
+        row_ = -1;
+        result_ = std::move(r);
+        if (rows_ < kFetchRows) {
+            more_ = false;
+            closeCursor();
+        }
+    }
+
+    // Closing a cursor a rollback has taken already would fail, and inside
+    // a transaction that failure would end the transaction: such a cursor is
+    // left alone.
+    void closeCursor() {
+        if (!open_) {
+            return;
+        }
+        open_ = false;
+        more_ = false;
+        if (cursorGeneration_ != c_->generation || c_->copying ||
+            PQstatus(c_->conn) != CONNECTION_OK) {
+            return;
+        }
+        const PGTransactionStatusType state = PQtransactionStatus(c_->conn);
+        if (state == PQTRANS_INERROR ||
+            (state == PQTRANS_INTRANS && insideTransaction_ && cursorRollbacks_ != c_->rollbacks)) {
+            return;
+        }
+        const std::string sql = "CLOSE " + cursor_;
+        Result r(PQexec(c_->conn, sql.c_str()));
+    }
+
     std::shared_ptr<Connection> c_;
     std::string sql_;
     std::string name_;
+    bool query_ = false;
+    std::string cursor_;
+    bool open_ = false;   // the cursor is there on the server
+    bool more_ = false;   // rows may follow the chunk in hand
+    bool insideTransaction_ = false;
+    qint64 cursorGeneration_ = 0;
+    qint64 cursorRollbacks_ = 0;
     qint64 generation_ = 0;
     std::vector<std::string> params_;
     std::vector<bool> null_;
@@ -604,6 +715,7 @@ class PgEngine final : public DatabaseEngine {
             return;
         }
         --c_->depth;
+        ++c_->rollbacks;
         if (PQstatus(c_->conn) != CONNECTION_OK) {
             return;  // the server has dropped the transaction with the connection
         }
