@@ -493,8 +493,8 @@ class PgStatement final : public StatementEngine {
     std::string name_;
     bool query_ = false;
     std::string cursor_;
-    bool open_ = false;   // the cursor is there on the server
-    bool more_ = false;   // rows may follow the chunk in hand
+    bool open_ = false;  // the cursor is there on the server
+    bool more_ = false;  // rows may follow the chunk in hand
     bool insideTransaction_ = false;
     qint64 cursorGeneration_ = 0;
     qint64 cursorRollbacks_ = 0;
