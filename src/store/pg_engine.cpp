@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -50,6 +51,10 @@ struct Connection {
     PGconn* conn = nullptr;
     QString shown;
     std::unordered_map<std::string, std::string> prepared;  // SQL -> statement name
+    // Queries whose last run brought less than a chunk of rows: they run
+    // plainly, their rows whole in one exchange (a count per traffic-flow
+    // bin, a lookup), until one brings a chunk or more.
+    std::unordered_set<std::string> fewRows;
     qint64 nextName = 0;
     qint64 nextCursor = 0;
     qint64 generation = 0;  // counts reconnections: prepared names die with them
@@ -57,6 +62,7 @@ struct Connection {
     int changes = 0;
     int depth = 0;  // open transactions, the outer one and its savepoints
     bool copying = false;
+    bool closing = false;       // a cursor's CLOSE is on its way, its answer not read yet
     bool ownBreakdown = false;  // this connection's temporary Breakdown is made
 
     ~Connection() { PQfinish(conn); }
@@ -160,9 +166,21 @@ std::shared_ptr<Connection> newConnection(const QString& address) {
     return c;
 }
 
+// A finished query's cursor is closed without waiting for the server's
+// answer; the answer is read before the connection's next use.
+void settle(Connection& c) {
+    if (c.closing) {
+        c.closing = false;
+        while (PGresult* r = PQgetResult(c.conn)) {
+            PQclear(r);
+        }
+    }
+}
+
 // Before each use: a connection that broke while no transaction was open
 // is made again; one that broke inside a transaction has lost it.
 void ensureUsable(Connection& c) {
+    settle(c);
     if (PQstatus(c.conn) == CONNECTION_OK) {
         // A database given its tables since this connection was made.
         if (!c.ownBreakdown && c.depth == 0 && !c.copying) {
@@ -356,6 +374,7 @@ class PgStatement final : public StatementEngine {
             return result_.get();
         }
         if (!described_ && generation_ == c_->generation && !c_->copying) {
+            settle(*c_);
             described_.reset(PQdescribePrepared(c_->conn, name_.c_str()));
         }
         return described_ && PQresultStatus(described_.get()) == PGRES_COMMAND_OK ? described_.get()
@@ -407,7 +426,7 @@ class PgStatement final : public StatementEngine {
             values[i] = null_[i] ? nullptr : params_[i].c_str();
             lengths[i] = int(params_[i].size());
         }
-        if (query_) {
+        if (query_ && !c_->fewRows.contains(sql_)) {
             declare(values, lengths);
             return;
         }
@@ -421,25 +440,77 @@ class PgStatement final : public StatementEngine {
         rows_ = PQntuples(r.get());
         row_ = -1;
         result_ = std::move(r);
+        if (query_ && rows_ >= kFetchRows) {
+            c_->fewRows.erase(sql_);
+        }
     }
 
     // The query's cursor, kept past the end of the transaction it was opened
     // in (WITH HOLD), so that a loop over its rows may commit work of its own.
+    // It is declared and its first rows asked for in one exchange with the
+    // server: a lookup of one row costs no more waiting than a plain query.
     void declare(const std::vector<const char*>& values, const std::vector<int>& lengths) {
         closeCursor();
+        settle(*c_);
         cursor_ = "vimbel_rows_" + std::to_string(++c_->nextCursor);
-        const std::string sql = "DECLARE " + cursor_ + " NO SCROLL CURSOR WITH HOLD FOR " + sql_;
-        Result r(PQexecParams(c_->conn, sql.c_str(), int(values.size()), nullptr, values.data(),
-                              lengths.data(), nullptr, 0));
-        if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
-            throw errorOf(*c_, r.get());
+        const std::string declareSql =
+            "DECLARE " + cursor_ + " NO SCROLL CURSOR WITH HOLD FOR " + sql_;
+        const std::string fetchSql = fetchText();
+        PGconn* conn = c_->conn;
+        if (PQenterPipelineMode(conn) != 1) {
+            throw errorOf(*c_, nullptr);
+        }
+        const bool sent = PQsendQueryParams(conn, declareSql.c_str(), int(values.size()), nullptr,
+                                            values.data(), lengths.data(), nullptr, 0) == 1 &&
+                          PQsendQueryParams(conn, fetchSql.c_str(), 0, nullptr, nullptr, nullptr,
+                                            nullptr, 0) == 1 &&
+                          PQpipelineSync(conn) == 1;
+        Result declared;
+        Result fetched;
+        bool synced = false;
+        if (sent) {
+            // Each query's result, then a null; then the sync's.
+            declared.reset(PQgetResult(conn));
+            if (declared) {
+                Result(PQgetResult(conn));
+                fetched.reset(PQgetResult(conn));
+                if (fetched) {
+                    Result(PQgetResult(conn));
+                    const Result sync(PQgetResult(conn));
+                    synced = sync && PQresultStatus(sync.get()) == PGRES_PIPELINE_SYNC;
+                }
+            }
+        }
+        PQexitPipelineMode(conn);
+        if (declared && PQresultStatus(declared.get()) != PGRES_COMMAND_OK) {
+            throw errorOf(*c_, declared.get());
+        }
+        if (!synced || PQresultStatus(fetched.get()) != PGRES_TUPLES_OK) {
+            throw errorOf(*c_, fetched ? fetched.get() : nullptr);
         }
         open_ = true;
         more_ = true;
         cursorGeneration_ = c_->generation;
         cursorRollbacks_ = c_->rollbacks;
         insideTransaction_ = c_->depth > 0;
-        fetch();
+        takeChunk(std::move(fetched));
+        if (!more_) {
+            c_->fewRows.insert(sql_);
+        }
+    }
+
+    std::string fetchText() const {
+        return "FETCH FORWARD " + std::to_string(kFetchRows) + " FROM " + cursor_;
+    }
+
+    void takeChunk(Result chunk) {
+        rows_ = PQntuples(chunk.get());
+        row_ = -1;
+        result_ = std::move(chunk);
+        if (rows_ < kFetchRows) {
+            more_ = false;
+            closeCursor();
+        }
     }
 
     void fetch() {
@@ -451,19 +522,12 @@ class PgStatement final : public StatementEngine {
             throw StoreError(lostMessage(*c_, QStringLiteral("the rows being read are gone")),
                              StoreFault::ConnectionLost, "08006");
         }
-        const std::string sql = "FETCH FORWARD " + std::to_string(kFetchRows) + " FROM " + cursor_;
-        Result r(PQexec(c_->conn, sql.c_str()));
+        Result r(PQexec(c_->conn, fetchText().c_str()));
         if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
             more_ = false;
             throw errorOf(*c_, r.get());
         }
-        rows_ = PQntuples(r.get());
-        row_ = -1;
-        result_ = std::move(r);
-        if (rows_ < kFetchRows) {
-            more_ = false;
-            closeCursor();
-        }
+        takeChunk(std::move(r));
     }
 
     // Closing a cursor a rollback has taken already would fail, and inside
@@ -484,8 +548,9 @@ class PgStatement final : public StatementEngine {
             (state == PQTRANS_INTRANS && insideTransaction_ && cursorRollbacks_ != c_->rollbacks)) {
             return;
         }
+        settle(*c_);
         const std::string sql = "CLOSE " + cursor_;
-        Result r(PQexec(c_->conn, sql.c_str()));
+        c_->closing = PQsendQuery(c_->conn, sql.c_str()) == 1;
     }
 
     std::shared_ptr<Connection> c_;
