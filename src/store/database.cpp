@@ -298,6 +298,12 @@ Statement& Statement::bind(int position, QByteArrayView utf8) {
     return *this;
 }
 
+Statement& Statement::bindInPlace(int position, QByteArrayView utf8) {
+    check(sqlite3_bind_text(stmt_, position, utf8.data() != nullptr ? utf8.data() : "",
+                            int(utf8.size()), SQLITE_STATIC));
+    return *this;
+}
+
 Statement& Statement::bind(int position, qint64 number) {
     check(sqlite3_bind_int64(stmt_, position, number));
     return *this;

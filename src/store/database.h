@@ -79,6 +79,10 @@ class Statement {
     // Binds UTF-8 bytes as text, copied by the engine: no conversion on
     // our side, for loops that store many rows.
     Statement& bind(int position, QByteArrayView utf8);
+    // The same without the copy, for the loops that store a survey's
+    // vehicles: the bytes must stay as they are until the statement has run
+    // (run() or reset() lets go of them).
+    Statement& bindInPlace(int position, QByteArrayView utf8);
     Statement& bind(int position, qint64 number);
     Statement& bind(int position, int number) { return bind(position, qint64(number)); }
     Statement& bind(int position, double number);
