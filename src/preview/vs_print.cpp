@@ -169,6 +169,7 @@ void VSPrint::activate() {
         view->setBackgroundBrush(Qt::white);
     }
     buildReport();
+    emit reportLaidOut();
     showPages();
 }
 

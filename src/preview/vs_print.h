@@ -59,6 +59,8 @@ class VSPrint : public QWidget {
   signals:
     // "Close" was pressed: the main window is enabled, the preview hidden.
     void closed();
+    // The chosen report's pages are laid out; they are shown next.
+    void reportLaidOut();
 
   protected:
     bool event(QEvent* event) override;
