@@ -1,12 +1,13 @@
 // Times how soon the print preview shows the first page of the 15-minute
-// report once the report is laid out, through the preview window itself
-// and the event loop (offscreen):
+// report once the survey's flow table is built, through the preview window
+// itself and the event loop (offscreen):
 //   bench_preview FILE [--expect RECORDS] [--runs N]
-// The survey is imported once, untimed; each run is one activation of the
-// preview, which lays the report out afresh. "preview first page" runs from
-// the pages laid out to the end of the preview's first paint after that;
-// "preview layout" from the activation to the pages laid out (the flow
-// table built and the pages laid out). The units are the report's pages.
+// The survey is imported once and its flow table built by a first
+// activation, untimed; each timed run is one more activation of the
+// preview, which reads the built table and lays the report out afresh.
+// "preview first page" runs from the activation to the end of the preview's
+// first paint after the pages are laid out; "preview paint" from the pages
+// laid out to that paint. The units are the report's pages.
 #include "bench_result.h"
 #include "db_maintenance.h"
 #include "download_format.h"
@@ -129,10 +130,13 @@ void waitForPaint(const FirstPaint& paint) {
     }
 }
 
-// The best time from laid out to the first page shown; bestLayout is the
-// best time from the activation to laid out (the flow table and the pages).
-double bestFirstPage(const QString& file, qint64 expected, int runs, int& pages,
-                     double& bestLayout) {
+struct Timings {
+    double firstPage = -1;  // best from the activation to the first page shown
+    double paint = -1;      // best from the pages laid out to the first page shown
+    int pages = 0;
+};
+
+Timings bestFirstPage(const QString& file, qint64 expected, int runs) {
     QTemporaryDir folder;
     const ShownSurvey shown = importInto(databasePathIn(folder.path()), file, expected);
     StoredSurvey survey(shown);
@@ -152,20 +156,21 @@ double bestFirstPage(const QString& file, qint64 expected, int runs, int& pages,
         layout = double(activated.nsecsElapsed()) / 1e6;
         paint.start();
     });
-    // Showing the window activates it, which builds the first report; that
-    // one warms the caches and is not counted.
+    // Showing the window activates it, which builds the flow table and the
+    // first report; that one is not counted.
     activated.start();
     print.show();
     waitForPaint(paint);
-    double best = -1;
+    Timings best;
     for (int i = 0; i < runs; ++i) {
         activated.start();
         print.activate();
         waitForPaint(paint);
-        best = best < 0 ? paint.painted() : std::min(best, paint.painted());
-        bestLayout = i == 0 ? layout : std::min(bestLayout, layout);
+        const double firstPage = layout + paint.painted();
+        best.firstPage = i == 0 ? firstPage : std::min(best.firstPage, firstPage);
+        best.paint = i == 0 ? paint.painted() : std::min(best.paint, paint.painted());
     }
-    pages = print.document().pageCount();
+    best.pages = print.document().pageCount();
     if (!messenger.messages().isEmpty()) {
         throw Failure("the preview said: " + messenger.lastText().toStdString());
     }
@@ -198,11 +203,9 @@ int main(int argc, char** argv) {
         }
     }
     try {
-        int pages = 0;
-        double layout = 0;
-        const double ms = bestFirstPage(file, expected, runs, pages, layout);
-        bench::printResult("preview layout", pages, layout);
-        bench::printResult("preview first page", pages, ms);
+        const Timings best = bestFirstPage(file, expected, runs);
+        bench::printResult("preview first page", best.pages, best.firstPage);
+        bench::printResult("preview paint", best.pages, best.paint);
     } catch (const StoreError& e) {
         err << "bench_preview: " << e.message() << "\n";
         return 1;

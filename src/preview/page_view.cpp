@@ -41,6 +41,7 @@ class PageView::Sheet : public QGraphicsItem {
 
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*) override {
         const QRectF sheet = paperRect();
+        painter->save();
         painter->setClipRect(option->exposedRect);
         painter->fillRect(sheet.translated(kShadow, kShadow), QColor(96, 96, 96));
         painter->fillRect(sheet, Qt::white);
@@ -51,6 +52,7 @@ class PageView::Sheet : public QGraphicsItem {
             PageRenderer::paintPage(*painter, *document, page_, kTwipsPerInch, kTwipsPerInch,
                                     paper_);
         }
+        painter->restore();
         emit owner_.pagePainted(page_);
     }
 

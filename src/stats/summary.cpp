@@ -222,7 +222,8 @@ namespace {
 // the whole survey as the import saw it, else the stored rows are read.
 SummaryRow summaryOf(Database& db, const SummaryInputs& in, const VehicleTally* seen,
                      const Progress& progress) {
-    // Two passes over the vehicles: the tally of speeds, then the directions.
+    // Two stages: the tally of speeds, then the directions; each is a pass
+    // over the stored vehicles unless the import's tally answers it.
     constexpr qint64 kPasses = 2;
     progress.report(0, kPasses);
     const QString& b = in.batchNumber;
