@@ -11,11 +11,17 @@
 //   hour        the hour traffic-flow table
 //   speedgraph  the speed distribution graph's chart
 //   volumegraph the traffic volume graph's chart
+//   speedpaint  the speed graph's chart computed and painted, as on a page
+//   volumepaint the volume graph's chart computed and painted
+//   exportcsv   the survey's vehicles into a CSV file, as the windows'
+//               "Export Survey (CSV)..." writes it
 //   report15    the 15-minute report laid out and written as PDF
 //   spotspeed   the spot speed study: figures, bins, hour and date tables
 // The stages after baseline work on a survey imported once, untimed.
 #include "bench_result.h"
 #include "breakdown.h"
+#include "chart_painter.h"
+#include "csv.h"
 #include "download_format.h"
 #include "page_builder.h"
 #include "page_renderer.h"
@@ -296,6 +302,36 @@ void runStage(const Options& o) {
                                        PrinterMode::Colour};
             const std::optional<ChartModel> model = buildVolumeGraph(db, in);
             return model ? histogramTotal(*model) : 0;
+        });
+    } else if (s == QLatin1String("speedpaint") || s == QLatin1String("volumepaint")) {
+        const bool speed = s == QLatin1String("speedpaint");
+        onImported(
+            o, speed ? "speed graph painted" : "volume graph painted", false,
+            [speed](Database& db, const Imported& survey) {
+                std::optional<ChartModel> model;
+                if (speed) {
+                    const ShownSurvey shown = shownSurvey(db, survey);
+                    model = buildSpeedGraph(db, {survey.inputs.batchNumber, survey.inputs.radarMode,
+                                                 shown.summary.paceLow, shown.summary.paceHigh,
+                                                 shown.summary.percentile85, PrinterMode::Colour});
+                } else {
+                    model = buildVolumeGraph(db, {survey.inputs.batchNumber,
+                                                  survey.inputs.postedSpeed, PrinterMode::Colour});
+                }
+                // The picture a report page places: 6.8 by 4.3 inches.
+                if (!model || renderChartImage(*model, QSize(2040, 1290)).isNull()) {
+                    throw Failure("the chart was not painted");
+                }
+                return survey.vehicles;
+            });
+    } else if (s == QLatin1String("exportcsv")) {
+        QTemporaryDir out;
+        const QString csv = out.filePath(QStringLiteral("vehicles.csv"));
+        onImported(o, "survey CSV export", true, [&](Database& db, const Imported& survey) {
+            if (!writeCsvFile(csv, vehicleRows(db, survey.inputs.batchNumber)).isEmpty()) {
+                throw Failure("the CSV was not written");
+            }
+            return survey.vehicles;
         });
     } else if (s == QLatin1String("report15")) {
         ReportRegistry registry;

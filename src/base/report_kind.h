@@ -17,8 +17,9 @@ enum class ReportKind {
     ReportHour,       // traffic volume in hour bins
     FieldSetup,       // filled-in field setup sheet
     FieldSetup2,      // blank field setup sheet
+    SpotSpeedStudy,   // spot speed study: figures, curves, hours and days
 };
 
-inline constexpr std::size_t kReportKindCount = std::size_t(ReportKind::FieldSetup2) + 1;
+inline constexpr std::size_t kReportKindCount = std::size_t(ReportKind::SpotSpeedStudy) + 1;
 
 }  // namespace vimbel

@@ -1,12 +1,15 @@
 #include "commands.h"
 
 #include "data_folder.h"
+#include "database_address.h"
 #include "db_maintenance.h"
 #include "download_commands.h"
 #include "download_format.h"
 #include "page_renderer.h"
+#include "schema.h"
 #include "spot_commands.h"
 #include "stored_survey.h"
+#include "survey_copy.h"
 #include "survey_import.h"
 #include "survey_report.h"
 #include "text_limits.h"
@@ -45,39 +48,104 @@ QString batchKindChoice() {
     return names.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
 }
 
+// A database as a message names it: a file in the system's own form, a
+// server by its address without any password.
+QString shownDatabase(const QString& path) {
+    return isServerAddress(path) ? shownAddress(path) : QDir::toNativeSeparators(path);
+}
+
 // The folder of the database the windows use, where no --db names another.
 QString dataFolderOf(const CommandContext& context) {
     return context.findDataFolder ? context.findDataFolder() : context.appFolder;
 }
 
+// How many characters a field takes on the terminal, counted as the
+// columns were always counted, in UTF-16 units.
+qsizetype shownWidth(QByteArrayView field) {
+    for (const char c : field) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return QString::fromUtf8(field).size();
+        }
+    }
+    return field.size();
+}
+
 // The rows under their captions in columns two blanks apart, for reading on
-// a terminal; --csv gives the same rows for a spreadsheet.
+// a terminal; --csv gives the same rows for a spreadsheet. The rows are read
+// twice: once to measure the columns, once to write them.
+bool writeTextTable(const RowSource& table, const ByteSink& sink) {
+    std::vector<QByteArray> captions;
+    for (const QString& caption : table.captions) {
+        captions.push_back(caption.toUtf8());
+    }
+    const std::vector<QByteArrayView> header(captions.begin(), captions.end());
+    std::vector<qsizetype> widths(header.size(), 0);
+    auto measure = [&widths](RowFields row) {
+        for (size_t i = 0; i < row.size() && i < widths.size(); ++i) {
+            widths[i] = std::max(widths[i], shownWidth(row[i]));
+        }
+        return true;
+    };
+    measure(header);
+    table.rows(measure);
+
+    QByteArray piece;
+    auto line = [&widths, &piece](RowFields row) {
+        for (size_t i = 0; i < row.size() && i < widths.size(); ++i) {
+            piece.append(row[i]);
+            if (i + 1 < row.size()) {
+                const qsizetype pad = widths[i] + 2 - shownWidth(row[i]);
+                if (pad > 0) {
+                    piece.append(pad, ' ');
+                }
+            }
+        }
+        while (piece.endsWith(' ')) {
+            piece.chop(1);
+        }
+        piece.append('\n');
+    };
+    line(header);
+    const bool whole = table.rows([&](RowFields row) {
+        line(row);
+        if (piece.size() < 64 * 1024) {
+            return true;
+        }
+        const bool taken = sink(piece);
+        piece.clear();
+        return taken;
+    });
+    return whole && (piece.isEmpty() || sink(piece));
+}
+
+// A table held whole (the spot speed figures) as a streamed one reads it.
+RowSource rowsOf(const CsvTable& table) {
+    return {table.header, [&table](const RowVisitor& visit) {
+                std::vector<QByteArray> fields;
+                std::vector<QByteArrayView> views;
+                for (const QStringList& row : table.rows) {
+                    fields.clear();
+                    views.clear();
+                    for (const QString& field : row) {
+                        fields.push_back(field.toUtf8());
+                    }
+                    views.assign(fields.begin(), fields.end());
+                    if (!visit(views)) {
+                        return false;
+                    }
+                }
+                return true;
+            }};
+}
+
+// The same columns of a table held whole, as text.
 QString textTable(const CsvTable& table) {
-    std::vector<qsizetype> widths(size_t(table.header.size()), 0);
-    auto measure = [&widths](const QStringList& row) {
-        for (qsizetype i = 0; i < row.size() && i < qsizetype(widths.size()); ++i) {
-            widths[size_t(i)] = std::max(widths[size_t(i)], row[i].size());
-        }
-    };
-    measure(table.header);
-    for (const QStringList& row : table.rows) {
-        measure(row);
-    }
-    auto line = [&widths](const QStringList& row) {
-        QString text;
-        for (qsizetype i = 0; i < row.size() && i < qsizetype(widths.size()); ++i) {
-            text += i + 1 < row.size() ? row[i].leftJustified(widths[size_t(i)] + 2) : row[i];
-        }
-        while (text.endsWith(u' ')) {
-            text.chop(1);
-        }
-        return text + u'\n';
-    };
-    QString text = line(table.header);
-    for (const QStringList& row : table.rows) {
-        text += line(row);
-    }
-    return text;
+    QByteArray text;
+    writeTextTable(rowsOf(table), [&text](QByteArrayView bytes) {
+        text.append(bytes);
+        return true;
+    });
+    return QString::fromUtf8(text);
 }
 
 // A command's batchArguments when it takes two or more batch numbers.
@@ -101,7 +169,10 @@ QCommandLineOption helpOption() {
 QCommandLineOption dbOption() {
     return QCommandLineOption(QStringLiteral("db"),
                               QStringLiteral("The survey database (default: vimbel.mdb in the "
-                                             "data folder, as \"where\" names it)."),
+                                             "data folder, as \"where\" names it), or the "
+                                             "agency's server as postgresql://HOST/DATABASE "
+                                             "(its password in ~/.pgpass or PGPASSWORD, never "
+                                             "in the address)."),
                               QStringLiteral("PATH"));
 }
 
@@ -137,8 +208,35 @@ int writeBytes(const QByteArray& bytes, CommandContext& context) {
     return exit_status::Ok;
 }
 
-int writeTable(const CsvTable& table, bool csv, CommandContext& context) {
-    return writeBytes(csv ? toCsv(table) : textTable(table).toUtf8(), context);
+// A streamed table, as writeBytes writes bytes held whole: a table that
+// did not all get there, a full disk say, is a failure, not a success. The
+// rows go out as they are read, never all held at once.
+int writeTable(const RowSource& table, bool csv, CommandContext& context) {
+    QString problem;
+    const ByteSink out = [&context, &problem](QByteArrayView bytes) {
+        for (qint64 done = 0; done < bytes.size();) {
+            const qint64 written = context.out.write(bytes.data() + done, bytes.size() - done);
+            if (written <= 0) {
+                problem = context.out.errorString();
+                return false;
+            }
+            done += written;
+        }
+        return true;
+    };
+    bool whole = csv ? writeCsv(table, out) : writeTextTable(table, out);
+    // The C library may still hold the last of it.
+    auto* file = qobject_cast<QFileDevice*>(&context.out);
+    if (whole && file != nullptr && !file->flush()) {
+        problem = file->errorString();
+        whole = false;
+    }
+    if (!whole) {
+        return complain(
+            context, exit_status::Failed,
+            QStringLiteral("the table could not be written whole to standard output: ") + problem);
+    }
+    return exit_status::Ok;
 }
 
 std::optional<ShownSurvey> surveyOf(const Database& db, const QString& batch) {
@@ -337,7 +435,7 @@ int runFlow(const QCommandLineParser& p, Database& db, CommandContext& context) 
     } else {
         buildHourTable(db, flowSpanOf(*survey));
     }
-    return writeTable(flowTable(readBreakdown(db)), p.isSet(QStringLiteral("csv")), context);
+    return writeTable(flowRows(db), p.isSet(QStringLiteral("csv")), context);
 }
 
 int runVehicles(const QCommandLineParser& p, Database& db, CommandContext& context) {
@@ -345,7 +443,7 @@ int runVehicles(const QCommandLineParser& p, Database& db, CommandContext& conte
     if (!surveyOf(db, batch)) {
         return unknownBatch(context, batch);
     }
-    return writeTable(vehicleTable(db, batch), p.isSet(QStringLiteral("csv")), context);
+    return writeTable(vehicleRows(db, batch), p.isSet(QStringLiteral("csv")), context);
 }
 
 // The sheets of a report's PDF: the pages' own (Letter) unless A4 is asked
@@ -373,7 +471,8 @@ int runReport(const QCommandLineParser& p, Database& db, CommandContext& context
         return complain(context, exit_status::Refused,
                         QStringLiteral("report: name the PDF file with --pdf"));
     }
-    const std::optional<std::optional<QPageSize>> paper = paperNamed(p.value(QStringLiteral("paper")));
+    const std::optional<std::optional<QPageSize>> paper =
+        paperNamed(p.value(QStringLiteral("paper")));
     if (!paper) {
         return complain(context, exit_status::Refused,
                         QStringLiteral("report: --paper must be letter or a4"));
@@ -482,7 +581,8 @@ QList<Command> commands() {
          QStringLiteral("Writes the survey's spot speed study: measured percentiles, pace, "
                         "shares over the limit, speed bins, hours and dates."),
          1, statsOptions(), runStats},
-        {QStringLiteral("compare"), QStringLiteral("BATCH BATCH... [FILTERS] [--json]"),
+        {QStringLiteral("compare"),
+         QStringLiteral("BATCH BATCH... [FILTERS] [--json | --pdf OUT.pdf]"),
          QStringLiteral("Compares spot speed studies, each later survey against the first, "
                         "with tests for the change."),
          kSeveralBatches, compareOptions(), runCompare},
@@ -636,6 +736,9 @@ QString overview() {
         "raw downloads are.\n"
         "  init       Makes a new empty survey database at --db PATH; never overwrites "
         "a file.\n"
+        "             At --db postgresql://... makes the survey tables in the server's "
+        "empty database.\n"
+        "  copy       Copies the surveys of --from DB into --to DB (files or servers).\n"
         "  --version  Prints the program's version.\n");
     text += QStringLiteral(
                 "\n%1 COMMAND --help tells more.\n"
@@ -652,6 +755,7 @@ QString howItFailed(const StoreError& e, const QString& otherwise) {
         case StoreFault::ReadOnly:
         case StoreFault::Damaged:
         case StoreFault::InputOutput:
+        case StoreFault::ConnectionLost:
             return faultWords(e.fault());
         default:
             return otherwise;
@@ -710,16 +814,16 @@ int runNamed(const Command& command, const QStringList& rest, CommandContext& co
         return complain(
             context, exit_status::Failed,
             QStringLiteral("the survey database %1 %2: %3")
-                .arg(QDir::toNativeSeparators(path),
-                     howItFailed(e, QStringLiteral("could not be opened")), e.message()));
+                .arg(shownDatabase(path), howItFailed(e, QStringLiteral("could not be opened")),
+                     e.message()));
     }
     try {
         return command.run(p, *db, context);
     } catch (const StoreError& e) {
-        return complain(context, exit_status::Failed,
-                        QStringLiteral("the survey database %1 %2: %3")
-                            .arg(QDir::toNativeSeparators(path),
-                                 howItFailed(e, QStringLiteral("failed")), e.message()));
+        return complain(
+            context, exit_status::Failed,
+            QStringLiteral("the survey database %1 %2: %3")
+                .arg(shownDatabase(path), howItFailed(e, QStringLiteral("failed")), e.message()));
     } catch (const std::exception& e) {
         return complain(context, exit_status::Failed,
                         QStringLiteral("the survey database %1 failed: %2")
@@ -781,9 +885,14 @@ namespace {
 // holding --db PATH.
 int runWhere(const QCommandLineParser& p, CommandContext& context) {
     try {
-        const QString folder = p.isSet(QStringLiteral("db"))
-                                   ? QFileInfo(p.value(QStringLiteral("db"))).absolutePath()
-                                   : dataFolderOf(context);
+        const QString db = p.value(QStringLiteral("db"));
+        if (isServerAddress(db)) {
+            // A server's surveys are in no folder of ours.
+            write(context.out, shownAddress(db) + u'\n');
+            return exit_status::Ok;
+        }
+        const QString folder =
+            p.isSet(QStringLiteral("db")) ? QFileInfo(db).absolutePath() : dataFolderOf(context);
         write(context.out, QDir::toNativeSeparators(folder) + u'\n');
         return exit_status::Ok;
     } catch (const StoreError& e) {
@@ -798,6 +907,17 @@ int runInit(const QCommandLineParser& p, CommandContext& context) {
                         QStringLiteral("init: name the new database with --db PATH"));
     }
     const QString path = p.value(QStringLiteral("db"));
+    if (isServerAddress(path)) {
+        // The server's database itself is made by its administrator.
+        try {
+            createEmptyDatabase(path);
+        } catch (const StoreError& e) {
+            return complain(context, exit_status::Failed, QStringLiteral("init: ") + e.message());
+        }
+        write(context.out,
+              QStringLiteral("Made the survey tables in %1\n").arg(shownAddress(path)));
+        return exit_status::Ok;
+    }
     if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
         return complain(context, exit_status::Refused,
                         QStringLiteral("init: %1 exists already; it is left as it is")
@@ -814,10 +934,62 @@ int runInit(const QCommandLineParser& p, CommandContext& context) {
     return exit_status::Ok;
 }
 
+// "copy --from DB --to DB": the surveys of one database into another, either
+// a file or a server; a destination file is made when missing.
+int runCopy(const QStringList& rest, CommandContext& context) {
+    QCommandLineParser p;
+    p.setApplicationDescription(
+        QStringLiteral("Copies every survey from one survey database into another (a file or "
+                       "the agency's server), skipping batch numbers the destination holds."));
+    p.addOption(helpOption());
+    p.addOption(QCommandLineOption(QStringLiteral("from"),
+                                   QStringLiteral("The database the surveys come from."),
+                                   QStringLiteral("DB")));
+    p.addOption(QCommandLineOption(QStringLiteral("to"),
+                                   QStringLiteral("The database they go to; a file that does "
+                                                  "not exist yet is made."),
+                                   QStringLiteral("DB")));
+    if (!p.parse(QStringList{kProgram} + rest)) {
+        return complain(context, exit_status::Refused, QStringLiteral("copy: ") + p.errorText());
+    }
+    if (p.isSet(QStringLiteral("help"))) {
+        write(context.out, QStringLiteral("Usage: %1 copy --from DB --to DB\n").arg(kProgram) +
+                               p.helpText().section(u'\n', 1));
+        return exit_status::Ok;
+    }
+    if (!p.isSet(QStringLiteral("from")) || !p.isSet(QStringLiteral("to")) ||
+        !p.positionalArguments().isEmpty()) {
+        return complain(context, exit_status::Refused,
+                        QStringLiteral("copy: name both databases, --from DB --to DB"));
+    }
+    const QString from = p.value(QStringLiteral("from"));
+    const QString to = p.value(QStringLiteral("to"));
+    SurveyCopyResult copied;
+    try {
+        copied = copySurveys(from, to);
+    } catch (const StoreError& e) {
+        return complain(context, exit_status::Failed,
+                        QStringLiteral("copy from %1 to %2 %3: %4")
+                            .arg(shownDatabase(from), shownDatabase(to),
+                                 howItFailed(e, QStringLiteral("failed")), e.message()));
+    }
+    QString text = QStringLiteral("%1 survey(s) copied, %2 vehicle(s)\n")
+                       .arg(copied.copied.size())
+                       .arg(copied.vehicles);
+    for (const QString& batch : copied.skipped) {
+        text += QStringLiteral("%1 skipped: already in %2\n").arg(batch, shownDatabase(to));
+    }
+    write(context.out, text);
+    return exit_status::Ok;
+}
+
 // The commands that set a database up rather than work on one; nothing is
 // opened before they run.
 std::optional<int> runSetupCommand(const QString& name, const QStringList& rest,
                                    CommandContext& context) {
+    if (name == QLatin1String("copy")) {
+        return runCopy(rest, context);
+    }
     const auto run = name == QLatin1String("where")  ? runWhere
                      : name == QLatin1String("init") ? runInit
                                                      : nullptr;

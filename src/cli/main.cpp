@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -33,9 +34,13 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         early << QString::fromLocal8Bit(argv[i]);
     }
-    // Reports need fonts, so a GUI application; on a server without a
+    // Reports (and the comparison's page) need fonts, so a GUI application; on a server without a
     // display it draws offscreen.
-    const bool pages = vimbel::commandOf(early) == QLatin1String("report");
+    const bool pages = vimbel::commandOf(early) == QLatin1String("report") ||
+                       (vimbel::commandOf(early) == QLatin1String("compare") &&
+                        std::any_of(early.begin(), early.end(), [](const QString& word) {
+                            return word.startsWith(QLatin1String("--pdf"));
+                        }));
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
     if (pages && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&

@@ -1,9 +1,13 @@
 #include "spot_commands.h"
 
+#include "page_builder.h"
+#include "page_renderer.h"
+#include "report_spot_speed.h"
 #include "spot_compare.h"
 #include "spot_tables.h"
 #include "stored_survey.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -328,6 +332,27 @@ QString nothingKept(const SpotSpeedStudy& study) {
            notes.value(2) + u'.';
 }
 
+int writeComparisonPdf(CommandContext& context, const SpotComparison& comparison,
+                       const std::vector<ShownSurvey>& surveys, const QString& pdf) {
+    PageBuilder vp;
+    writeComparisonDocument(vp, comparison, surveys, QString(), QDate::currentDate());
+    if (vp.documentFailed() || vp.pageCount() == 0) {
+        return complainLine(context, exit_status::Failed,
+                            QStringLiteral("the comparison built no page"));
+    }
+    if (const std::optional<QString> failed = writePdf(vp.document(), pdf)) {
+        return complainLine(context, exit_status::Failed,
+                            QStringLiteral("the comparison could not be written to %1: %2; a "
+                                           "file of that name that was there before is left as "
+                                           "it was")
+                                .arg(QDir::toNativeSeparators(pdf), *failed));
+    }
+    return writeWhole(context,
+                      QStringLiteral("%1: %2 page(s)\n")
+                          .arg(QDir::toNativeSeparators(pdf), QString::number(vp.pageCount()))
+                          .toUtf8());
+}
+
 }  // namespace
 
 QList<QCommandLineOption> statsOptions() {
@@ -339,7 +364,8 @@ QList<QCommandLineOption> statsOptions() {
 }
 
 QList<QCommandLineOption> compareOptions() {
-    return filterOptions();
+    return filterOptions() + QList<QCommandLineOption>{
+                                 option("pdf", "Files the comparison page as a PDF.", "OUT.pdf")};
 }
 
 int runStats(const QCommandLineParser& p, Database& db, CommandContext& context) {
@@ -382,11 +408,20 @@ int runCompare(const QCommandLineParser& p, Database& db, CommandContext& contex
     if (const QString* why = std::get_if<QString>(&filters)) {
         return refused(context, QStringLiteral("compare"), *why);
     }
+    const QString pdf = p.value(QStringLiteral("pdf"));
+    if (p.isSet(QStringLiteral("pdf")) && (pdf.isEmpty() || p.isSet(QStringLiteral("json")))) {
+        return refused(context, QStringLiteral("compare"),
+                       pdf.isEmpty() ? QStringLiteral("name the PDF file with --pdf")
+                                     : QStringLiteral("give --json or --pdf, not both"));
+    }
     std::vector<SpotSpeedStudy> studies;
+    std::vector<ShownSurvey> surveys;
     for (const QString& batch : p.positionalArguments()) {
-        if (!readShownSurvey(db, batch)) {
+        std::optional<ShownSurvey> survey = readShownSurvey(db, batch);
+        if (!survey) {
             return unknownBatch(context, batch);
         }
+        surveys.push_back(std::move(*survey));
         studies.push_back(computeSpotSpeedStudy(db, batch, std::get<SpotFilters>(filters)));
         if (studies.back().empty()) {
             return complainLine(context, exit_status::Refused, nothingKept(studies.back()));
@@ -400,6 +435,9 @@ int runCompare(const QCommandLineParser& p, Database& db, CommandContext& contex
     }
     if (p.isSet(QStringLiteral("json"))) {
         return writeWhole(context, jsonBytes(comparisonJson(comparison)));
+    }
+    if (!pdf.isEmpty()) {
+        return writeComparisonPdf(context, comparison, surveys, pdf);
     }
     QString text;
     for (const SpotSpeedStudy& study : comparison.studies) {

@@ -1,5 +1,7 @@
 #include "page_builder.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <optional>
 #include <tuple>
@@ -419,6 +421,20 @@ void PageBuilder::finishTable(const Progress& progress) {
     const QFontMetricsF plainMetrics(pageFont(plain));
     const QFontMetricsF boldMetrics(pageFont(bold));
     const double autoHeight = plainMetrics.lineSpacing() + 2 * rowAir;
+    // A long table repeats a few texts (times, dashes, totals) thousands of
+    // times: each is shaped and measured once per face.
+    QHash<QString, double> plainWidths;
+    QHash<QString, double> boldWidths;
+    const auto advanceOf = [&](const QString& text, bool isBold) {
+        QHash<QString, double>& widths = isBold ? boldWidths : plainWidths;
+        const auto found = widths.constFind(text);
+        if (found != widths.constEnd()) {
+            return *found;
+        }
+        const double w = (isBold ? boldMetrics : plainMetrics).horizontalAdvance(text);
+        widths.insert(text, w);
+        return w;
+    };
     const QColor gridColour = tableLines_ != 0 ? lineColour_ : QColor();
     const int columns = table->columns();
     const double left = std::max(cursorX_, leftMargin_);
@@ -439,7 +455,7 @@ void PageBuilder::finishTable(const Progress& progress) {
             const QRectF box(edges[size_t(c)], y, edges[size_t(c + span)] - edges[size_t(c)], h);
             const TextStyle& style = cell.bold ? bold : plain;
             const QFontMetricsF& metrics = cell.bold ? boldMetrics : plainMetrics;
-            const double width = cell.text.isEmpty() ? 0 : metrics.horizontalAdvance(cell.text);
+            const double width = cell.text.isEmpty() ? 0 : advanceOf(cell.text, cell.bold);
             const TextAlign align = cell.alignment.value_or(table->columnAlignment[size_t(c)]);
             const auto leftOf = [&](double w) {
                 if (align == TextAlign::Centre) {

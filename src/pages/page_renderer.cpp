@@ -6,6 +6,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <deque>
 
 #include <algorithm>
 
@@ -20,18 +21,47 @@ QPen pagePen(const QColor& colour, double width) {
     return pen;
 }
 
-void paintText(QPainter& painter, const QString& text, const QRectF& box, const TextStyle& style) {
-    const QFont font = pageFont(style);
-    painter.setFont(font);
-    painter.setPen(style.colour);
-    const QFontMetricsF metrics(font);
-    painter.drawText(QPointF(box.left(), box.top() + metrics.ascent()), text);
+bool sameFace(const TextStyle& a, const TextStyle& b) {
+    return a.family == b.family && a.pointSize == b.pointSize && a.bold == b.bold &&
+           a.italic == b.italic && a.underline == b.underline;
 }
+
+// A page's text runs come in a handful of styles: each one's font and ascent
+// are made once, not for every run of a long table.
+class FontCache {
+  public:
+    struct Face {
+        TextStyle style;
+        QFont font;
+        double ascent = 0;
+    };
+    const Face& faceOf(const TextStyle& style) {
+        for (const Face& face : faces_) {
+            if (sameFace(face.style, style)) {
+                return face;
+            }
+        }
+        const QFont font = pageFont(style);
+        faces_.push_back({style, font, QFontMetricsF(font).ascent()});
+        return faces_.back();
+    }
+
+  private:
+    std::deque<Face> faces_;
+};
 
 struct ItemPainter {
     QPainter& painter;
+    FontCache& fonts;
 
-    void operator()(const TextRun& run) const { paintText(painter, run.text, run.box, run.style); }
+    void paintText(const QString& text, const QRectF& box, const TextStyle& style) const {
+        const FontCache::Face& face = fonts.faceOf(style);
+        painter.setFont(face.font);
+        painter.setPen(style.colour);
+        painter.drawText(QPointF(box.left(), box.top() + face.ascent), text);
+    }
+
+    void operator()(const TextRun& run) const { paintText(run.text, run.box, run.style); }
     void operator()(const Segment& segment) const {
         painter.setPen(pagePen(segment.colour, segment.width));
         painter.drawLine(segment.line);
@@ -52,10 +82,10 @@ struct ItemPainter {
         }
         if (!cell.lines.empty()) {
             for (const TextRun& line : cell.lines) {
-                paintText(painter, line.text, line.box, line.style);
+                paintText(line.text, line.box, line.style);
             }
         } else if (!cell.text.isEmpty()) {
-            paintText(painter, cell.text, cell.textBox, cell.style);
+            paintText(cell.text, cell.textBox, cell.style);
         }
         if (cell.lineColour.isValid() && cell.lineWidth > 0) {
             painter.setPen(pagePen(cell.lineColour, cell.lineWidth));
@@ -91,7 +121,8 @@ void PageRenderer::paintPage(QPainter& painter, const Document& document, int pa
     painter.scale(dpiX / 1440.0, dpiY / 1440.0);
     painter.translate(placed.offset);
     painter.scale(placed.scale, placed.scale);
-    const ItemPainter paint{painter};
+    FontCache fonts;
+    const ItemPainter paint{painter, fonts};
     for (const PageItem& item : document.pages[size_t(page - 1)].items) {
         std::visit(paint, item);
     }

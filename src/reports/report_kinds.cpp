@@ -4,6 +4,7 @@
 #include "report_comparison.h"
 #include "report_flow.h"
 #include "report_percentile.h"
+#include "report_spot_speed.h"
 #include "report_summary.h"
 
 #include <algorithm>
@@ -44,6 +45,11 @@ constexpr ReportKindRow kReportKinds[] = {
      .build = reportHour},
     {.kind = ReportKind::FieldSetup, .title = "Field Setup Form", .build = FieldSetup},
     {.kind = ReportKind::FieldSetup2, .title = "Blank Field Setup Form", .build = FieldSetup2},
+    {.kind = ReportKind::SpotSpeedStudy,
+     .title = "Spot Speed Study",
+     .onReportChoice = true,
+     .batchName = "spotspeed",
+     .build = spotSpeedStudyReport},
 };
 
 // One row for each kind, in the kinds' order: a kind's row is found by its

@@ -6,6 +6,7 @@
 
 #include "field_setup_inputs.h"
 #include "printer_mode.h"
+#include "spot_speed.h"
 #include "summary.h"
 
 #include <QString>
@@ -41,6 +42,9 @@ struct ShownSurvey {
     QString officer;  // "Report Prepared By:"
     FieldSetupInputs fieldSetup;
     PrinterMode printerMode = PrinterMode::Colour;
+    // The spot speed study window's filters and bin width; the whole survey
+    // in 5-unit bins while that window has not been opened.
+    SpotStudyOptions spotStudy;
 };
 
 // A stored column and the member that holds its text.

@@ -35,6 +35,12 @@ struct SpotFilters {
     std::optional<qint64> maxSpeed;  // faster readings (outliers) left out
 };
 
+// What a study is asked for: the vehicles it counts and its bins' width.
+struct SpotStudyOptions {
+    SpotFilters filters;
+    int binWidth = 5;
+};
+
 // Vehicles the study left out, each under the first reason that applies.
 struct LeftOut {
     qint64 noSpeed = 0;         // no whole speed a sign measures (missing, text, fraction)

@@ -20,11 +20,14 @@ namespace vimbel {
 std::optional<ShownSurvey> readShownSurvey(const Database& db, const QString& batchNumber);
 
 // The survey's vehicles in stored order: offset, direction, speed, and the
-// time and date in the shown forms "hh:mm AMPM" and "mm/dd/yy".
-CsvTable vehicleTable(const Database& db, const QString& batchNumber);
+// time and date in the shown forms "hh:mm AMPM" and "mm/dd/yy" (a stored
+// text that is no time or date as it stands). Read from db, which must
+// outlive the source, each time its rows are walked.
+RowSource vehicleRows(const Database& db, const QString& batchNumber);
 
 // The grid's captions over the traffic-flow rows.
 QStringList flowTableCaptions();
-CsvTable flowTable(const std::vector<BreakdownRow>& rows);
+// The traffic-flow table as last built (Breakdown), under those captions.
+RowSource flowRows(const Database& db);
 
 }  // namespace vimbel

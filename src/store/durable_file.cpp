@@ -115,72 +115,133 @@ std::optional<QString> syncFolder(const QString& folder) {
 
 }  // namespace
 
-std::optional<QString> writeFileDurably(const QString& path, const QByteArray& bytes) {
-    const QString target = finalPathOf(path);
-    const QFileInfo existing(target);
-    if (existing.isDir()) {
-        return QStringLiteral("a folder of that name is in the way");
-    }
-    const QString folder = existing.absolutePath();
+namespace {
+// Large enough that the file system sees few writes, small enough to stay
+// out of the way of the rest of the program's memory.
+constexpr qsizetype kWriteChunk = 256 * 1024;
+}  // namespace
 
-    QFile file;
+DurableFile::DurableFile(const QString& path) : target_(finalPathOf(path)) {
+    folder_ = QFileInfo(target_).absolutePath();
+}
+
+DurableFile::~DurableFile() {
+    if (file_.isOpen()) {
+        file_.close();
+        file_.remove();
+    }
+}
+
+std::optional<QString> DurableFile::open() {
+    if (QFileInfo(target_).isDir()) {
+        return failed_ = QStringLiteral("a folder of that name is in the way");
+    }
     for (int attempt = 0; attempt < 16; ++attempt) {
-        file.setFileName(workingName(folder, target));
+        file_.setFileName(workingName(folder_, target_));
         // Unbuffered: each write goes to the file system at once and says how
         // much it took.
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
-            break;
+        if (file_.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+            buffer_.reserve(kWriteChunk);
+            return std::nullopt;
         }
-        if (!file.exists()) {
-            return file.errorString();
+        if (!file_.exists()) {
+            return failed_ = file_.errorString();
         }
     }
-    if (!file.isOpen()) {
+    return failed_ = QStringLiteral("no working file could be made beside it");
+}
+
+bool DurableFile::flushBuffer() {
+    for (qint64 done = 0; done < buffer_.size();) {
+        const qint64 n = file_.write(buffer_.constData() + done, buffer_.size() - done);
+        if (n <= 0) {
+            failed_ = file_.errorString();
+            return false;
+        }
+        done += n;
+        written_ += n;
+    }
+    buffer_.clear();
+    return true;
+}
+
+bool DurableFile::write(QByteArrayView bytes) {
+    if (failed_ || !file_.isOpen()) {
+        return false;
+    }
+    if (buffer_.size() + bytes.size() > kWriteChunk && !flushBuffer()) {
+        return false;
+    }
+    if (bytes.size() >= kWriteChunk) {
+        // A large piece goes as it is, not copied first.
+        for (qint64 done = 0; done < bytes.size();) {
+            const qint64 n = file_.write(bytes.data() + done, bytes.size() - done);
+            if (n <= 0) {
+                failed_ = file_.errorString();
+                return false;
+            }
+            done += n;
+            written_ += n;
+        }
+        return true;
+    }
+    buffer_.append(bytes);
+    return true;
+}
+
+std::optional<QString> DurableFile::giveUp(const QString& reason) {
+    file_.close();
+    file_.remove();
+    return failed_ = reason;
+}
+
+std::optional<QString> DurableFile::commit() {
+    if (failed_) {
+        return file_.isOpen() ? giveUp(*failed_) : failed_;
+    }
+    if (!file_.isOpen()) {
         return QStringLiteral("no working file could be made beside it");
     }
-
-    auto giveUp = [&file](const QString& reason) -> std::optional<QString> {
-        file.close();
-        file.remove();
-        return reason;
-    };
-    for (qint64 done = 0; done < bytes.size();) {
-        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
-        if (written <= 0) {
-            return giveUp(file.errorString());
-        }
-        done += written;
+    if (!flushBuffer() || !file_.flush()) {
+        return giveUp(failed_.value_or(file_.errorString()));
     }
-    if (!file.flush()) {
-        return giveUp(file.errorString());
-    }
-    if (const std::optional<QString> failed = syncToDisk(file)) {
+    if (const std::optional<QString> failed = syncToDisk(file_)) {
         return giveUp(*failed);
     }
-    const qint64 size = sizeOnDisk(file);
-    if (size != bytes.size()) {
-        return giveUp(
-            QStringLiteral("only %1 of its %2 bytes reached the disk")
-                .arg(QString::number(qMax<qint64>(size, 0)), QString::number(bytes.size())));
+    const qint64 size = sizeOnDisk(file_);
+    if (size != written_) {
+        return giveUp(QStringLiteral("only %1 of its %2 bytes reached the disk")
+                          .arg(QString::number(qMax<qint64>(size, 0)), QString::number(written_)));
     }
+    const QFileInfo existing(target_);
     if (existing.exists()) {
         // An existing file keeps who may read and change it.
-        file.setPermissions(existing.permissions());
+        file_.setPermissions(existing.permissions());
     }
-    file.close();
-    if (file.error() != QFileDevice::NoError) {
-        return giveUp(file.errorString());
+    file_.close();
+    if (file_.error() != QFileDevice::NoError) {
+        return giveUp(file_.errorString());
     }
-    if (const std::optional<QString> failed = replaceWith(file.fileName(), target)) {
-        return giveUp(*failed);
+    if (const std::optional<QString> failed = replaceWith(file_.fileName(), target_)) {
+        file_.remove();
+        return failed_ = *failed;
     }
-    if (const std::optional<QString> failed = syncFolder(folder)) {
+    if (const std::optional<QString> failed = syncFolder(folder_)) {
         return QStringLiteral(
                    "it was written, but the folder could not be synced to the disk (%1), so "
                    "it may not survive a power failure")
             .arg(*failed);
     }
     return std::nullopt;
+}
+
+std::optional<QString> writeFileDurably(const QString& path, const QByteArray& bytes) {
+    DurableFile file(path);
+    if (const std::optional<QString> failed = file.open()) {
+        return failed;
+    }
+    file.write(bytes);
+    return file.commit();
 }
 
 }  // namespace vimbel

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QFile>
 #include <QString>
 #include <optional>
 
@@ -24,5 +26,36 @@ std::optional<QString> writeFileDurably(const QString& path, const QByteArray& b
 // Sends what an open file holds to the disk (fsync): what was written before
 // survives a power cut. Nothing when it worked, else the system's reason.
 std::optional<QString> syncToDisk(QFile& file);
+// The same write for a file made piece by piece (a table streamed from the
+// database): open(), any number of write()s, then commit(). Until commit()
+// succeeds the target is untouched; a writer given up (destroyed, or a
+// StoreError thrown past it) removes its working file. Pieces are gathered
+// into large writes of its own.
+class DurableFile {
+  public:
+    explicit DurableFile(const QString& path);
+    DurableFile(const DurableFile&) = delete;
+    DurableFile& operator=(const DurableFile&) = delete;
+    ~DurableFile();
+
+    // Makes the working file beside the target; the reason when it cannot.
+    std::optional<QString> open();
+    // False once a write has failed; commit() then says why.
+    bool write(QByteArrayView bytes);
+    // Puts the complete file in the target's place, with the reasons of
+    // writeFileDurably.
+    std::optional<QString> commit();
+
+  private:
+    bool flushBuffer();
+    std::optional<QString> giveUp(const QString& reason);
+
+    QString target_;
+    QString folder_;
+    QFile file_;
+    QByteArray buffer_;
+    qint64 written_ = 0;
+    std::optional<QString> failed_;
+};
 
 }  // namespace vimbel

@@ -105,12 +105,17 @@ constexpr qint64 kVehiclesPerReport = 4096;
 // start plus its offset, to the minute.
 std::optional<VehicleTally> addVehicles(Database& db, const ImportInputs& in,
                                         QByteArrayView download, const Progress& progress) {
+    // Asked before the rows go in: a server's bulk copy takes the
+    // connection until it is finished.
+    VehicleTally tally;
+    tally.wholeSurvey = !vehiclesAreStored(db, in.batchNumber);
     RecordReader reader(download);
     // How far the import has come is how much of the records part is read.
     const qint64 recordsSize = reader.records().size();
-    Statement insert(db, QStringLiteral("INSERT INTO Veh_Data (Batch_Number, Offset, "
-                                        "Veh_Direction, Speed, Time, Date) "
-                                        "VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
+    BulkInsert insert(
+        db, QStringLiteral("Veh_Data"),
+        {QStringLiteral("Batch_Number"), QStringLiteral("Offset"), QStringLiteral("Veh_Direction"),
+         QStringLiteral("Speed"), QStringLiteral("Time"), QStringLiteral("Date")});
     const QByteArray batch = in.batchNumber.toUtf8();
 
     SurveyOffsets offsets;
@@ -121,8 +126,6 @@ std::optional<VehicleTally> addVehicles(Database& db, const ImportInputs& in,
     qint64 datedDay = -1;
     QByteArray dayText;
     std::array<char, 5> clock = {'0', '0', ':', '0', '0'};
-    VehicleTally tally;
-    tally.wholeSurvey = !vehiclesAreStored(db, in.batchNumber);
     qint64 count = 0;
     while (const std::optional<RawRecord> record = reader.next(offsetRule)) {
         if (count == 0) {
@@ -168,13 +171,14 @@ std::optional<VehicleTally> addVehicles(Database& db, const ImportInputs& in,
         insert.bind(4, *speed);
         insert.bindInPlace(5, QByteArrayView(clock.data(), qsizetype(clock.size())));
         insert.bindInPlace(6, QByteArrayView(dayText));
-        insert.run();
+        insert.add();
         tally.add(*speed, record->direction, *offset);
         ++count;
         if (count % kVehiclesPerReport == 0) {
             progress.report(recordsSize - reader.records().size(), recordsSize);
         }
     }
+    insert.finish();
     progress.report(recordsSize, recordsSize);
     return tally;
 }
@@ -191,6 +195,10 @@ ImportResult finished(ImportOutcome outcome, qint64 vehicles = 0, const QString&
 // the values (a speed that is no number...) or a value too big to store is
 // the file's.
 ImportResult failedWith(const StoreError& e) {
+    // Another desk stored the same batch number first.
+    if (e.isDuplicateKey()) {
+        return finished(ImportOutcome::DuplicateBatch);
+    }
     if (e.fault() == StoreFault::None) {
         return finished(ImportOutcome::Failed, 0, e.message());
     }
@@ -213,6 +221,8 @@ QString whatToDo(StoreFault fault) {
             return QStringLiteral(
                 "repair the database (Database Management, Repair "
                 "Database) and process it again");
+        case StoreFault::ConnectionLost:
+            return QStringLiteral("process it again once the database server can be reached");
         default:
             return QStringLiteral("process it again once the database is in order");
     }

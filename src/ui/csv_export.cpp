@@ -26,8 +26,9 @@ CsvTable tableOfModel(const QAbstractItemModel& model) {
     return table;
 }
 
-bool saveCsvTable(WindowContext& context, const QString& path, const CsvTable& table) {
-    const QString problem = writeCsvFile(path, table);
+namespace {
+
+bool toldIfNotSaved(WindowContext& context, const QString& path, const QString& problem) {
     if (problem.isEmpty()) {
         return true;
     }
@@ -36,6 +37,16 @@ bool saveCsvTable(WindowContext& context, const QString& path, const CsvTable& t
                        "there before is left as it was.")
             .arg(QDir::toNativeSeparators(path), problem));
     return false;
+}
+
+}  // namespace
+
+bool saveCsvTable(WindowContext& context, const QString& path, const CsvTable& table) {
+    return toldIfNotSaved(context, path, writeCsvFile(path, table));
+}
+
+bool saveCsvTable(WindowContext& context, const QString& path, const RowSource& table) {
+    return toldIfNotSaved(context, path, writeCsvFile(path, table));
 }
 
 }  // namespace vimbel

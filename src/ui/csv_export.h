@@ -27,5 +27,8 @@ CsvTable tableOfModel(const QAbstractItemModel& model);
 // Writes the table; on failure tells the operator, naming the file, and
 // returns false.
 bool saveCsvTable(WindowContext& context, const QString& path, const CsvTable& table);
+// The same for a table streamed from the database; a StoreError while its
+// rows are read is thrown on, with the file left as it was.
+bool saveCsvTable(WindowContext& context, const QString& path, const RowSource& table);
 
 }  // namespace vimbel

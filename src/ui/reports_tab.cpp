@@ -2,10 +2,12 @@
 
 #include "binding.h"
 #include "busy_pointer.h"
+#include "compare_window.h"
 #include "db_maintenance.h"
 #include "flow_table.h"
 #include "info_windows.h"
 #include "report_kinds.h"
+#include "spot_study_window.h"
 #include "stored_survey.h"
 #include "table_cursor.h"
 #include "text_limit_guard.h"
@@ -280,6 +282,13 @@ void ReportsTab::buildReportChoice() {
     placeTwips(exportButton_, 240, 6720, 1575, 600);
     exportButton_->hide();
     connect(exportButton_, &QPushButton::clicked, this, &ReportsTab::exportSurvey);
+
+    // In the same column, in the room between the survey list and the
+    // export button; it needs no survey picked, so it shows from the start.
+    compareButton_ = new WrapButton(QStringLiteral("Compare Surveys"), panel());
+    compareButton_->setObjectName(QStringLiteral("CompareSurveysButton"));
+    placeTwips(compareButton_, 240, 5520, 1575, 600);
+    connect(compareButton_, &QPushButton::clicked, this, &ReportsTab::showCompareSurveys);
 }
 
 void ReportsTab::selectSurvey() {
@@ -339,6 +348,11 @@ void ReportsTab::printSelectedReport() {
     if (!kind) {
         return;
     }
+    if (*kind == ReportKind::SpotSpeedStudy) {
+        // The study is asked for in its own window, which previews it.
+        showSpotStudy();
+        return;
+    }
     context_.shared.reportKind = kind;
     const ReportKindRow& report = reportKindRow(*kind);
     if (report.graph == SurveyGraph::SpeedDistribution) {
@@ -376,16 +390,39 @@ void ReportsTab::exportSurvey() {
     if (path.isEmpty()) {
         return;
     }
-    CsvTable vehicles;
+    // The rows go from the database to the file as they are read.
     try {
         BusyPointer busy;
-        vehicles = vehicleTable(Database::open(context_.shared.databasePath), batch);
+        const Database db = Database::open(context_.shared.databasePath);
+        saveCsvTable(context_, path, vehicleRows(db, batch));
     } catch (const StoreError& e) {
         context_.messenger.inform(
             QStringLiteral("The survey could not be read.\n%1").arg(e.message()));
-        return;
     }
-    saveCsvTable(context_, path, vehicles);
+}
+
+SpotStudyWindow* ReportsTab::showSpotStudy() {
+    if (studyWindow_ == nullptr) {
+        studyWindow_ = new SpotStudyWindow(context_, this);
+        connect(studyWindow_, &SpotStudyWindow::previewRequested, this, [this] {
+            context_.shared.reportKind = ReportKind::SpotSpeedStudy;
+            emit previewRequested(false);
+        });
+    }
+    studyWindow_->show();
+    studyWindow_->raise();
+    studyWindow_->showStudy();
+    return studyWindow_;
+}
+
+CompareWindow* ReportsTab::showCompareSurveys() {
+    if (compareWindow_ == nullptr) {
+        compareWindow_ = new CompareWindow(context_, this);
+    }
+    compareWindow_->listSurveys();
+    compareWindow_->show();
+    compareWindow_->raise();
+    return compareWindow_;
 }
 
 void ReportsTab::showWindow(InfoWindow*& window, InfoWindow* (*make)(QWidget*)) {
@@ -400,6 +437,9 @@ ShownSurvey ReportsTab::shownSurvey() const {
     ShownSurvey survey;
     survey.agency = agency_->text();
     survey.officer = officer_->text();
+    if (studyWindow_ != nullptr) {
+        survey.spotStudy = studyWindow_->options();
+    }
     // Before a survey is picked its panels are hidden: the reports print
     // nothing after their labels rather than whatever row the view stands on.
     if (!selected_) {

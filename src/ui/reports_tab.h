@@ -20,7 +20,9 @@ class QPushButton;
 
 namespace vimbel {
 
+class CompareWindow;
 class InfoWindow;
+class SpotStudyWindow;
 
 class ReportsTab : public TabPage {
     Q_OBJECT
@@ -41,6 +43,10 @@ class ReportsTab : public TabPage {
     // "Export Survey (CSV)...": the selected survey's vehicles into a file
     // the operator names.
     void exportSurvey();
+    // The spot speed study of the selected survey, in its own window.
+    SpotStudyWindow* showSpotStudy();
+    // "Compare Surveys": the before/after window over the stored surveys.
+    CompareWindow* showCompareSurveys();
     // Where the export is saved; tests answer instead of the dialog.
     void setFileChooser(SaveFileChooser chooser) { chooseFile_ = std::move(chooser); }
 
@@ -85,6 +91,9 @@ class ReportsTab : public TabPage {
     QPushButton* printButton_ = nullptr;
     QPushButton* exportButton_ = nullptr;
     SaveFileChooser chooseFile_ = askCsvFileName;
+    QPushButton* compareButton_ = nullptr;
+    SpotStudyWindow* studyWindow_ = nullptr;
+    CompareWindow* compareWindow_ = nullptr;
     InfoWindow* paceWindow_ = nullptr;
     InfoWindow* percentWindow_ = nullptr;
 };

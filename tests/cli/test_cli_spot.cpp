@@ -30,6 +30,16 @@ Run cli(const QStringList& arguments) {
     return run;
 }
 
+QString pdfText(const QString& path) {
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0) {
+        return {};
+    }
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
 QString fixture(const char* name) {
     return QStringLiteral(VIMBEL_FIXTURES "/") + QString::fromLatin1(name);
 }
@@ -105,6 +115,52 @@ class CliSpotTest : public QObject {
         QVERIFY(change["overLimitTest"].toObject()["z"].isDouble());
     }
 
+    // The printed study and the printed comparison, filed by the batch
+    // program and read back from the PDF as a council's clerk would.
+    void studyAndComparisonPdfs_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("pages");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("study") << QStringList{"report", "031403-A", "--kind", "spotspeed"}
+                               << "3 page(s)"
+                               << QStringList{
+                                      "Spot Speed Study",
+                                      "Batch Number: 031403-A",
+                                      "Location: Elm Street",
+                                      "Posted Speed Limit: 35 MPH",
+                                      "Approaching",
+                                      "Receding",
+                                      "85th percentile",
+                                      "39.6",
+                                      "Speeds by Date",
+                                      "2003-03-15",
+                                      "page 1 of 3",
+                                      "page 3 of 3",
+                                      "Spot Speed Study, Batch 031403-A, Elm Street (continued)"};
+        QTest::newRow("comparison") << QStringList{"compare", "031403-A", "062103-B"} << "1 page(s)"
+                                    << QStringList{"Spot Speed Comparison",
+                                                   "Before 031403-A: Elm Street",
+                                                   "After 062103-B: Elm Street",
+                                                   "Change in mean",
+                                                   "Welch t",
+                                                   "significant at 95 %"};
+    }
+    void studyAndComparisonPdfs() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, pages);
+        QFETCH(QStringList, texts);
+        const QString pdf = folder_->filePath(QStringLiteral("out.pdf"));
+        const Run run = cli(arguments + QStringList{"--pdf", pdf, "--db", db()});
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.status, 0);
+        QVERIFY2(run.out.contains(pages.toUtf8()), run.out.constData());
+        const QString text = pdfText(pdf);
+        for (const QString& expected : texts) {
+            QVERIFY2(text.contains(expected),
+                     qPrintable(expected + QStringLiteral(" in:\n") + text));
+        }
+    }
+
     void refusals_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("message");
@@ -113,6 +169,9 @@ class CliSpotTest : public QObject {
         QTest::newRow("nothing passes in one of two")
             << QStringList{"compare", "031403-A", "062103-B", "--to", "2003-03-14"}
             << "No vehicle passes the filters.";
+        QTest::newRow("comparison PDF without a name")
+            << QStringList{"compare", "031403-A", "062103-B", "--pdf", ""}
+            << "name the PDF file with --pdf";
         QTest::newRow("one batch to compare")
             << QStringList{"compare", "031403-A"} << "name two or more batch numbers";
         QTest::newRow("unknown batch") << QStringList{"compare", "031403-A", "999999-Z"}

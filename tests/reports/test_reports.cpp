@@ -9,6 +9,7 @@
 #include "report_flow.h"
 #include "report_frame.h"
 #include "report_kinds.h"
+#include "report_spot_speed.h"
 #include "schema.h"
 #include "stored_survey.h"
 #include "summary.h"
@@ -37,7 +38,9 @@ struct ShownTexts : ShownSurvey {
 class HeldChart : public ChartSource {
   public:
     explicit HeldChart(QImage picture) : picture_(std::move(picture)) {}
-    QImage chartPicture(ReportKind, const ShownSurvey&, const QString&) const override { return picture_; }
+    QImage chartPicture(ReportKind, const ShownSurvey&, const QString&) const override {
+        return picture_;
+    }
 
   private:
     QImage picture_;
@@ -795,7 +798,9 @@ class ReportsTest : public QObject {
             for (const PlacedText& t : placedTexts(d, page)) {
                 const bool running = t.text.startsWith(QStringLiteral("Issued:  ")) ||
                                      t.text.startsWith(QStringLiteral("Printed:  ")) ||
-                                     t.text == QStringLiteral(" page%1").arg(page);
+                                     t.text == QStringLiteral(" page%1").arg(page) ||
+                                     t.text.startsWith(QStringLiteral("page %1 of ").arg(page)) ||
+                                     t.text == QStringLiteral("page %1").arg(page);
                 if (running) {
                     ++found;
                     QVERIFY2(inside.contains(t.box), qPrintable(QStringLiteral("%1 at %2 to %3")
@@ -877,6 +882,83 @@ class ReportsTest : public QObject {
         QVERIFY(findText(d, firstBin));
         const auto last = cells(d, d.pageCount());
         QCOMPARE(last.back()->text, QStringLiteral("10"));
+    }
+
+    // The printed spot speed study: heading and figures on page 1, the
+    // charts after them, the day table last; every page after the first
+    // names the survey at its head, and every page says "page N of M".
+    void spotStudyPages() {
+        const Document& d = build(ReportKind::SpotSpeedStudy, survey_);
+        QCOMPARE(d.pageCount(), 3);
+        QCOMPARE(d.title, QStringLiteral("Spot Speed Study"));
+        const auto title = findText(d, QStringLiteral("Spot Speed Study"));
+        QVERIFY(title && title->page == 1 && title->style.bold);
+        QVERIFY(qAbs(title->box.center().x() - 6120) < 0.5);
+        for (const QString& heading :
+             {QStringLiteral("Batch Number: 031403-A"), QStringLiteral("Location: Elm Street"),
+              QStringLiteral("Direction of travel: South East"),
+              QStringLiteral("Survey Zone: Parks & Rec"),
+              QStringLiteral("Posted Speed Limit: 35 MPH"), QStringLiteral("Speeds in: MPH")}) {
+            const auto placed = findText(d, heading);
+            QVERIFY2(placed && placed->page == 1 && placed->box.bottom() < 4000,
+                     qPrintable(heading));
+        }
+        // The figures table: a column each for all, approaching and receding;
+        // a figure's values stand on its row, in that order.
+        const auto caption = findText(d, QStringLiteral("85th percentile"));
+        QVERIFY(caption && caption->page == 1);
+        QStringList row;
+        for (const PlacedText& t : placedTexts(d, 1)) {
+            if (qAbs(t.box.center().y() - caption->box.center().y()) < 1 &&
+                t.box.left() > caption->box.right()) {
+                row << t.text;
+            }
+        }
+        QCOMPARE(row, (QStringList{"39.6", "41.8", "36.4"}));
+        QVERIFY(findText(d, QStringLiteral("Receding")));
+        QVERIFY(!findText(d, QStringLiteral("Unknown")));
+
+        int pictures = 0;
+        for (int page = 1; page <= d.pageCount(); ++page) {
+            const auto pageLine = findText(d, QStringLiteral("page %1 of 3").arg(page));
+            QVERIFY2(pageLine && pageLine->page == page, qPrintable(QString::number(page)));
+            QVERIFY(pageLine->box.top() > 14760);
+            for (const PageItem& item : d.pages[size_t(page - 1)].items) {
+                pictures += std::holds_alternative<Picture>(item) ? 1 : 0;
+            }
+            if (page > 1) {
+                const std::vector<PlacedText> texts = placedTexts(d, page);
+                QCOMPARE(
+                    texts.front().text,
+                    QStringLiteral("Spot Speed Study, Batch 031403-A, Elm Street (continued)"));
+                QCOMPARE(texts.front().box.top(), 1080.0);
+            }
+        }
+        QCOMPARE(pictures, 3);
+        const auto day = findText(d, QStringLiteral("2003-03-15"));
+        QVERIFY(day && day->page == 3);
+    }
+
+    // Nothing to show is said on the page: no survey picked, or filters
+    // that keep no vehicle; one page, no figures.
+    void spotStudyWithNothingToShow_data() {
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<qint64>("minSpeed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no survey") << false << qint64(0) << noSurveyMessage();
+        QTest::newRow("nothing passes") << true << qint64(90) << noVehiclePassesMessage();
+    }
+    void spotStudyWithNothingToShow() {
+        QFETCH(bool, selected);
+        QFETCH(qint64, minSpeed);
+        QFETCH(QString, message);
+        ShownTexts survey = selected ? survey_ : ShownTexts{};
+        survey.spotStudy.filters.minSpeed = minSpeed;
+        const Document& d = build(ReportKind::SpotSpeedStudy, survey);
+        QCOMPARE(d.pageCount(), 1);
+        QVERIFY(findText(d, message));
+        QVERIFY(!findText(d, QStringLiteral("85th percentile")));
+        QVERIFY(findText(d, QStringLiteral("page 1")));
     }
 
     void frameLeavesThePointerToTheWindow() {

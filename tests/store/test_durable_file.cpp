@@ -97,6 +97,41 @@ class DurableFileTest : public QObject {
     }
 #endif
 
+    // A table streamed in pieces, small ones gathered and large ones written
+    // as they come, is the same file as the bytes written whole.
+    void aFileWrittenInPiecesHoldsEveryPiece() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("vehicles.csv");
+        write(path, "old");
+        QByteArray whole;
+        DurableFile file(path);
+        QCOMPARE(file.open(), std::nullopt);
+        for (const qsizetype size : {9, 70000, 300000, 1, 262144, 5000}) {
+            const QByteArray piece = survey(size);
+            QVERIFY(file.write(piece));
+            whole += piece;
+        }
+        QCOMPARE(contents(path), QByteArray("old"));
+        QCOMPARE(file.commit(), std::nullopt);
+        QCOMPARE(contents(path), whole);
+        QCOMPARE(filesIn(dir.path()), QStringList{"vehicles.csv"});
+    }
+
+    // The database fails half way through the rows: the writer is given up
+    // without a commit.
+    void aWriterGivenUpLeavesTheOldFile() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("vehicles.csv");
+        write(path, "old");
+        {
+            DurableFile file(path);
+            QCOMPARE(file.open(), std::nullopt);
+            QVERIFY(file.write(survey(400000)));
+        }
+        QCOMPARE(contents(path), QByteArray("old"));
+        QCOMPARE(filesIn(dir.path()), QStringList{"vehicles.csv"});
+    }
+
     void failuresLeaveNothingBehind_data() {
         QTest::addColumn<QString>("name");
         QTest::newRow("no such folder") << "missing/out.csv";
@@ -118,11 +153,15 @@ class DurableFileTest : public QObject {
     // (no room at all) or part way through.
     void aFullDiskLeavesTheOldFileAsItWas_data() {
         QTest::addColumn<bool>("roomForSome");
-        QTest::newRow("no room") << false;
-        QTest::newRow("room for part of it") << true;
+        QTest::addColumn<bool>("inPieces");
+        QTest::newRow("no room") << false << false;
+        QTest::newRow("room for part of it") << true << false;
+        QTest::newRow("no room, in pieces") << false << true;
+        QTest::newRow("room for part of it, in pieces") << true << true;
     }
     void aFullDiskLeavesTheOldFileAsItWas() {
         QFETCH(bool, roomForSome);
+        QFETCH(bool, inPieces);
         testing::SmallDisk disk(64);
         if (!disk.ready()) {
             QSKIP(qPrintable(disk.why()));
@@ -134,8 +173,16 @@ class DurableFileTest : public QObject {
             QVERIFY(QFile::resize(disk.filePath(".filler"),
                                   QFileInfo(disk.filePath(".filler")).size() - 8192));
         }
-        const std::optional<QString> failed =
-            writeFileDurably(disk.filePath("new1.svy"), survey(40000));
+        std::optional<QString> failed;
+        if (inPieces) {
+            DurableFile file(disk.filePath("new1.svy"));
+            failed = file.open();
+            for (int i = 0; !failed && i < 100 && file.write(survey(3000)); ++i) {
+            }
+            failed = failed ? failed : file.commit();
+        } else {
+            failed = writeFileDurably(disk.filePath("new1.svy"), survey(40000));
+        }
         QVERIFY(failed);
         QVERIFY2(failed->contains("No space left on device"), qPrintable(*failed));
         QCOMPARE(contents(disk.filePath("new1.svy")), old);

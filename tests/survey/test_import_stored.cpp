@@ -111,7 +111,7 @@ class ImportStoredTest : public QObject {
         QTest::addColumn<QString>("summary");
 
         QTest::newRow("two days of traffic")
-            << fixture("survey_two_days.svy") << "MPH" << qint64(2993)
+            << fixture("survey_busy_two_days.svy") << "MPH" << qint64(2993)
             << QByteArray("ff797da21d188aae9f73a01fdcc9c407d2559942")
             << "062103-A|035|1154|1839|40.9|16|59|37.2|32.2|42.2|1783|60 %|44|2993|1458|1457|78|"
                "1 Days, 23 Hrs, 56 Min|02:05 PM|02:01 PM|06/21/03|06/23/03|979|617|211|28|4|0";

@@ -7,13 +7,17 @@
 #include "finish_panel.h"
 #include "import_tab.h"
 #include "main_window.h"
+#include "spot_study_window.h"
 #include "vs_print.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 
 using namespace vimbel;
@@ -69,6 +73,46 @@ class ReportPreviewTest : public QObject {
         QCOMPARE(app_->preview(), preview);
         QVERIFY(findText(preview->document(), QStringLiteral("Single Survey Summary")));
         QVERIFY(findText(preview->document(), QStringLiteral("Survey Location: Elm Street")));
+    }
+
+    // The last entry of the report choice opens the study window; its
+    // filters reach the previewed pages, and a filter that keeps no vehicle
+    // is told, with nothing shown and nothing previewed.
+    void spotStudyFromTheReportChoice() {
+        importSurvey();
+        selectSurvey();
+        auto* choice = find<QComboBox>("Print_choice");
+        QCOMPARE(choice->itemText(choice->count() - 1), QStringLiteral("Spot Speed Study"));
+        choice->setCurrentIndex(choice->count() - 1);
+        QTest::mouseClick(find<QPushButton>("PrintReport"), Qt::LeftButton);
+        auto* study = main_->findChild<SpotStudyWindow*>();
+        QVERIFY(study && study->isVisible());
+        QVERIFY(study->findChild<QLabel*>("StudyNotes")->text().contains("kept: 10"));
+        QCOMPARE(study->findChild<QTableWidget*>("StudyFigures")->item(7, 0)->text(),
+                 QStringLiteral("85th percentile"));
+        QCOMPARE(study->findChild<QTableWidget*>("StudyFigures")->item(7, 1)->text(),
+                 QStringLiteral("39.6"));
+
+        study->findChild<QComboBox*>("StudyDirection")->setCurrentIndex(1);
+        study->findChild<QSpinBox*>("StudyMinSpeed")->setValue(30);
+        QTest::mouseClick(study->findChild<QPushButton*>("StudyPreview"), Qt::LeftButton);
+        VSPrint* preview = app_->preview();
+        QVERIFY(preview && preview->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(preview));
+        const Document& d = preview->document();
+        QVERIFY(findText(d, QStringLiteral("Spot Speed Study")));
+        QVERIFY(findText(d, QStringLiteral("Location: Elm Street")));
+        QVERIFY(findText(
+            d, QStringLiteral("Vehicles counted: approaching (+), all days, at least 30")));
+        QVERIFY(findTextContaining(d, QStringLiteral("page 1 of ")));
+
+        study->findChild<QSpinBox*>("StudyMinSpeed")->setValue(90);
+        const int previews = d.pageCount();
+        QTest::mouseClick(study->findChild<QPushButton*>("StudyPreview"), Qt::LeftButton);
+        QVERIFY(
+            messenger_->lastText().startsWith(QStringLiteral("No vehicle passes the filters.")));
+        QCOMPARE(study->findChild<QTableWidget*>("StudyFigures")->rowCount(), 0);
+        QCOMPARE(preview->document().pageCount(), previews);
     }
 
     void fieldSetupPreviewGivesTheMainWindowBack_data() {
