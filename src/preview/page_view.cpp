@@ -98,11 +98,6 @@ int PageView::pageCount() const {
     return int(sheets_.size());
 }
 
-void PageView::setPaperSize(const QSizeF& twips) {
-    paper_ = twips;
-    layOutSheets();
-}
-
 void PageView::layOutSheets() {
     scene_->clear();
     sheets_.clear();

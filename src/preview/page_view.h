@@ -9,6 +9,7 @@
 
 #include <QSizeF>
 #include <QWidget>
+#include <vector>
 
 class QGraphicsScene;
 class QGraphicsView;
@@ -30,9 +31,6 @@ class PageView : public QWidget {
     // back to the first page.
     void setDocument(const Document* document);
     int pageCount() const;
-    // Each sheet is of this size (twips); a page of another size is fitted
-    // onto it as on a printer's paper (placeOnPaper). US Letter unless set.
-    void setPaperSize(const QSizeF& twips);
 
     // 1 shows a sheet at its size on paper.
     qreal zoomFactor() const { return zoom_; }
@@ -71,6 +69,8 @@ class PageView : public QWidget {
     QGraphicsView* view_ = nullptr;
     const Document* document_ = nullptr;
     std::vector<Sheet*> sheets_;  // owned by the scene
+    // Each sheet is US Letter, the preview's paper: a page of another size
+    // is fitted onto it as on a printer's (placeOnPaper).
     QSizeF paper_;
     qreal zoom_ = 1.0;
     ZoomMode zoomMode_ = ZoomMode::FitInView;
