@@ -3,6 +3,7 @@
 #include "db_maintenance.h"
 #include "page_printer.h"
 #include "page_renderer.h"
+#include "page_view.h"
 #include "progress_box.h"
 #include "report_frame.h"
 #include "twips.h"
@@ -16,7 +17,6 @@
 #include <QMouseEvent>
 #include <QPageSize>
 #include <QPrintDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProgressDialog>
@@ -80,57 +80,51 @@ VSPrint::VSPrint(SharedValues& shared, Messenger& messenger, const QString& appF
       shared_(shared),
       messenger_(messenger),
       appFolder_(appFolder),
-      previewPrinter_(std::make_unique<QPrinter>(QPrinter::HighResolution)),
       printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)),
       beep_([] { QApplication::beep(); }) {
     setObjectName(QStringLiteral("VSPrint"));
     setWindowTitle(QStringLiteral("Vimbel Printer"));
     setFixedSize(twipsSize(9090, 7650));
     setBackground(this, windowColour);
-    previewPrinter_->setFullPage(true);
-    previewPrinter_->setPageSize(QPageSize(QPageSize::Letter));
     installReports(registry_);
     buildLayout();
 }
 
 VSPrint::~VSPrint() {
-    // The preview paints on previewPrinter_, which goes before the children do.
+    // The preview's sheets read vp_'s pages, which go before the children do.
     delete preview_;
 }
 
 void VSPrint::buildLayout() {
-    preview_ = new QPrintPreviewWidget(previewPrinter_.get(), this);
+    // Each sheet is painted when it comes into view, not all of them first.
+    preview_ = new PageView(this);
     preview_->setObjectName(QStringLiteral("vp"));
     placeTwips(preview_, 225, 165, 8670, 6960);
-    connect(preview_, &QPrintPreviewWidget::paintRequested, this,
-            [this](QPrinter* printer) { printDocument(vp_.document(), *printer); });
-    if (auto* view = preview_->findChild<QGraphicsView*>()) {
-        view->setDragMode(QGraphicsView::ScrollHandDrag);
-        view->viewport()->installEventFilter(this);
-    }
+    preview_->view()->setDragMode(QGraphicsView::ScrollHandDrag);
+    preview_->view()->viewport()->installEventFilter(this);
 
     QPushButton* wholePage =
         addButton(QStringLiteral("ZoomWholePage"), QStringLiteral("Whole &Page"), 300, 1080);
     connect(wholePage, &QPushButton::clicked, this, [this] {
-        preview_->setViewMode(QPrintPreviewWidget::SinglePageView);
+        preview_->setViewMode(PageView::ViewMode::SinglePage);
         preview_->fitInView();
     });
     QPushButton* pageWidth =
         addButton(QStringLiteral("ZoomPageWidth"), QStringLiteral("Page &Width"), 1440, 1080);
     connect(pageWidth, &QPushButton::clicked, this, [this] {
-        preview_->setViewMode(QPrintPreviewWidget::SinglePageView);
+        preview_->setViewMode(PageView::ViewMode::SinglePage);
         preview_->fitToWidth();
     });
     QPushButton* twoPages =
         addButton(QStringLiteral("ZoomTwoPages"), QStringLiteral("&Two Pages"), 2580, 1080);
     connect(twoPages, &QPushButton::clicked, this, [this] {
-        preview_->setViewMode(QPrintPreviewWidget::FacingPagesView);
+        preview_->setViewMode(PageView::ViewMode::FacingPages);
         preview_->fitInView();
     });
     QPushButton* thumbnail =
         addButton(QStringLiteral("ZoomThumbnail"), QStringLiteral("Thumb&nail"), 3720, 1080);
     connect(thumbnail, &QPushButton::clicked, this,
-            [this] { preview_->setViewMode(QPrintPreviewWidget::AllPagesView); });
+            [this] { preview_->setViewMode(PageView::ViewMode::AllPages); });
     QPushButton* print =
         addButton(QStringLiteral("PrintReport"), QStringLiteral("P&rint..."), 5040, 900);
     connect(print, &QPushButton::clicked, this, &VSPrint::printWithDialog);
@@ -165,10 +159,9 @@ void VSPrint::activate() {
     vp_.setPreviewZoom(40);
     centreOnScreen(this);
     setDefaultStyle(vp_);
-    if (auto* view = preview_->findChild<QGraphicsView*>()) {
-        view->setBackgroundBrush(Qt::white);
-    }
+    preview_->view()->setBackgroundBrush(Qt::white);
     buildReport();
+    emit reportLaidOut();
     showPages();
 }
 
@@ -178,6 +171,8 @@ void VSPrint::buildReport() {
         return;
     }
     const ReportKind kind = *chosen;
+    // The sheets on show read the pages, which are laid out anew now.
+    preview_->setDocument(nullptr);
     vp_.setDocumentTitle(reportTitle(kind));
     // The survey as the windows show it now, taken once for the whole report.
     const CurrentSurvey& current = survey_ ? *survey_ : noSurvey_;
@@ -215,9 +210,9 @@ void VSPrint::buildReport() {
 }
 
 void VSPrint::showPages() {
-    preview_->setViewMode(QPrintPreviewWidget::SinglePageView);
-    preview_->updatePreview();
+    preview_->setViewMode(PageView::ViewMode::SinglePage);
     preview_->setZoomFactor(vp_.previewZoom() / 100.0);
+    preview_->setDocument(&vp_.document());
 }
 
 void VSPrint::closeWindow() {

@@ -18,10 +18,11 @@
 
 class QLabel;
 class QPrinter;
-class QPrintPreviewWidget;
 class QPushButton;
 
 namespace vimbel {
+
+class PageView;
 
 class VSPrint : public QWidget {
     Q_OBJECT
@@ -42,7 +43,7 @@ class VSPrint : public QWidget {
     ReportRegistry& reports() { return registry_; }
     PageBuilder& pageBuilder() { return vp_; }
     const Document& document() const { return vp_.document(); }
-    QPrintPreviewWidget* preview() const { return preview_; }
+    PageView* preview() const { return preview_; }
 
     // Prints the current pages, with a progress box that can cancel; false
     // when cancelled or the printer fails.
@@ -59,6 +60,8 @@ class VSPrint : public QWidget {
   signals:
     // "Close" was pressed: the main window is enabled, the preview hidden.
     void closed();
+    // The chosen report's pages are laid out; they are shown next.
+    void reportLaidOut();
 
   protected:
     bool event(QEvent* event) override;
@@ -83,9 +86,8 @@ class VSPrint : public QWidget {
     NoSurvey noSurvey_;
     ReportRegistry registry_;
     PageBuilder vp_;
-    std::unique_ptr<QPrinter> previewPrinter_;
     std::unique_ptr<QPrinter> printer_;
-    QPrintPreviewWidget* preview_ = nullptr;
+    PageView* preview_ = nullptr;
     QLabel* hint_ = nullptr;
     QString nextPdfPath_;
     QDate today_;

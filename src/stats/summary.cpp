@@ -32,6 +32,11 @@ int modeStep(const QString& radarMode) {
 class SpeedTally {
   public:
     SpeedTally(Database& db, const QString& batch) : db_(db), batch_(batch) { readCounts(); }
+    // The counts per speed (ascending) known already, as the import saw them.
+    SpeedTally(Database& db, const QString& batch, std::vector<std::pair<qint64, qint64>> counts)
+        : db_(db), batch_(batch) {
+        take(std::move(counts));
+    }
 
     // Vehicles with a speed above low (when given) and at most high (when given).
     qint64 countAbove(qint64 low) { return countIn(low, std::nullopt); }
@@ -128,23 +133,32 @@ class SpeedTally {
         Statement q(db_, QStringLiteral("SELECT Speed, count(*)") + from() +
                              " GROUP BY Speed ORDER BY Speed");
         q.bind(1, batch_);
-        qint64 total = 0;
+        std::vector<std::pair<qint64, qint64>> counts;
         while (q.step()) {
             if (q.isNull(0)) {
                 continue;  // no speed: in no count and no average
             }
             const QVariant speed = q.value(0);
-            if (speed.typeId() != QMetaType::LongLong ||
-                std::abs(speed.toLongLong()) > kTalliedSpeed) {
-                counts_.clear();
+            if (speed.typeId() != QMetaType::LongLong) {
                 return;
             }
-            counts_.emplace_back(speed.toLongLong(), q.integer(1));
-            total += q.integer(1);
+            counts.emplace_back(speed.toLongLong(), q.integer(1));
+        }
+        take(std::move(counts));
+    }
+
+    // Keeps the counts when every answer can come from them.
+    void take(std::vector<std::pair<qint64, qint64>> counts) {
+        qint64 total = 0;
+        for (const auto& [speed, vehicles] : counts) {
+            if (std::abs(speed) > kTalliedSpeed) {
+                return;
+            }
+            total += vehicles;
         }
         tallied_ = total < kTalliedVehicles;
-        if (!tallied_) {
-            counts_.clear();
+        if (tallied_) {
+            counts_ = std::move(counts);
         }
     }
 
@@ -202,8 +216,14 @@ qint64 postedLimitValue(const QString& postedLimit) {
     return qint64(std::clamp(limit, -kLargest, kLargest));
 }
 
-SummaryRow computeSummary(Database& db, const SummaryInputs& in, const Progress& progress) {
-    // Two passes over the vehicles: the tally of speeds, then the directions.
+namespace {
+
+// The statistics from the speeds and the directions; seen, when given, is
+// the whole survey as the import saw it, else the stored rows are read.
+SummaryRow summaryOf(Database& db, const SummaryInputs& in, const VehicleTally* seen,
+                     const Progress& progress) {
+    // Two stages: the tally of speeds, then the directions; each is a pass
+    // over the stored vehicles unless the import's tally answers it.
     constexpr qint64 kPasses = 2;
     progress.report(0, kPasses);
     const QString& b = in.batchNumber;
@@ -212,7 +232,7 @@ SummaryRow computeSummary(Database& db, const SummaryInputs& in, const Progress&
     row.batchNumber = b;
     row.postedLimit = in.postedLimit;
 
-    SpeedTally speeds(db, b);
+    SpeedTally speeds = seen ? SpeedTally(db, b, seen->speeds()) : SpeedTally(db, b);
     progress.report(1, kPasses);
     row.numberUnder = countText(speeds.countAtMost(limit));
     row.numberOver = countText(speeds.countAbove(limit));
@@ -246,7 +266,9 @@ SummaryRow computeSummary(Database& db, const SummaryInputs& in, const Progress&
     // The sign's 85th-percentile speed: the stored average text times 1.175.
     row.percentile85 = wholeNumber(leadingNumber(row.averageSpeed) * 1.175);
 
-    const Directions directions = directionsOf(db, b);
+    const Directions directions = seen ? Directions{seen->approaching(), seen->receding(),
+                                                    seen->unknown(), seen->lastOffset()}
+                                       : directionsOf(db, b);
     progress.report(2, kPasses);
     row.totalApproach = countText(directions.approach);
     row.totalReceeding = countText(directions.receding);
@@ -284,6 +306,17 @@ SummaryRow computeSummary(Database& db, const SummaryInputs& in, const Progress&
     }
     *bands[5] = countText(speeds.countAbove(limit + 5 * w));
     return row;
+}
+
+}  // namespace
+
+SummaryRow computeSummary(Database& db, const SummaryInputs& in, const Progress& progress) {
+    return summaryOf(db, in, nullptr, progress);
+}
+
+SummaryRow computeSummary(Database& db, const SummaryInputs& in, const VehicleTally& seen,
+                          const Progress& progress) {
+    return summaryOf(db, in, seen.wholeSurvey ? &seen : nullptr, progress);
 }
 
 void writeSummary(Database& db, const SummaryRow& r) {

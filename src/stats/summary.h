@@ -4,6 +4,7 @@
 #pragma once
 
 #include "database.h"
+#include "import.h"
 #include "progress.h"
 
 #include <QString>
@@ -63,6 +64,10 @@ qint64 postedLimitValue(const QString& postedLimit);
 // of each of the passes over the survey's vehicles; its cancel throws
 // Cancelled.
 SummaryRow computeSummary(Database& db, const SummaryInputs& inputs, const Progress& progress = {});
+// The same inside the import, from what it saw of the vehicles as it stored
+// them instead of a pass over the stored rows; the same row as the above.
+SummaryRow computeSummary(Database& db, const SummaryInputs& inputs, const VehicleTally& seen,
+                          const Progress& progress = {});
 
 // Appends the row to Summary.
 void writeSummary(Database& db, const SummaryRow& row);

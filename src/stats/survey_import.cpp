@@ -8,8 +8,9 @@ namespace {
 constexpr qint64 kVehiclesShare = 900;
 
 AfterVehicles statisticsOf(const ImportInputs& inputs, const Progress& progress) {
-    return [&inputs, statistics = progress.share(kVehiclesShare, Progress::kWhole)](Database& db) {
-        writeSummary(db, computeSummary(db, summaryInputsOf(inputs), statistics));
+    return [&inputs, statistics = progress.share(kVehiclesShare, Progress::kWhole)](
+               Database& db, const VehicleTally& seen) {
+        writeSummary(db, computeSummary(db, summaryInputsOf(inputs), seen, statistics));
     };
 }
 

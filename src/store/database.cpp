@@ -270,6 +270,11 @@ BulkInsert& BulkInsert::bind(int position, QByteArrayView utf8) {
     return *this;
 }
 
+BulkInsert& BulkInsert::bindInPlace(int position, QByteArrayView utf8) {
+    engine_->bindTextInPlace(position, utf8);
+    return *this;
+}
+
 BulkInsert& BulkInsert::bind(int position, const QString& text) {
     const QByteArray bytes = text.toUtf8();
     engine_->bindText(position, bytes);

@@ -139,6 +139,10 @@ class BulkInsert {
     ~BulkInsert();
 
     BulkInsert& bind(int position, QByteArrayView utf8);
+    // The same without a copy where the engine can do without one, for the
+    // loops that store a survey's vehicles: the bytes must stay as they are
+    // until the row is added.
+    BulkInsert& bindInPlace(int position, QByteArrayView utf8);
     BulkInsert& bind(int position, const QString& text);
     BulkInsert& bind(int position, qint64 number);
     BulkInsert& bind(int position, int number) { return bind(position, qint64(number)); }

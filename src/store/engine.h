@@ -44,6 +44,9 @@ class BulkEngine {
   public:
     virtual ~BulkEngine() = default;
     virtual void bindText(int position, QByteArrayView utf8) = 0;
+    // The bytes stay as they are until addRow(): an engine that reads them
+    // no later need not copy them.
+    virtual void bindTextInPlace(int position, QByteArrayView utf8) { bindText(position, utf8); }
     virtual void bindInteger(int position, qint64 number) = 0;
     virtual void bindNull(int position) = 0;
     virtual void addRow() = 0;

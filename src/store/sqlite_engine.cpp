@@ -71,6 +71,11 @@ class SqliteStatement final : public StatementEngine {
         check(sqlite3_bind_text(stmt_, position, utf8.data() != nullptr ? utf8.data() : "",
                                 int(utf8.size()), SQLITE_TRANSIENT));
     }
+    // Not copied: the caller keeps the bytes until the statement has run.
+    void bindTextInPlace(int position, QByteArrayView utf8) {
+        check(sqlite3_bind_text(stmt_, position, utf8.data() != nullptr ? utf8.data() : "",
+                                int(utf8.size()), SQLITE_STATIC));
+    }
     void bindInteger(int position, qint64 number) override {
         check(sqlite3_bind_int64(stmt_, position, number));
     }
@@ -144,6 +149,10 @@ class SqliteBulk final : public BulkEngine {
   public:
     SqliteBulk(sqlite3* db, const QString& sql) : insert_(db, sql) {}
     void bindText(int position, QByteArrayView utf8) override { insert_.bindText(position, utf8); }
+    // The step in addRow() is the last read of the bytes; its reset lets go.
+    void bindTextInPlace(int position, QByteArrayView utf8) override {
+        insert_.bindTextInPlace(position, utf8);
+    }
     void bindInteger(int position, qint64 number) override {
         insert_.bindInteger(position, number);
     }

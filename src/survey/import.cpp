@@ -4,6 +4,7 @@
 #include "stored_forms.h"
 
 #include <QDate>
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -88,14 +89,26 @@ void rememberRadarMode(Database& db, const QString& radarMode) {
     }
 }
 
+// True when Veh_Data holds a row under the batch number already.
+bool vehiclesAreStored(Database& db, const QString& batch) {
+    Statement q(db, QStringLiteral("SELECT 1 FROM Veh_Data WHERE Batch_Number = ?1 LIMIT 1"));
+    q.bind(1, batch);
+    return q.step();
+}
+
 // Vehicles stored between two reports of progress: often enough for a bar
 // that moves and a cancel that answers, rare enough to cost nothing.
 constexpr qint64 kVehiclesPerReport = 4096;
 
-// Writes the vehicle rows; returns how many. The clock time and date of each
-// vehicle are the start plus its offset, to the minute.
-qint64 addVehicles(Database& db, const ImportInputs& in, QByteArrayView download,
-                   const Progress& progress) {
+// Writes the vehicle rows; returns what was seen of them, nothing when the
+// start date is no date. The clock time and date of each vehicle are the
+// start plus its offset, to the minute.
+std::optional<VehicleTally> addVehicles(Database& db, const ImportInputs& in,
+                                        QByteArrayView download, const Progress& progress) {
+    // Asked before the rows go in: a server's bulk copy takes the
+    // connection until it is finished.
+    VehicleTally tally;
+    tally.wholeSurvey = !vehiclesAreStored(db, in.batchNumber);
     RecordReader reader(download);
     // How far the import has come is how much of the records part is read.
     const qint64 recordsSize = reader.records().size();
@@ -119,7 +132,7 @@ qint64 addVehicles(Database& db, const ImportInputs& in, QByteArrayView download
             start = startClock(in.startTime);
             startDate = dateFromShown(in.batchDate);
             if (!startDate.isValid()) {
-                return -1;
+                return std::nullopt;
             }
         }
         const std::optional<qint64> offset = offsets.take(*record);
@@ -142,21 +155,24 @@ qint64 addVehicles(Database& db, const ImportInputs& in, QByteArrayView download
             datedDay = seen.days;
         }
 
-        insert.bind(1, QByteArrayView(batch));
+        // Every text bound here lives until the row is stored: the batch,
+        // the record in the reader's text, the clock and the day.
+        insert.bindInPlace(1, QByteArrayView(batch));
         insert.bind(2, *offset);
         bool ascii = true;
         for (const char c : record->direction) {
             ascii = ascii && uchar(c) < 0x80;
         }
         if (ascii) {
-            insert.bind(3, record->direction);
+            insert.bindInPlace(3, record->direction);
         } else {
             insert.bind(3, QString::fromLatin1(record->direction));
         }
         insert.bind(4, *speed);
-        insert.bind(5, QByteArrayView(clock.data(), qsizetype(clock.size())));
-        insert.bind(6, QByteArrayView(dayText));
+        insert.bindInPlace(5, QByteArrayView(clock.data(), qsizetype(clock.size())));
+        insert.bindInPlace(6, QByteArrayView(dayText));
         insert.add();
+        tally.add(*speed, record->direction, *offset);
         ++count;
         if (count % kVehiclesPerReport == 0) {
             progress.report(recordsSize - reader.records().size(), recordsSize);
@@ -164,7 +180,7 @@ qint64 addVehicles(Database& db, const ImportInputs& in, QByteArrayView download
     }
     insert.finish();
     progress.report(recordsSize, recordsSize);
-    return count;
+    return tally;
 }
 
 ImportResult finished(ImportOutcome outcome, qint64 vehicles = 0, const QString& reason = {}) {
@@ -214,6 +230,41 @@ QString whatToDo(StoreFault fault) {
 
 }  // namespace
 
+void VehicleTally::add(int speed, QByteArrayView direction, qint64 offset) {
+    if (speed >= 0 && speed < kCommonSpeeds) {
+        ++common_[size_t(speed)];
+    } else {
+        ++rare_[speed];
+    }
+    if (direction.size() == 1) {
+        approaching_ += direction.front() == '+' ? 1 : 0;
+        receding_ += direction.front() == '-' ? 1 : 0;
+        unknown_ += direction.front() == '?' ? 1 : 0;
+    }
+    lastOffset_ = vehicles_ == 0 ? offset : std::max(lastOffset_, offset);
+    ++vehicles_;
+}
+
+std::vector<std::pair<qint64, qint64>> VehicleTally::speeds() const {
+    std::vector<std::pair<qint64, qint64>> counts;
+    for (const auto& [speed, vehicles] : rare_) {
+        if (speed < 0) {
+            counts.emplace_back(speed, vehicles);
+        }
+    }
+    for (int speed = 0; speed < kCommonSpeeds; ++speed) {
+        if (common_[size_t(speed)] > 0) {
+            counts.emplace_back(speed, common_[size_t(speed)]);
+        }
+    }
+    for (const auto& [speed, vehicles] : rare_) {
+        if (speed >= kCommonSpeeds) {
+            counts.emplace_back(speed, vehicles);
+        }
+    }
+    return counts;
+}
+
 ImportOutcome checkOperatorFields(const ImportInputs& in) {
     if (in.location.isEmpty()) {
         return ImportOutcome::NoLocation;
@@ -251,15 +302,15 @@ ImportResult importSurvey(Database& db, const ImportInputs& in, QByteArrayView d
         }
         addHeader(db, in);
         rememberRadarMode(db, in.radarMode);
-        const qint64 vehicles = addVehicles(db, in, download, progress);
-        if (vehicles < 0) {
+        const std::optional<VehicleTally> vehicles = addVehicles(db, in, download, progress);
+        if (!vehicles) {
             return finished(ImportOutcome::NonDate);
         }
         if (afterVehicles) {
-            afterVehicles(db);
+            afterVehicles(db, *vehicles);
         }
         transaction.commit();
-        return finished(ImportOutcome::Added, vehicles);
+        return finished(ImportOutcome::Added, vehicles->vehicles());
     } catch (const Cancelled&) {
         return finished(ImportOutcome::Cancelled);
     } catch (const StoreError& e) {

@@ -9,6 +9,9 @@
 #include <QByteArrayView>
 #include <QString>
 #include <functional>
+#include <map>
+#include <utility>
+#include <vector>
 
 namespace vimbel {
 
@@ -48,9 +51,43 @@ struct ImportResult {
     StoreFault fault = StoreFault::None;  // how the database failed, when DatabaseFailed
 };
 
+// What the import saw of the vehicles as it stored them, so that the
+// statistics need not read them back: a count per speed, the directions and
+// the last offset.
+class VehicleTally {
+  public:
+    void add(int speed, QByteArrayView direction, qint64 offset);
+
+    // Each speed seen, ascending, with its count of vehicles.
+    std::vector<std::pair<qint64, qint64>> speeds() const;
+    qint64 vehicles() const { return vehicles_; }
+    qint64 approaching() const { return approaching_; }  // direction "+"
+    qint64 receding() const { return receding_; }        // "-"
+    qint64 unknown() const { return unknown_; }          // "?"
+    // The largest offset, 0 without vehicles.
+    qint64 lastOffset() const { return vehicles_ > 0 ? lastOffset_ : 0; }
+
+    // False when Veh_Data held rows under the survey's batch number before
+    // the import (a repaired database can): the tally is then not the whole
+    // survey, and the statistics read the rows instead.
+    bool wholeSurvey = true;
+
+  private:
+    // Speeds below this are counted in place, any other in the map.
+    static constexpr int kCommonSpeeds = 1024;
+    std::vector<qint64> common_ = std::vector<qint64>(kCommonSpeeds, 0);
+    std::map<qint64, qint64> rare_;
+    qint64 vehicles_ = 0;
+    qint64 approaching_ = 0;
+    qint64 receding_ = 0;
+    qint64 unknown_ = 0;
+    qint64 lastOffset_ = 0;
+};
+
 // Runs inside the import's transaction after the vehicles are stored (the
-// statistics); a throw undoes the whole survey.
-using AfterVehicles = std::function<void(Database&)>;
+// statistics), told what the import saw of them; a throw undoes the whole
+// survey.
+using AfterVehicles = std::function<void(Database&, const VehicleTally&)>;
 
 // The first of the operator's fields that is empty, or Added when all are
 // filled. A text of blanks counts as filled.

@@ -214,17 +214,18 @@ class ServerDesksTest : public QObject {
         const ImportInputs in = inputsFor(QStringLiteral("062103-A"));
         std::future<ImportResult> second;
         Database first = Database::open(where);
-        const ImportResult result = importSurvey(first, in, download_, [&](Database&) {
-            second = std::async(std::launch::async,
-                                [&] { return importWithStatistics(where, in, download_); });
-            // Until the second desk waits on the index for this one.
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-            while (count(where, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE "
-                                               "wait_event_type = 'Lock'")) == 0 &&
-                   std::chrono::steady_clock::now() < until) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-        });
+        const ImportResult result =
+            importSurvey(first, in, download_, [&](Database&, const VehicleTally&) {
+                second = std::async(std::launch::async,
+                                    [&] { return importWithStatistics(where, in, download_); });
+                // Until the second desk waits on the index for this one.
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                while (count(where, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE "
+                                                   "wait_event_type = 'Lock'")) == 0 &&
+                       std::chrono::steady_clock::now() < until) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                }
+            });
         QCOMPARE(result.outcome, ImportOutcome::Added);
         const ImportResult late = second.get();
         QCOMPARE(late.outcome, ImportOutcome::DuplicateBatch);
@@ -238,10 +239,11 @@ class ServerDesksTest : public QObject {
         qint64 seenVehicles = -1;
         qint64 seenHeaders = -1;
         Database db = Database::open(where);
-        const ImportResult result = importSurvey(db, in, download_, [&](Database&) {
-            seenVehicles = rowsOfBatch(where, "Veh_Data", in.batchNumber);
-            seenHeaders = rowsOfBatch(where, "Header", in.batchNumber);
-        });
+        const ImportResult result =
+            importSurvey(db, in, download_, [&](Database&, const VehicleTally&) {
+                seenVehicles = rowsOfBatch(where, "Veh_Data", in.batchNumber);
+                seenHeaders = rowsOfBatch(where, "Header", in.batchNumber);
+            });
         QCOMPARE(result.outcome, ImportOutcome::Added);
         QCOMPARE(seenVehicles, 0);
         QCOMPARE(seenHeaders, 0);
@@ -257,13 +259,14 @@ class ServerDesksTest : public QObject {
         Database db = Database::open(where);
         const int backend = serverProcessOf(db.engine());
         QVERIFY(backend > 0);
-        const ImportResult result = importSurvey(db, in, download_, [&](Database&) {
-            QCOMPARE(count(where,
-                           QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE "
-                                          "pid = ?1 AND pg_terminate_backend(pid, 10000)"),
-                           QString::number(backend)),
-                     1);
-        });
+        const ImportResult result =
+            importSurvey(db, in, download_, [&](Database&, const VehicleTally&) {
+                QCOMPARE(count(where,
+                               QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE "
+                                              "pid = ?1 AND pg_terminate_backend(pid, 10000)"),
+                               QString::number(backend)),
+                         1);
+            });
         QCOMPARE(result.outcome, ImportOutcome::DatabaseFailed);
         QCOMPARE(result.fault, StoreFault::ConnectionLost);
         QVERIFY2(importMessage(result).contains(QStringLiteral("lost its connection")),

@@ -4,6 +4,7 @@
 #include "edge_page.h"
 #include "page_builder.h"
 #include "page_printer.h"
+#include "page_view.h"
 #include "report_frame.h"
 #include "small_disk.h"
 #include "store_error.h"
@@ -11,14 +12,15 @@
 #include "vs_print.h"
 
 #include <QCursor>
+#include <QGraphicsItem>
 #include <QGraphicsView>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QTemporaryDir>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <map>
 #include <optional>
@@ -51,6 +53,42 @@ void twoPageReport(ReportContext& context) {
     context.vp.newPage();
     context.vp.writeLine(QStringLiteral("second page"));
     frame.finish(ReportFrame::RunningLine::Survey);
+}
+
+// A report of many pages, a line of text on each.
+void longReport(ReportContext& context, int pages) {
+    ReportFrame frame(context);
+    if (!frame.begin()) {
+        return;
+    }
+    frame.startBody();
+    for (int page = 1; page <= pages; ++page) {
+        if (page > 1) {
+            context.vp.newPage();
+        }
+        context.vp.writeLine(QStringLiteral("Traffic counted on page %1").arg(page));
+    }
+    frame.finish(ReportFrame::RunningLine::Survey);
+}
+
+// How many sheets are wholly inside the preview's view.
+qsizetype sheetsInView(PageView& pages) {
+    QGraphicsView* view = pages.view();
+    const QRectF seen = view->mapToScene(view->viewport()->rect()).boundingRect();
+    return view->scene()->items(seen, Qt::ContainsItemShape).size();
+}
+
+// True when the picture holds ink: some pixel darker than the sheets'
+// edges and shadows.
+bool hasInk(const QImage& picture) {
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (qGray(picture.pixel(x, y)) < 80) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 // Notes whether the hourglass was still up when a message came.
@@ -105,7 +143,7 @@ class PrintPreviewTest : public QObject {
         QCOMPARE(p.print.windowTitle(), QStringLiteral("Vimbel Printer"));
         QCOMPARE(p.shared.databasePath, p.folder.databasePath());
         QVERIFY(p.runs[ReportKind::ReportSummary] >= 1);
-        auto* vp = p.child<QPrintPreviewWidget>("vp");
+        auto* vp = p.child<PageView>("vp");
         QVERIFY(vp);
         QCOMPARE(vp->pageCount(), 2);
         QCOMPARE(vp->zoomFactor(), 0.4);
@@ -240,7 +278,7 @@ class PrintPreviewTest : public QObject {
         p.shared.reportKind = ReportKind::ReportSummary;
         p.print.show();
         p.print.activate();
-        auto* view = p.child<QPrintPreviewWidget>("vp")->findChild<QGraphicsView*>();
+        auto* view = p.child<PageView>("vp")->findChild<QGraphicsView*>();
         QVERIFY(view);
         const qreal start = p.print.preview()->zoomFactor();
         QTest::mouseDClick(view->viewport(), Qt::LeftButton);
@@ -249,6 +287,65 @@ class PrintPreviewTest : public QObject {
         QTest::mouseDClick(view->viewport(), Qt::RightButton);
         QVERIFY(p.print.preview()->zoomFactor() < start);
         QCOMPARE(view->dragMode(), QGraphicsView::ScrollHandDrag);
+    }
+
+    // The first sheet is shown without the others being painted; a sheet
+    // is painted once it is scrolled into view.
+    void aLongReportPaintsOnlyTheSheetsInView() {
+        Preview p;
+        p.print.reports().set(ReportKind::Report15min,
+                              [](ReportContext& context) { longReport(context, 40); });
+        p.shared.reportKind = ReportKind::Report15min;
+        auto* pages = p.child<PageView>("vp");
+        QSet<int> painted;
+        connect(pages, &PageView::pagePainted, pages, [&painted](int page) { painted << page; });
+        p.print.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p.print));
+        QVERIFY(QTest::qWaitFor([&] { return painted.contains(1); }));
+        QCOMPARE(pages->pageCount(), 40);
+        QCOMPARE(pages->currentPage(), 1);
+        QVERIFY2(painted.size() <= 2, qPrintable(QString::number(painted.size())));
+        QVERIFY(hasInk(pages->view()->viewport()->grab().toImage()));
+
+        pages->setCurrentPage(40);
+        QVERIFY(QTest::qWaitFor([&] { return painted.contains(40); }));
+        QCOMPARE(pages->currentPage(), 40);
+        QVERIFY2(painted.size() <= 5, qPrintable(QString::number(painted.size())));
+    }
+
+    void zoomButtonsFitThePagesIntoTheView_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("wholeSheets");  // sheets wholly in view
+        QTest::addColumn<bool>("asWideAsTheView");
+        QTest::newRow("whole page") << "ZoomWholePage" << 1 << false;
+        QTest::newRow("page width") << "ZoomPageWidth" << 0 << true;
+        QTest::newRow("two pages") << "ZoomTwoPages" << 2 << false;
+        QTest::newRow("thumbnails") << "ZoomThumbnail" << 7 << false;
+    }
+    void zoomButtonsFitThePagesIntoTheView() {
+        QFETCH(QString, button);
+        QFETCH(int, wholeSheets);
+        QFETCH(bool, asWideAsTheView);
+        Preview p;
+        p.print.reports().set(ReportKind::Report15min,
+                              [](ReportContext& context) { longReport(context, 7); });
+        p.shared.reportKind = ReportKind::Report15min;
+        p.print.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p.print));
+        p.print.activate();
+        auto* pages = p.child<PageView>("vp");
+        QCOMPARE(pages->zoomFactor(), 0.4);
+        p.print.findChild<QPushButton*>(button)->click();
+        QCOMPARE(sheetsInView(*pages), qsizetype(wholeSheets));
+        if (asWideAsTheView) {
+            QGraphicsView* view = pages->view();
+            const QRectF sheet =
+                view->mapFromScene(view->scene()->items().constFirst()->sceneBoundingRect())
+                    .boundingRect();
+            QVERIFY(sheet.width() > 0.85 * view->viewport()->width());
+            QVERIFY(sheet.width() <= view->viewport()->width() + 1);
+        }
+        QVERIFY(pages->zoomFactor() != 0.4);
     }
 
     void savesTheReportAsPdf() {

@@ -996,10 +996,11 @@ class ReportsTest : public QObject {
                               QStringLiteral("MPH"),
                               QStringLiteral("South East"),
                               QStringLiteral("Parks & Rec")};
-        const ImportResult result = importSurvey(path, in, download, [&in](Database& db) {
-            writeSummary(db, computeSummary(db, {in.batchNumber, in.postedSpeed, in.radarMode,
-                                                 in.batchDate, in.startTime}));
-        });
+        const ImportResult result =
+            importSurvey(path, in, download, [&in](Database& db, const VehicleTally&) {
+                writeSummary(db, computeSummary(db, {in.batchNumber, in.postedSpeed, in.radarMode,
+                                                     in.batchDate, in.startTime}));
+            });
         if (result.outcome != ImportOutcome::Added) {
             return std::nullopt;
         }

@@ -38,7 +38,7 @@ ImportInputs panel() {
 }
 
 AfterVehicles statistics(const ImportInputs& in) {
-    return [in](Database& db) {
+    return [in](Database& db, const VehicleTally&) {
         writeSummary(db, computeSummary(db, {in.batchNumber, in.postedSpeed, in.radarMode,
                                              in.batchDate, in.startTime}));
     };
