@@ -58,8 +58,8 @@ QString askOpenDatabase(QWidget* parent, const QString& caption, const QString& 
                                         QStringLiteral("Survey databases (*.mdb);;All files (*)"));
 }
 
-// "2 survey(s) copied into /home/desk/server.mdb, 80000 vehicle(s)." and the
-// batches left alone, one a line.
+// "2 survey(s) copied into /home/desk/server.mdb, 80000 vehicle(s)." and, on
+// a line of its own, the batch numbers left as they were.
 QString copyReport(const SurveyCopyResult& result, const QString& into) {
     QString text = QStringLiteral("%1 survey(s) copied into %2, %3 vehicle(s).")
                        .arg(result.copied.size())
