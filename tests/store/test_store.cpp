@@ -477,6 +477,65 @@ class StoreTest : public QObject {
         QCOMPARE(agencies(db), (QStringList{"kept 9999", "kept 19999", "after"}));
     }
 
+    // One query run for a short survey, then twice for a long one (the
+    // server reads the second run whole, as the first was short, and the
+    // third a chunk at a time): every run brings its own rows, in order.
+    void aQueryReadsEachRunWhateverItsLength_data() {
+        engineRows();
+    }
+    void aQueryReadsEachRunWhateverItsLength() {
+        USE_ENGINE();
+        Database db = Database::open(path_);
+        {
+            Transaction t(db);
+            BulkInsert add(db, QStringLiteral("Veh_Data"),
+                           {QStringLiteral("Batch_Number"), QStringLiteral("Offset")});
+            for (int i = 0; i < 3; ++i) {
+                add.bind(1, QStringLiteral("010224-A")).bind(2, i).add();
+            }
+            for (int i = 0; i < 25003; ++i) {
+                add.bind(1, QStringLiteral("010324-B")).bind(2, i).add();
+            }
+            add.finish();
+            t.commit();
+        }
+        Statement q(db, QStringLiteral("SELECT Offset FROM Veh_Data WHERE Batch_Number = ?1 "
+                                       "ORDER BY rowid"));
+        for (const auto& [batch, vehicles] :
+             {std::pair{"010224-A", 3}, std::pair{"010324-B", 25003},
+              std::pair{"010324-B", 25003}}) {
+            q.bind(1, QString::fromLatin1(batch));
+            int read = 0;
+            while (q.step()) {
+                QCOMPARE(q.integer(0), qint64(read));
+                if (read == 5000) {
+                    Transaction t(db);
+                    addAgency(db, QStringLiteral("during %1").arg(vehicles));
+                    t.commit();
+                }
+                ++read;
+            }
+            QCOMPARE(read, vehicles);
+            q.reset();
+        }
+        QCOMPARE(agencies(db), (QStringList{"during 25003", "during 25003"}));
+
+        // A value the server refuses for a number field ends that query
+        // only; the file compares it as a text and finds nothing.
+        Statement refused(db, QStringLiteral("SELECT count(*) FROM Veh_Data WHERE Speed = ?1"));
+        refused.bind(1, QStringLiteral("fast"));
+        bool thrown = false;
+        try {
+            QVERIFY(refused.step());
+            QCOMPARE(refused.integer(0), qint64(0));
+        } catch (const StoreError& e) {
+            thrown = true;
+            QCOMPARE(e.fault(), StoreFault::None);
+        }
+        QCOMPARE(thrown, db.isServer());
+        QCOMPARE(agencies(db).size(), 2);
+    }
+
     void cursorWalksInStoredOrderAndDeletesInPlace_data() {
         engineRows();
     }
