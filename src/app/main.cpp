@@ -2,6 +2,7 @@
 // install, the per-user data folder otherwise) and starts the main window.
 #include "application.h"
 #include "data_folder.h"
+#include "database_address.h"
 #include "messenger.h"
 #include "store_error.h"
 
@@ -30,5 +31,18 @@ int main(int argc, char** argv) {
         messenger.inform(e.message());
     }
     vimbel::VimbelApplication vimbel(dataFolder, messenger);
+    // --db postgresql://HOST/DATABASE: the agency's shared survey database.
+    const QStringList arguments = QCoreApplication::arguments();
+    const qsizetype db = arguments.indexOf(QStringLiteral("--db"));
+    if (db > 0 && db + 1 < arguments.size()) {
+        const QString address = arguments.at(db + 1);
+        if (vimbel::addressHoldsPassword(address)) {
+            messenger.inform(vimbel::passwordInAddressMessage());
+            return 1;
+        }
+        if (vimbel::isServerAddress(address)) {
+            vimbel.useDatabase(address);
+        }
+    }
     return vimbel.run();
 }

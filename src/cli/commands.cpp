@@ -1,12 +1,15 @@
 #include "commands.h"
 
 #include "data_folder.h"
+#include "database_address.h"
 #include "db_maintenance.h"
 #include "download_commands.h"
 #include "download_format.h"
 #include "page_renderer.h"
+#include "schema.h"
 #include "spot_commands.h"
 #include "stored_survey.h"
+#include "survey_copy.h"
 #include "survey_import.h"
 #include "survey_report.h"
 #include "text_limits.h"
@@ -43,6 +46,12 @@ QString batchKindChoice() {
     QStringList names = batchReportNames();
     const QString last = names.takeLast();
     return names.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+}
+
+// A database as a message names it: a file in the system's own form, a
+// server by its address without any password.
+QString shownDatabase(const QString& path) {
+    return isServerAddress(path) ? shownAddress(path) : QDir::toNativeSeparators(path);
 }
 
 // The folder of the database the windows use, where no --db names another.
@@ -160,7 +169,10 @@ QCommandLineOption helpOption() {
 QCommandLineOption dbOption() {
     return QCommandLineOption(QStringLiteral("db"),
                               QStringLiteral("The survey database (default: vimbel.mdb in the "
-                                             "data folder, as \"where\" names it)."),
+                                             "data folder, as \"where\" names it), or the "
+                                             "agency's server as postgresql://HOST/DATABASE "
+                                             "(its password in ~/.pgpass or PGPASSWORD, never "
+                                             "in the address)."),
                               QStringLiteral("PATH"));
 }
 
@@ -724,6 +736,9 @@ QString overview() {
         "raw downloads are.\n"
         "  init       Makes a new empty survey database at --db PATH; never overwrites "
         "a file.\n"
+        "             At --db postgresql://... makes the survey tables in the server's "
+        "empty database.\n"
+        "  copy       Copies the surveys of --from DB into --to DB (files or servers).\n"
         "  --version  Prints the program's version.\n");
     text += QStringLiteral(
                 "\n%1 COMMAND --help tells more.\n"
@@ -740,6 +755,7 @@ QString howItFailed(const StoreError& e, const QString& otherwise) {
         case StoreFault::ReadOnly:
         case StoreFault::Damaged:
         case StoreFault::InputOutput:
+        case StoreFault::ConnectionLost:
             return faultWords(e.fault());
         default:
             return otherwise;
@@ -798,16 +814,16 @@ int runNamed(const Command& command, const QStringList& rest, CommandContext& co
         return complain(
             context, exit_status::Failed,
             QStringLiteral("the survey database %1 %2: %3")
-                .arg(QDir::toNativeSeparators(path),
-                     howItFailed(e, QStringLiteral("could not be opened")), e.message()));
+                .arg(shownDatabase(path), howItFailed(e, QStringLiteral("could not be opened")),
+                     e.message()));
     }
     try {
         return command.run(p, *db, context);
     } catch (const StoreError& e) {
-        return complain(context, exit_status::Failed,
-                        QStringLiteral("the survey database %1 %2: %3")
-                            .arg(QDir::toNativeSeparators(path),
-                                 howItFailed(e, QStringLiteral("failed")), e.message()));
+        return complain(
+            context, exit_status::Failed,
+            QStringLiteral("the survey database %1 %2: %3")
+                .arg(shownDatabase(path), howItFailed(e, QStringLiteral("failed")), e.message()));
     } catch (const std::exception& e) {
         return complain(context, exit_status::Failed,
                         QStringLiteral("the survey database %1 failed: %2")
@@ -869,9 +885,14 @@ namespace {
 // holding --db PATH.
 int runWhere(const QCommandLineParser& p, CommandContext& context) {
     try {
-        const QString folder = p.isSet(QStringLiteral("db"))
-                                   ? QFileInfo(p.value(QStringLiteral("db"))).absolutePath()
-                                   : dataFolderOf(context);
+        const QString db = p.value(QStringLiteral("db"));
+        if (isServerAddress(db)) {
+            // A server's surveys are in no folder of ours.
+            write(context.out, shownAddress(db) + u'\n');
+            return exit_status::Ok;
+        }
+        const QString folder =
+            p.isSet(QStringLiteral("db")) ? QFileInfo(db).absolutePath() : dataFolderOf(context);
         write(context.out, QDir::toNativeSeparators(folder) + u'\n');
         return exit_status::Ok;
     } catch (const StoreError& e) {
@@ -886,6 +907,17 @@ int runInit(const QCommandLineParser& p, CommandContext& context) {
                         QStringLiteral("init: name the new database with --db PATH"));
     }
     const QString path = p.value(QStringLiteral("db"));
+    if (isServerAddress(path)) {
+        // The server's database itself is made by its administrator.
+        try {
+            createEmptyDatabase(path);
+        } catch (const StoreError& e) {
+            return complain(context, exit_status::Failed, QStringLiteral("init: ") + e.message());
+        }
+        write(context.out,
+              QStringLiteral("Made the survey tables in %1\n").arg(shownAddress(path)));
+        return exit_status::Ok;
+    }
     if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
         return complain(context, exit_status::Refused,
                         QStringLiteral("init: %1 exists already; it is left as it is")
@@ -902,10 +934,62 @@ int runInit(const QCommandLineParser& p, CommandContext& context) {
     return exit_status::Ok;
 }
 
+// "copy --from DB --to DB": the surveys of one database into another, either
+// a file or a server; a destination file is made when missing.
+int runCopy(const QStringList& rest, CommandContext& context) {
+    QCommandLineParser p;
+    p.setApplicationDescription(
+        QStringLiteral("Copies every survey from one survey database into another (a file or "
+                       "the agency's server), skipping batch numbers the destination holds."));
+    p.addOption(helpOption());
+    p.addOption(QCommandLineOption(QStringLiteral("from"),
+                                   QStringLiteral("The database the surveys come from."),
+                                   QStringLiteral("DB")));
+    p.addOption(QCommandLineOption(QStringLiteral("to"),
+                                   QStringLiteral("The database they go to; a file that does "
+                                                  "not exist yet is made."),
+                                   QStringLiteral("DB")));
+    if (!p.parse(QStringList{kProgram} + rest)) {
+        return complain(context, exit_status::Refused, QStringLiteral("copy: ") + p.errorText());
+    }
+    if (p.isSet(QStringLiteral("help"))) {
+        write(context.out, QStringLiteral("Usage: %1 copy --from DB --to DB\n").arg(kProgram) +
+                               p.helpText().section(u'\n', 1));
+        return exit_status::Ok;
+    }
+    if (!p.isSet(QStringLiteral("from")) || !p.isSet(QStringLiteral("to")) ||
+        !p.positionalArguments().isEmpty()) {
+        return complain(context, exit_status::Refused,
+                        QStringLiteral("copy: name both databases, --from DB --to DB"));
+    }
+    const QString from = p.value(QStringLiteral("from"));
+    const QString to = p.value(QStringLiteral("to"));
+    SurveyCopyResult copied;
+    try {
+        copied = copySurveys(from, to);
+    } catch (const StoreError& e) {
+        return complain(context, exit_status::Failed,
+                        QStringLiteral("copy from %1 to %2 %3: %4")
+                            .arg(shownDatabase(from), shownDatabase(to),
+                                 howItFailed(e, QStringLiteral("failed")), e.message()));
+    }
+    QString text = QStringLiteral("%1 survey(s) copied, %2 vehicle(s)\n")
+                       .arg(copied.copied.size())
+                       .arg(copied.vehicles);
+    for (const QString& batch : copied.skipped) {
+        text += QStringLiteral("%1 skipped: already in %2\n").arg(batch, shownDatabase(to));
+    }
+    write(context.out, text);
+    return exit_status::Ok;
+}
+
 // The commands that set a database up rather than work on one; nothing is
 // opened before they run.
 std::optional<int> runSetupCommand(const QString& name, const QStringList& rest,
                                    CommandContext& context) {
+    if (name == QLatin1String("copy")) {
+        return runCopy(rest, context);
+    }
     const auto run = name == QLatin1String("where")  ? runWhere
                      : name == QLatin1String("init") ? runInit
                                                      : nullptr;

@@ -279,7 +279,114 @@ struct DateSeen {
     std::array<qint64, 24>* clock = nullptr;
 };
 
+// What the filters ask, in the forms each row is judged by.
+struct TallyFilters {
+    const SpotFilters& filters;
+    std::optional<qint64> from;
+    std::optional<qint64> to;
+    int wanted = -1;
+
+    explicit TallyFilters(const SpotFilters& f)
+        : filters(f),
+          from(f.from ? std::optional<qint64>(minutesOf(*f.from)) : std::nullopt),
+          to(f.to ? std::optional<qint64>(minutesOf(*f.to)) : std::nullopt),
+          wanted(f.direction.isEmpty() ? -1 : directionIndex(f.direction)) {}
+};
+
+// One stored row, or n alike (the server counts them), into the tally.
+void tallyRow(Tally& tally, DateSeen& seen, const TallyFilters& f, QByteArrayView date,
+              bool dateIsNull, QByteArrayView time, QByteArrayView direction,
+              std::optional<qint64> speedValue, qint64 n) {
+    const SpotFilters& filters = f.filters;
+    tally.stored += n;
+    if (!speedValue || *speedValue < 0 || *speedValue > kHighestSpeed) {
+        tally.leftOut.noSpeed += n;
+        return;
+    }
+    const qint64 speed = *speedValue;
+    if (dateIsNull) {
+        tally.leftOut.noDateTime += n;
+        return;
+    }
+    if (seen.text != date) {
+        seen.text = date.toByteArray();
+        seen.date = dateFromStored(QString::fromLatin1(seen.text));
+        seen.kept = seen.date.isValid() && keepsDay(filters.days, seen.date);
+        seen.histogram = nullptr;
+        seen.clock = nullptr;
+        if (seen.date.isValid()) {
+            const qint64 day = seen.date.toJulianDay();
+            tally.firstDay = std::min(tally.firstDay.value_or(day), day);
+            tally.lastDay = std::max(tally.lastDay.value_or(day), day);
+        }
+    }
+    const int minute =
+        minuteOfDay(reinterpret_cast<const unsigned char*>(time.data()), int(time.size()));
+    if (!seen.date.isValid() || minute < 0) {
+        tally.leftOut.noDateTime += n;
+        return;
+    }
+    const qint64 when = minutesOf(seen.date, minute);
+    if ((f.from && when < *f.from) || (f.to && when >= *f.to)) {
+        tally.leftOut.outsideWindow += n;
+        return;
+    }
+    const int way = directionIndex(reinterpret_cast<const unsigned char*>(direction.data()),
+                                   int(direction.size()));
+    if (f.wanted >= 0 && way != f.wanted) {
+        tally.leftOut.otherDirection += n;
+        return;
+    }
+    if (!seen.kept) {
+        tally.leftOut.otherDays += n;
+        return;
+    }
+    if (filters.minSpeed && speed < *filters.minSpeed) {
+        tally.leftOut.belowMinimum += n;
+        return;
+    }
+    if (filters.maxSpeed && speed > *filters.maxSpeed) {
+        tally.leftOut.aboveMaximum += n;
+        return;
+    }
+    if (seen.histogram == nullptr) {
+        const qint64 day = seen.date.toJulianDay();
+        seen.histogram = &tally.dates.try_emplace(day, emptyHistogram()).first->second;
+        seen.clock = &tally.clock.try_emplace(day).first->second;
+    }
+    const int hour = minute / 60;
+    tally.directions[size_t(way)][size_t(speed)] += n;
+    tally.hours[size_t(hour)][size_t(speed)] += n;
+    (*seen.histogram)[size_t(speed)] += n;
+    (*seen.clock)[size_t(hour)] += n;
+}
+
+QByteArrayView viewOf(const unsigned char* text, int bytes) {
+    return QByteArrayView(reinterpret_cast<const char*>(text), text == nullptr ? 0 : bytes);
+}
+
+// On a server the rows are counted where they are: one row back for each
+// date, time, direction and speed that occurs.
+Tally tallyOnServer(const Database& db, const QString& batchNumber, const SpotFilters& filters) {
+    Statement q(db, QStringLiteral("SELECT Date, Time, Veh_Direction, Speed, count(*) FROM "
+                                   "Veh_Data WHERE Batch_Number = ?1 GROUP BY Date, Time, "
+                                   "Veh_Direction, Speed ORDER BY Date, Time"));
+    q.bind(1, batchNumber);
+    const TallyFilters f(filters);
+    Tally tally;
+    DateSeen seen;
+    while (q.step()) {
+        const std::optional<qint64> speed =
+            q.isNull(3) ? std::nullopt : std::optional<qint64>(q.integer(3));
+        tallyRow(tally, seen, f, q.utf8(0), q.isNull(0), q.utf8(1), q.utf8(2), speed, q.integer(4));
+    }
+    return tally;
+}
+
 Tally tallyOf(const Database& db, const QString& batchNumber, const SpotFilters& filters) {
+    if (db.isServer()) {
+        return tallyOnServer(db, batchNumber, filters);
+    }
     sqlite3_stmt* raw = nullptr;
     const char* sql =
         "SELECT Date, Time, Veh_Direction, Speed FROM Veh_Data WHERE Batch_Number = ?1";
@@ -291,80 +398,19 @@ Tally tallyOf(const Database& db, const QString& batchNumber, const SpotFilters&
     const QByteArray batch = batchNumber.toUtf8();
     sqlite3_bind_text(q.get(), 1, batch.constData(), int(batch.size()), SQLITE_TRANSIENT);
 
-    const std::optional<qint64> from =
-        filters.from ? std::optional<qint64>(minutesOf(*filters.from)) : std::nullopt;
-    const std::optional<qint64> to =
-        filters.to ? std::optional<qint64>(minutesOf(*filters.to)) : std::nullopt;
-    const int wanted = filters.direction.isEmpty() ? -1 : directionIndex(filters.direction);
-
+    const TallyFilters f(filters);
     Tally tally;
     DateSeen seen;
     while ((rc = sqlite3_step(q.get())) == SQLITE_ROW) {
-        ++tally.stored;
-        const sqlite3_int64 speed = sqlite3_column_int64(q.get(), 3);
-        if (sqlite3_column_type(q.get(), 3) != SQLITE_INTEGER || speed < 0 ||
-            speed > kHighestSpeed) {
-            ++tally.leftOut.noSpeed;
-            continue;
-        }
-        const auto* dateText = sqlite3_column_text(q.get(), 0);
-        const int dateBytes = sqlite3_column_bytes(q.get(), 0);
-        if (dateText == nullptr) {
-            ++tally.leftOut.noDateTime;
-            continue;
-        }
-        if (seen.text.size() != dateBytes ||
-            std::memcmp(seen.text.constData(), dateText, size_t(dateBytes)) != 0) {
-            seen.text = QByteArray(reinterpret_cast<const char*>(dateText), dateBytes);
-            seen.date = dateFromStored(QString::fromLatin1(seen.text));
-            seen.kept = seen.date.isValid() && keepsDay(filters.days, seen.date);
-            seen.histogram = nullptr;
-            seen.clock = nullptr;
-            if (seen.date.isValid()) {
-                const qint64 day = seen.date.toJulianDay();
-                tally.firstDay = std::min(tally.firstDay.value_or(day), day);
-                tally.lastDay = std::max(tally.lastDay.value_or(day), day);
-            }
-        }
-        const int minute =
-            minuteOfDay(sqlite3_column_text(q.get(), 1), sqlite3_column_bytes(q.get(), 1));
-        if (!seen.date.isValid() || minute < 0) {
-            ++tally.leftOut.noDateTime;
-            continue;
-        }
-        const qint64 when = minutesOf(seen.date, minute);
-        if ((from && when < *from) || (to && when >= *to)) {
-            ++tally.leftOut.outsideWindow;
-            continue;
-        }
-        const int direction =
-            directionIndex(sqlite3_column_text(q.get(), 2), sqlite3_column_bytes(q.get(), 2));
-        if (wanted >= 0 && direction != wanted) {
-            ++tally.leftOut.otherDirection;
-            continue;
-        }
-        if (!seen.kept) {
-            ++tally.leftOut.otherDays;
-            continue;
-        }
-        if (filters.minSpeed && speed < *filters.minSpeed) {
-            ++tally.leftOut.belowMinimum;
-            continue;
-        }
-        if (filters.maxSpeed && speed > *filters.maxSpeed) {
-            ++tally.leftOut.aboveMaximum;
-            continue;
-        }
-        if (seen.histogram == nullptr) {
-            const qint64 day = seen.date.toJulianDay();
-            seen.histogram = &tally.dates.try_emplace(day, emptyHistogram()).first->second;
-            seen.clock = &tally.clock.try_emplace(day).first->second;
-        }
-        const int hour = minute / 60;
-        ++tally.directions[size_t(direction)][size_t(speed)];
-        ++tally.hours[size_t(hour)][size_t(speed)];
-        ++(*seen.histogram)[size_t(speed)];
-        ++(*seen.clock)[size_t(hour)];
+        sqlite3_stmt* row = q.get();
+        const std::optional<qint64> speed =
+            sqlite3_column_type(row, 3) == SQLITE_INTEGER
+                ? std::optional<qint64>(sqlite3_column_int64(row, 3))
+                : std::nullopt;
+        const unsigned char* date = sqlite3_column_text(row, 0);
+        tallyRow(tally, seen, f, viewOf(date, sqlite3_column_bytes(row, 0)), date == nullptr,
+                 viewOf(sqlite3_column_text(row, 1), sqlite3_column_bytes(row, 1)),
+                 viewOf(sqlite3_column_text(row, 2), sqlite3_column_bytes(row, 2)), speed, 1);
     }
     if (rc != SQLITE_DONE) {
         throw StoreError(QString::fromUtf8(sqlite3_errmsg(db.handle())), rc);

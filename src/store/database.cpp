@@ -1,62 +1,19 @@
 #include "database.h"
 
+#include "database_address.h"
+#include "pg_engine.h"
+#include "sqlite_engine.h"
+
 #include <sqlite3.h>
 
-#include <QFileInfo>
-#include <QUrl>
-#include <optional>
 #include <utility>
 
 namespace vimbel {
 
-namespace {
-
-// How long a handle waits for another handle's write to finish before the
-// engine reports the file as busy.
-constexpr int kBusyTimeoutMs = 5000;
-
-QString messageOf(sqlite3* db, int rc) {
-    if (db != nullptr && (sqlite3_extended_errcode(db) & 0xff) == (rc & 0xff)) {
-        return QString::fromUtf8(sqlite3_errmsg(db));
-    }
-    return QString::fromUtf8(sqlite3_errstr(rc));
-}
-
-// The most telling code for a failure the engine reported as rc.
-int codeOf(sqlite3* db, int rc) {
-    if (db != nullptr && (sqlite3_extended_errcode(db) & 0xff) == (rc & 0xff)) {
-        return sqlite3_extended_errcode(db);
-    }
-    return rc;
-}
-
-StoreError errorOf(sqlite3* db, int rc) {
-    return StoreError(messageOf(db, rc), codeOf(db, rc));
-}
-
-StoreError openError(const QString& path, const StoreError& why) {
-    return StoreError(QStringLiteral("Cannot open the database %1: %2").arg(path, why.message()),
-                      why.code());
-}
-
-// New files beside the database (its log, its lock file) go into its folder.
-bool folderWritable(const QString& path) {
-    return QFileInfo(QFileInfo(path).absolutePath()).isWritable();
-}
-
-// A database that keeps a write-ahead log needs a shared-memory file beside
-// it even to be read; where it cannot be made, the file can still be read
-// as it stands, which is all of it when no log is left beside it.
-bool logLeftBeside(const QString& path) {
-    return QFileInfo(path + QStringLiteral("-wal")).size() > 0;
-}
-
-QByteArray immutableUri(const QString& path) {
-    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?immutable=1";
-}
-}  // namespace
-
 StoreFault StoreError::fault() const {
+    if (fault_) {
+        return *fault_;
+    }
     switch (code_ & 0xff) {
         case SQLITE_OK:
         case SQLITE_TOOBIG:
@@ -81,6 +38,11 @@ StoreFault StoreError::fault() const {
     }
 }
 
+bool StoreError::isDuplicateKey() const {
+    return sqlState_ == "23505" || code_ == SQLITE_CONSTRAINT_UNIQUE ||
+           code_ == SQLITE_CONSTRAINT_PRIMARYKEY;
+}
+
 QString faultWords(StoreFault fault) {
     switch (fault) {
         case StoreFault::Busy:
@@ -95,6 +57,8 @@ QString faultWords(StoreFault fault) {
             return QStringLiteral("could not be read or written (a disk error, or a full disk)");
         case StoreFault::CannotOpen:
             return QStringLiteral("cannot be opened");
+        case StoreFault::ConnectionLost:
+            return QStringLiteral("lost its connection to the database server");
         case StoreFault::None:
         case StoreFault::Other:
             break;
@@ -102,133 +66,56 @@ QString faultWords(StoreFault fault) {
     return QStringLiteral("failed");
 }
 
-Database::Database(sqlite3* db, QString path) : db_(db), path_(std::move(path)) {}
+Database::Database(std::unique_ptr<DatabaseEngine> engine, QString path)
+    : engine_(std::move(engine)), path_(std::move(path)) {}
 
-Database::Database(Database&& other) noexcept
-    : db_(std::exchange(other.db_, nullptr)), path_(std::move(other.path_)) {}
-
-Database& Database::operator=(Database&& other) noexcept {
-    if (this != &other) {
-        close();
-        db_ = std::exchange(other.db_, nullptr);
-        path_ = std::move(other.path_);
-    }
-    return *this;
-}
-
-Database::~Database() {
-    close();
-}
+Database::Database(Database&& other) noexcept = default;
+Database& Database::operator=(Database&& other) noexcept = default;
+Database::~Database() = default;
 
 void Database::close() {
-    if (db_ != nullptr) {
-        sqlite3_close_v2(db_);
-        db_ = nullptr;
-    }
+    engine_.reset();
 }
 
-Database Database::openWith(const QString& path, int flags, const QByteArray& name) {
-    sqlite3* db = nullptr;
-    const QByteArray file = name.isEmpty() ? path.toUtf8() : name;
-    const int rc = sqlite3_open_v2(file.constData(), &db, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        const StoreError why = errorOf(db, rc);
-        sqlite3_close_v2(db);
-        throw openError(path, why);
+DatabaseEngine& Database::engine() const {
+    if (!engine_) {
+        throw StoreError(QStringLiteral("The database is not open"));
     }
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    sqlite3_extended_result_codes(db, 1);
-    return Database(db, path);
+    return *engine_;
+}
+
+bool Database::isServer() const {
+    return engine_ && engine_->kind() == EngineKind::Server;
+}
+
+sqlite3* Database::handle() const {
+    return engine_ ? engine_->sqliteHandle() : nullptr;
 }
 
 Database Database::open(const QString& path) {
-    Database db = openWith(path, SQLITE_OPEN_READWRITE);
-    // The engine opens a file it may not write for reading only; a folder
-    // that cannot be written takes no log beside the file either.
-    if (db.isReadOnly() || !folderWritable(path)) {
-        db.close();
-        return openReadOnly(path);
+    if (isServerAddress(path)) {
+        return Database(connectToServer(path), shownAddress(path));
     }
-    // SQLite opens lazily: read the schema now, so that a file that is not a
-    // database fails here with its reason rather than at the first query.
-    // Write-ahead logging lets the windows' data sources keep reading while a
-    // handler writes through a handle of its own.
-    try {
-        db.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-        db.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
-    } catch (const StoreError& e) {
-        throw openError(path, e);
-    }
-    return db;
-}
-
-Database Database::openReadOnly(const QString& path) {
-    // The journal mode stays as stored: changing it needs write access.
-    std::optional<Database> db;
-    try {
-        db.emplace(openWith(path, SQLITE_OPEN_READONLY));
-        db->exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-    } catch (const StoreError& e) {
-        if (folderWritable(path) || logLeftBeside(path)) {
-            throw openError(path, e);
-        }
-        db.reset();
-    }
-    try {
-        if (!db) {
-            db.emplace(openWith(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, immutableUri(path)));
-            db->exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-        }
-        // Breakdown is a scratch table, rebuilt before each use.
-        if (db->tableExists(QStringLiteral("Breakdown"))) {
-            db->shadowTable(QStringLiteral("Breakdown"));
-        }
-    } catch (const StoreError& e) {
-        throw openError(path, e);
-    }
-    return std::move(*db);
+    return Database(openSqliteFile(path), path);
 }
 
 Database Database::create(const QString& path) {
-    return openWith(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (isServerAddress(path)) {
+        return open(path);
+    }
+    return Database(createSqliteFile(path), path);
 }
 
 void Database::exec(const QString& sql) {
-    char* error = nullptr;
-    const QByteArray text = sql.toUtf8();
-    const int rc = sqlite3_exec(db_, text.constData(), nullptr, nullptr, &error);
-    if (rc != SQLITE_OK) {
-        QString why = error != nullptr ? QString::fromUtf8(error) : messageOf(db_, rc);
-        sqlite3_free(error);
-        throw StoreError(why, codeOf(db_, rc));
-    }
+    engine().exec(sql);
 }
 
 bool Database::isReadOnly() const {
-    return db_ != nullptr && sqlite3_db_readonly(db_, "main") == 1;
-}
-
-void Database::shadowTable(const QString& table) {
-    Statement q(*this, QStringLiteral("SELECT sql FROM main.sqlite_master WHERE type = 'table' "
-                                      "AND name = ?1 COLLATE NOCASE"));
-    q.bind(1, table);
-    if (!q.step()) {
-        throw StoreError(QStringLiteral("The table '%1' does not exist in %2").arg(table, path_));
-    }
-    // "CREATE TABLE name (...)" as stored; the copy keeps its fields and keys.
-    const QString create = QStringLiteral("CREATE TABLE");
-    QString sql = q.text(0);
-    if (!sql.startsWith(create, Qt::CaseInsensitive)) {
-        throw StoreError(QStringLiteral("The table '%1' cannot be copied").arg(table));
-    }
-    exec(QStringLiteral("CREATE TEMP TABLE") + sql.mid(create.size()));
+    return engine_ && engine_->isReadOnly();
 }
 
 QString Database::storedTableName(const QString& table) const {
-    Statement q(*this, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
-                                      "name = ?1 COLLATE NOCASE"));
-    q.bind(1, table);
-    return q.step() ? q.text(0) : QString();
+    return engine().storedTableName(table);
 }
 
 bool Database::tableExists(const QString& table) const {
@@ -236,21 +123,15 @@ bool Database::tableExists(const QString& table) const {
 }
 
 QStringList Database::fieldsOf(const QString& table) const {
-    Statement q(*this, QStringLiteral("SELECT name FROM pragma_table_info(?1)"));
-    q.bind(1, table);
-    QStringList names;
-    while (q.step()) {
-        names << q.text(0);
-    }
-    return names;
+    return engine().fieldsOf(table);
 }
 
 qint64 Database::lastInsertRowId() const {
-    return sqlite3_last_insert_rowid(db_);
+    return engine().lastInsertRowId();
 }
 
 int Database::changes() const {
-    return sqlite3_changes(db_);
+    return engine().changes();
 }
 
 QString quoteIdentifier(const QString& name) {
@@ -261,55 +142,34 @@ QString quoteIdentifier(const QString& name) {
 
 // ---------------------------------------------------------------- Statement
 
-Statement::Statement(const Database& db, const QString& sql) : db_(db.handle()) {
-    if (db_ == nullptr) {
-        throw StoreError(QStringLiteral("The database is not open"));
-    }
-    const QByteArray text = sql.toUtf8();
-    const int rc = sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &stmt_, nullptr);
-    if (rc != SQLITE_OK) {
-        throw errorOf(db_, rc);
-    }
-}
+Statement::Statement(const Database& db, const QString& sql) : engine_(db.engine().prepare(sql)) {}
 
-Statement::Statement(Statement&& other) noexcept
-    : db_(other.db_), stmt_(std::exchange(other.stmt_, nullptr)), names_(std::move(other.names_)) {}
-
-Statement::~Statement() {
-    sqlite3_finalize(stmt_);
-}
-
-void Statement::check(int rc) const {
-    if (rc != SQLITE_OK) {
-        throw errorOf(db_, rc);
-    }
-}
+Statement::Statement(Statement&& other) noexcept = default;
+Statement::~Statement() = default;
 
 Statement& Statement::bind(int position, const QString& text) {
     const QByteArray bytes = text.toUtf8();
-    check(
-        sqlite3_bind_text(stmt_, position, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT));
+    engine_->bindText(position, bytes);
     return *this;
 }
 
 Statement& Statement::bind(int position, QByteArrayView utf8) {
-    check(sqlite3_bind_text(stmt_, position, utf8.data() != nullptr ? utf8.data() : "",
-                            int(utf8.size()), SQLITE_TRANSIENT));
+    engine_->bindText(position, utf8);
     return *this;
 }
 
 Statement& Statement::bind(int position, qint64 number) {
-    check(sqlite3_bind_int64(stmt_, position, number));
+    engine_->bindInteger(position, number);
     return *this;
 }
 
 Statement& Statement::bind(int position, double number) {
-    check(sqlite3_bind_double(stmt_, position, number));
+    engine_->bindReal(position, number);
     return *this;
 }
 
 Statement& Statement::bindNull(int position) {
-    check(sqlite3_bind_null(stmt_, position));
+    engine_->bindNull(position);
     return *this;
 }
 
@@ -332,16 +192,7 @@ Statement& Statement::bind(int position, const QVariant& value) {
 }
 
 bool Statement::step() {
-    const int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW) {
-        return true;
-    }
-    if (rc == SQLITE_DONE) {
-        return false;
-    }
-    const StoreError why = errorOf(db_, rc);
-    sqlite3_reset(stmt_);
-    throw why;
+    return engine_->step();
 }
 
 void Statement::run() {
@@ -351,16 +202,15 @@ void Statement::run() {
 }
 
 void Statement::reset() {
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
+    engine_->reset();
 }
 
 int Statement::columnCount() const {
-    return sqlite3_column_count(stmt_);
+    return engine_->columnCount();
 }
 
 QString Statement::columnName(int column) const {
-    return QString::fromUtf8(sqlite3_column_name(stmt_, column));
+    return engine_->columnName(column);
 }
 
 int Statement::columnIndex(const QString& name) const {
@@ -381,54 +231,79 @@ int Statement::columnIndex(const QString& name) const {
 }
 
 bool Statement::isNull(int column) const {
-    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+    return engine_->isNull(column);
 }
 
 QString Statement::text(int column) const {
-    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-    return QString::fromUtf8(bytes, sqlite3_column_bytes(stmt_, column));
+    return engine_->text(column);
 }
 
 QByteArrayView Statement::utf8(int column) const {
-    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-    return QByteArrayView(bytes, sqlite3_column_bytes(stmt_, column));
+    return engine_->bytes(column);
 }
 
 bool Statement::isInteger(int column) const {
-    return sqlite3_column_type(stmt_, column) == SQLITE_INTEGER;
+    return engine_->isInteger(column);
 }
 
 qint64 Statement::integer(int column) const {
-    return sqlite3_column_int64(stmt_, column);
+    return engine_->integer(column);
 }
 
 double Statement::real(int column) const {
-    return sqlite3_column_double(stmt_, column);
+    return engine_->real(column);
 }
 
 QVariant Statement::value(int column) const {
-    switch (sqlite3_column_type(stmt_, column)) {
-        case SQLITE_NULL:
-            return QVariant();
-        case SQLITE_INTEGER:
-            return QVariant(qint64(integer(column)));
-        case SQLITE_FLOAT:
-            return QVariant(real(column));
-        default:
-            return QVariant(text(column));
-    }
+    return engine_->value(column);
+}
+
+// --------------------------------------------------------------- BulkInsert
+
+BulkInsert::BulkInsert(Database& db, const QString& table, const QStringList& fields)
+    : engine_(db.engine().bulkInsert(table, fields)) {}
+
+BulkInsert::~BulkInsert() = default;
+
+BulkInsert& BulkInsert::bind(int position, QByteArrayView utf8) {
+    engine_->bindText(position, utf8);
+    return *this;
+}
+
+BulkInsert& BulkInsert::bind(int position, const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    engine_->bindText(position, bytes);
+    return *this;
+}
+
+BulkInsert& BulkInsert::bind(int position, qint64 number) {
+    engine_->bindInteger(position, number);
+    return *this;
+}
+
+BulkInsert& BulkInsert::bindNull(int position) {
+    engine_->bindNull(position);
+    return *this;
+}
+
+void BulkInsert::add() {
+    engine_->addRow();
+}
+
+void BulkInsert::finish() {
+    engine_->finish();
 }
 
 // -------------------------------------------------------------- Transaction
 
 Transaction::Transaction(Database& db) : db_(db) {
-    db_.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    db_.engine().begin();
 }
 
 Transaction::~Transaction() {
     if (open_) {
         try {
-            db_.exec(QStringLiteral("ROLLBACK"));
+            db_.engine().rollback();
         } catch (const StoreError&) {
             // The engine may already have rolled back after a failed step.
         }
@@ -436,7 +311,7 @@ Transaction::~Transaction() {
 }
 
 void Transaction::commit() {
-    db_.exec(QStringLiteral("COMMIT"));
+    db_.engine().commit();
     open_ = false;
 }
 

@@ -1,8 +1,11 @@
-// A thin RAII layer over SQLite's C API for the survey database: one handle on
-// the file, prepared statements with positional bound values, and transactions
-// that roll back unless committed.
+// A thin RAII layer over the survey database: one handle on the file (SQLite)
+// or one connection to the agency's server (PostgreSQL), prepared statements
+// with positional bound values, transactions that roll back unless committed,
+// and a bulk path for the vehicles of an import. The SQL written against it is
+// the two engines' common subset, with SQLite's ?N placeholders.
 #pragma once
 
+#include "engine.h"
 #include "store_error.h"
 
 #include <QByteArray>
@@ -13,9 +16,6 @@
 #include <memory>
 #include <vector>
 
-struct sqlite3;
-struct sqlite3_stmt;
-
 namespace vimbel {
 
 class Database {
@@ -25,6 +25,8 @@ class Database {
     // such a handle still rebuilds the traffic-flow table, in a temporary
     // copy of Breakdown of its own. A missing file or one that is not a
     // database throws StoreError; nothing is created.
+    // A server address (postgresql://...) connects to the server instead;
+    // each desk builds its traffic-flow tables in a Breakdown of its own.
     static Database open(const QString& path);
     // Creates a new, empty database file (used when building the empty copy
     // and by tests); throws when the file cannot be created.
@@ -47,16 +49,19 @@ class Database {
     // StoreError whose fault is ReadOnly.
     bool isReadOnly() const;
 
+    // The file's path, or the server's address without any password.
     const QString& path() const { return path_; }
-    sqlite3* handle() const { return db_; }
+    // True on a database server, false on a file.
+    bool isServer() const;
+    // The file engine's handle; null on a server or once closed.
+    sqlite3* handle() const;
     void close();
 
+    DatabaseEngine& engine() const;
+    Database(std::unique_ptr<DatabaseEngine> engine, QString path);
+
   private:
-    Database(sqlite3* db, QString path);
-    static Database openWith(const QString& path, int flags, const QByteArray& name = {});
-    static Database openReadOnly(const QString& path);
-    void shadowTable(const QString& table);
-    sqlite3* db_ = nullptr;
+    std::unique_ptr<DatabaseEngine> engine_;
     QString path_;
 };
 
@@ -112,15 +117,37 @@ class Statement {
     qint64 integer(const QString& name) const { return integer(columnIndex(name)); }
     double real(int column) const;
     double real(const QString& name) const { return real(columnIndex(name)); }
-    // Null, integer, real or text, as SQLite holds the value.
+    // Null, integer, real or text, as the engine holds the value.
     QVariant value(int column) const;
     QVariant value(const QString& name) const { return value(columnIndex(name)); }
 
   private:
-    void check(int rc) const;
-    sqlite3* db_ = nullptr;
-    sqlite3_stmt* stmt_ = nullptr;
+    std::unique_ptr<StatementEngine> engine_;
     mutable std::vector<QString> names_;
+};
+
+// Adds many rows to one table at once: a prepared insert on a file, the
+// server's COPY on a server. Bind the fields of a row by 1-based position in
+// the order given, then add() it; finish() stores what was added (inside the
+// caller's transaction). Dropped unfinished, the rows are abandoned and the
+// transaction fails.
+class BulkInsert {
+  public:
+    BulkInsert(Database& db, const QString& table, const QStringList& fields);
+    BulkInsert(const BulkInsert&) = delete;
+    BulkInsert& operator=(const BulkInsert&) = delete;
+    ~BulkInsert();
+
+    BulkInsert& bind(int position, QByteArrayView utf8);
+    BulkInsert& bind(int position, const QString& text);
+    BulkInsert& bind(int position, qint64 number);
+    BulkInsert& bind(int position, int number) { return bind(position, qint64(number)); }
+    BulkInsert& bindNull(int position);
+    void add();
+    void finish();
+
+  private:
+    std::unique_ptr<BulkEngine> engine_;
 };
 
 class Transaction {

@@ -84,9 +84,13 @@ void TableCursor::loadCurrent() {
     if (eof() || bof()) {
         return;
     }
-    Statement q(
-        db(),
-        QStringLiteral("SELECT * FROM %1 WHERE rowid = ?1").arg(quoteIdentifier(storedTable_)));
+    // The fields by name: a server's table also holds its own rowid.
+    QStringList names;
+    for (const QString& f : fields_) {
+        names << quoteIdentifier(f);
+    }
+    Statement q(db(), QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
+                          .arg(names.join(QLatin1String(", ")), quoteIdentifier(storedTable_)));
     q.bind(1, rowIds_[index_]);
     if (q.step()) {
         for (int i = 0; i < int(fields_.size()); ++i) {
@@ -189,12 +193,13 @@ void TableCursor::savePending() {
                                 .arg(table, names.join(QLatin1String(", ")),
                                      QStringList(QList<QString>(names.size(), QStringLiteral("?")))
                                          .join(QLatin1String(", ")));
-        Statement q(*db_, sql);
+        Statement q(*db_, sql + QStringLiteral(" RETURNING rowid"));
         for (int i = 0; i < int(values.size()); ++i) {
             q.bind(i + 1, values[i]);
         }
-        q.run();
-        rowIds_.push_back(db_->lastInsertRowId());
+        const qint64 id = q.step() ? q.integer(0) : 0;
+        q.reset();
+        rowIds_.push_back(id);
         index_ = int(rowIds_.size()) - 1;
         standsOnDeleted_ = false;
     } else if (!names.isEmpty() && !eof() && !bof()) {

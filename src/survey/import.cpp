@@ -99,9 +99,10 @@ qint64 addVehicles(Database& db, const ImportInputs& in, QByteArrayView download
     RecordReader reader(download);
     // How far the import has come is how much of the records part is read.
     const qint64 recordsSize = reader.records().size();
-    Statement insert(db, QStringLiteral("INSERT INTO Veh_Data (Batch_Number, Offset, "
-                                        "Veh_Direction, Speed, Time, Date) "
-                                        "VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
+    BulkInsert insert(
+        db, QStringLiteral("Veh_Data"),
+        {QStringLiteral("Batch_Number"), QStringLiteral("Offset"), QStringLiteral("Veh_Direction"),
+         QStringLiteral("Speed"), QStringLiteral("Time"), QStringLiteral("Date")});
     const QByteArray batch = in.batchNumber.toUtf8();
 
     SurveyOffsets offsets;
@@ -155,12 +156,13 @@ qint64 addVehicles(Database& db, const ImportInputs& in, QByteArrayView download
         insert.bind(4, *speed);
         insert.bind(5, QByteArrayView(clock.data(), qsizetype(clock.size())));
         insert.bind(6, QByteArrayView(dayText));
-        insert.run();
+        insert.add();
         ++count;
         if (count % kVehiclesPerReport == 0) {
             progress.report(recordsSize - reader.records().size(), recordsSize);
         }
     }
+    insert.finish();
     progress.report(recordsSize, recordsSize);
     return count;
 }
@@ -177,6 +179,10 @@ ImportResult finished(ImportOutcome outcome, qint64 vehicles = 0, const QString&
 // the values (a speed that is no number...) or a value too big to store is
 // the file's.
 ImportResult failedWith(const StoreError& e) {
+    // Another desk stored the same batch number first.
+    if (e.isDuplicateKey()) {
+        return finished(ImportOutcome::DuplicateBatch);
+    }
     if (e.fault() == StoreFault::None) {
         return finished(ImportOutcome::Failed, 0, e.message());
     }
@@ -199,6 +205,8 @@ QString whatToDo(StoreFault fault) {
             return QStringLiteral(
                 "repair the database (Database Management, Repair "
                 "Database) and process it again");
+        case StoreFault::ConnectionLost:
+            return QStringLiteral("process it again once the database server can be reached");
         default:
             return QStringLiteral("process it again once the database is in order");
     }

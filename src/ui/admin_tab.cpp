@@ -1,5 +1,7 @@
 #include "admin_tab.h"
 
+#include "database_address.h"
+#include "db_maintenance.h"
 #include "field_setup_panel.h"
 #include "name_list_half.h"
 #include "name_lists.h"
@@ -8,6 +10,7 @@
 
 #include <QDir>
 #include <QFrame>
+#include <QLabel>
 #include <QPushButton>
 
 namespace vimbel {
@@ -82,6 +85,13 @@ AdminTab::AdminTab(WindowContext& context, const DataSources& data, QWidget* par
         context_.messenger.inform(aboutText(context_.appFolder), QStringLiteral("About"));
     });
 
+    // Which survey database this desk works on: the file, or the server.
+    auto* inUse = new QLabel(panel());
+    inUse->setObjectName(QStringLiteral("Database_In_Use"));
+    inUse->setWordWrap(true);
+    inUse->setText(QStringLiteral("Survey database: ") + databaseInUse(context_));
+    placeTwips(inUse, 240, 6000, 4875, 420);
+
     fieldSetup_ = new FieldSetupPanel(context_.messenger, panel());
     placeTwips(fieldSetup_, 5355, 120, 5160, 6180);
     connect(fieldSetup_, &FieldSetupPanel::printRequested, this, &AdminTab::printFieldSetup);
@@ -90,6 +100,12 @@ AdminTab::AdminTab(WindowContext& context, const DataSources& data, QWidget* par
     // A second "Close" on the tab itself, at nearly the same spot, in front
     // of the panel.
     addCloseButton(QStringLiteral("Command6"), this)->raise();
+}
+
+QString databaseInUse(const WindowContext& context) {
+    return context.databaseAddress.isEmpty()
+               ? QDir::toNativeSeparators(databasePathIn(context.appFolder))
+               : shownAddress(context.databaseAddress);
 }
 
 QString aboutText(const QString& dataFolder) {

@@ -15,6 +15,9 @@ class NameListHalf;
 
 // The "About" box's text: the program's version and the folder of its data.
 QString aboutText(const QString& dataFolder);
+// The survey database in use as the Administration tab shows it: the file's
+// path, or the server's address without any password.
+QString databaseInUse(const WindowContext& context);
 
 class AdminTab : public TabPage {
     Q_OBJECT

@@ -47,6 +47,10 @@ class VimbelApplication : public QObject {
     void openDatabaseManagement();
     MaintenanceSession* maintenance() const { return maintenance_.get(); }
 
+    // Works on the database at the address (the agency's server) instead of
+    // vimbel.mdb in the application's folder; set before the main window.
+    void useDatabase(const QString& address) { context_.databaseAddress = address; }
+
     SharedValues& shared() { return shared_; }
     WindowContext& context() { return context_; }
     const QString& appFolder() const { return context_.appFolder; }

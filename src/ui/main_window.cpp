@@ -14,8 +14,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 
@@ -134,7 +134,9 @@ void MainWindow::centreTabs() {
 
 void MainWindow::startUp() {
     centreTabs();
-    context_.shared.databasePath = databasePathIn(context_.appFolder);
+    context_.shared.databasePath = context_.databaseAddress.isEmpty()
+                                       ? databasePathIn(context_.appFolder)
+                                       : context_.databaseAddress;
     const QList<TableCursor*> sources = {
         data_.importSummary, data_.surveyHeader, data_.surveySummary, data_.agencies,
         data_.officers,      data_.flowTable,    data_.radarModes,    data_.importHeader};

@@ -19,6 +19,9 @@ struct WindowContext {
     // Builds the survey on show from the windows as they stand; set by the
     // main window. Asked once when a graph, grid, export or report starts.
     std::function<ShownSurvey()> surveyOnShow = {};
+    // The agency's server chosen at start (--db postgresql://...); empty for
+    // vimbel.mdb in appFolder.
+    QString databaseAddress = {};
 
     // The survey on show; nothing selected while no main window stands.
     ShownSurvey shownSurvey() const { return surveyOnShow ? surveyOnShow() : ShownSurvey(); }

@@ -5,6 +5,7 @@
 #include "schema.h"
 #include "stored_forms.h"
 #include "table_cursor.h"
+#include "test_server.h"
 
 #include <sqlite3.h>
 #include <QFile>
@@ -24,8 +25,11 @@ const QStringList kTables = {QStringLiteral("Agency"),  QStringLiteral("Breakdow
                              QStringLiteral("Veh_Data")};
 
 QStringList tablesOf(const Database& db) {
-    Statement q(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
-                                   "ORDER BY name"));
+    Statement q(db, db.isServer()
+                        ? QStringLiteral("SELECT tablename FROM pg_catalog.pg_tables WHERE "
+                                         "schemaname = current_schema() ORDER BY tablename")
+                        : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                         "ORDER BY name"));
     QStringList names;
     while (q.step()) {
         names << q.text(0);
@@ -56,8 +60,36 @@ class StoreTest : public QObject {
   private:
     QTemporaryDir dir_;
     QString path_;
+    std::unique_ptr<TestServer> server_;
+
+    // Rows for each engine: the file, and the server.
+    static void engineRows() {
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("file") << QStringLiteral("file");
+        QTest::newRow("server") << QStringLiteral("server");
+    }
+
+// The test's database on its engine: the file made by init(), or a new
+// database on the test server.
+#define USE_ENGINE()                                  \
+    do {                                              \
+        QFETCH(QString, engine);                      \
+        if (engine == QLatin1String("server")) {      \
+            if (!server_->available()) {              \
+                QSKIP(qPrintable(server_->whyNot())); \
+            }                                         \
+            path_ = server_->surveyDatabase();        \
+        }                                             \
+    } while (false)
 
   private slots:
+    void initTestCase() {
+        server_ = std::make_unique<TestServer>();
+    }
+    void cleanupTestCase() {
+        server_.reset();
+    }
+
     void init() {
         path_ = dir_.filePath(QStringLiteral("vimbel-%1.mdb").arg(QTest::currentTestFunction()));
         QFile::remove(path_);
@@ -221,7 +253,11 @@ class StoreTest : public QObject {
         QCOMPARE(q.text(0) + ' ' + q.text(1), QStringLiteral("1 7"));
     }
 
+    void aggregatesOverNoRows_data() {
+        engineRows();
+    }
     void aggregatesOverNoRows() {
+        USE_ENGINE();
         Database db = Database::open(path_);
         Statement q(db, QStringLiteral("SELECT count(*) AS NumCount, avg(Speed) AS AVspeed, "
                                        "min(Speed) AS MinS, max(Speed) AS MaxS FROM Veh_Data "
@@ -234,7 +270,11 @@ class StoreTest : public QObject {
         QVERIFY(q.value("MaxS").isNull());
     }
 
+    void namesInEitherLetterCase_data() {
+        engineRows();
+    }
     void namesInEitherLetterCase() {
+        USE_ENGINE();
         Database db = Database::open(path_);
         Statement q(db, QStringLiteral("SELECT radar_mode FROM radar"));
         QVERIFY(q.step());
@@ -251,7 +291,11 @@ class StoreTest : public QObject {
         QCOMPARE(radar.text(QStringLiteral("Radar_Mode")), QStringLiteral("KPH"));
     }
 
+    void unknownFieldIsAnError_data() {
+        engineRows();
+    }
     void unknownFieldIsAnError() {
+        USE_ENGINE();
         Database db = Database::open(path_);
         Statement q(db, QStringLiteral("SELECT Radar_Mode FROM Radar"));
         QVERIFY(q.step());
@@ -261,14 +305,23 @@ class StoreTest : public QObject {
     }
 
     void textsKeepTheirExactForm_data() {
+        QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("text");
-        QTest::newRow("leading zeros") << QStringLiteral("035");
-        QTest::newRow("blanks") << QStringLiteral("  12 ");
-        QTest::newRow("apostrophe") << QStringLiteral("O'Brien's corner");
-        QTest::newRow("quotes") << QStringLiteral("Main \"St\" 'north'");
-        QTest::newRow("sql") << QStringLiteral("x'); DROP TABLE Header; --");
+        for (const QString& engine : {QStringLiteral("file"), QStringLiteral("server")}) {
+            const auto row = [&engine](const char* name) {
+                return &QTest::addRow("%s: %s", qPrintable(engine), name);
+            };
+            *row("leading zeros") << engine << QStringLiteral("035");
+            *row("blanks") << engine << QStringLiteral("  12 ");
+            *row("apostrophe") << engine << QStringLiteral("O'Brien's corner");
+            *row("quotes") << engine << QStringLiteral("Main \"St\" 'north'");
+            *row("sql") << engine << QStringLiteral("x'); DROP TABLE Header; --");
+            *row("tab, newline and backslash") << engine << QStringLiteral("a\tb\nc\\N d");
+            *row("accents") << engine << QStringLiteral("Chemin de la Côte-Sainte-Thérèse");
+        }
     }
     void textsKeepTheirExactForm() {
+        USE_ENGINE();
         QFETCH(QString, text);
         Database db = Database::open(path_);
         Statement add(db, QStringLiteral("INSERT INTO Header (Batch_Number, Violation_Alert, "
@@ -282,7 +335,11 @@ class StoreTest : public QObject {
         QCOMPARE(tablesOf(db), kTables);
     }
 
+    void batchNumbersCompareWithLetterCase_data() {
+        engineRows();
+    }
     void batchNumbersCompareWithLetterCase() {
+        USE_ENGINE();
         Database db = Database::open(path_);
         Statement add(db, QStringLiteral("INSERT INTO Header (Batch_Number) VALUES (?1)"));
         add.bind(1, QStringLiteral("062103-A")).run();
@@ -294,7 +351,11 @@ class StoreTest : public QObject {
         QCOMPARE(q.integer(0), 1);
     }
 
+    void vehicleColumnsHoldNumbersAndOrderedDates_data() {
+        engineRows();
+    }
     void vehicleColumnsHoldNumbersAndOrderedDates() {
+        USE_ENGINE();
         Database db = Database::open(path_);
         Statement add(db, QStringLiteral("INSERT INTO Veh_Data (Batch_Number, Offset, Speed, "
                                          "Date, Time) VALUES ('B', ?1, ?2, ?3, ?4)"));
@@ -308,17 +369,22 @@ class StoreTest : public QObject {
             .bind(3, QStringLiteral("2003-06-22"))
             .bind(4, QStringLiteral("09:00"))
             .run();
-        Statement q(db, QStringLiteral("SELECT typeof(Offset), typeof(Speed), Speed FROM Veh_Data "
+        Statement q(db, QStringLiteral("SELECT Offset, Speed FROM Veh_Data "
                                        "WHERE Speed > 10 AND Date >= '2003-06-21' "
                                        "ORDER BY Date, Time"));
         QVERIFY(q.step());
-        QCOMPARE(q.text(0), QStringLiteral("integer"));
-        QCOMPARE(q.text(1), QStringLiteral("integer"));
-        QCOMPARE(q.integer(2), 35);
+        QCOMPARE(q.value(0).typeId(), QMetaType::LongLong);
+        QCOMPARE(q.value(1).typeId(), QMetaType::LongLong);
+        QCOMPARE(q.value(0).toLongLong(), 130);
+        QCOMPARE(q.integer(1), 35);
         QVERIFY(!q.step());
     }
 
+    void rowsStoredThroughOneHandleAreSeenByAnother_data() {
+        engineRows();
+    }
     void rowsStoredThroughOneHandleAreSeenByAnother() {
+        USE_ENGINE();
         Database writer = Database::open(path_);
         TableCursor view(path_, QStringLiteral("Agency"));
         view.open();
@@ -330,7 +396,11 @@ class StoreTest : public QObject {
         QCOMPARE(view.text(QStringLiteral("Admin_Agency")), QStringLiteral("County Sheriff"));
     }
 
+    void transactionRollsBackUnlessCommitted_data() {
+        engineRows();
+    }
     void transactionRollsBackUnlessCommitted() {
+        USE_ENGINE();
         Database db = Database::open(path_);
         {
             Transaction t(db);
@@ -344,7 +414,11 @@ class StoreTest : public QObject {
         QCOMPARE(agencies(db), QStringList{QStringLiteral("kept")});
     }
 
+    void cursorWalksInStoredOrderAndDeletesInPlace_data() {
+        engineRows();
+    }
     void cursorWalksInStoredOrderAndDeletesInPlace() {
+        USE_ENGINE();
         Database db = Database::open(path_);
         for (const char* name : {"A", "B", "C"}) {
             addAgency(db, QString::fromLatin1(name));
@@ -370,7 +444,11 @@ class StoreTest : public QObject {
         QVERIFY(moved.count() >= 5);
     }
 
+    void editsAreStoredWhenTheViewLeavesTheRow_data() {
+        engineRows();
+    }
     void editsAreStoredWhenTheViewLeavesTheRow() {
+        USE_ENGINE();
         Database db = Database::open(path_);
         addAgency(db, QStringLiteral("A"));
         addAgency(db, QStringLiteral("B"));
@@ -395,7 +473,11 @@ class StoreTest : public QObject {
         QCOMPARE(view.firstField().toString(), QStringLiteral("Last"));
     }
 
+    void closeDropsAPendingEdit_data() {
+        engineRows();
+    }
     void closeDropsAPendingEdit() {
+        USE_ENGINE();
         TableCursor view(path_, QStringLiteral("Agency"));
         view.open();
         view.addNew();
@@ -404,7 +486,11 @@ class StoreTest : public QObject {
         QVERIFY(agencies(Database::open(path_)).isEmpty());
     }
 
+    void readOnlyViewRefusesChanges_data() {
+        engineRows();
+    }
     void readOnlyViewRefusesChanges() {
+        USE_ENGINE();
         TableCursor view(path_, QStringLiteral("Radar"));
         view.setReadOnly(true);
         view.open();
@@ -413,21 +499,28 @@ class StoreTest : public QObject {
     }
 
     void findFirstTakesTheTextAsAValue_data() {
+        QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("wanted");
         QTest::addColumn<bool>("found");
         QTest::addColumn<QString>("current");
         QTest::addColumn<QString>("next");
-        QTest::newRow("apostrophe") << QStringLiteral("O'Brien") << true
-                                    << QStringLiteral("O'Brien") << QStringLiteral("Twin");
-        QTest::newRow("first of two alike")
-            << QStringLiteral("Twin") << true << QStringLiteral("Twin") << QStringLiteral("Twin");
-        // A find that matches nothing leaves the view where it stood.
-        QTest::newRow("letter case counts") << QStringLiteral("twin") << false
-                                            << QStringLiteral("Alpha") << QStringLiteral("O'Brien");
-        QTest::newRow("quote injection") << QStringLiteral("x' OR '1'='1") << false
-                                         << QStringLiteral("Alpha") << QStringLiteral("O'Brien");
+        for (const QString& engine : {QStringLiteral("file"), QStringLiteral("server")}) {
+            const auto row = [&engine](const char* name) {
+                return &QTest::addRow("%s: %s", qPrintable(engine), name);
+            };
+            *row("apostrophe") << engine << QStringLiteral("O'Brien") << true
+                               << QStringLiteral("O'Brien") << QStringLiteral("Twin");
+            *row("first of two alike") << engine << QStringLiteral("Twin") << true
+                                       << QStringLiteral("Twin") << QStringLiteral("Twin");
+            // A find that matches nothing leaves the view where it stood.
+            *row("letter case counts") << engine << QStringLiteral("twin") << false
+                                       << QStringLiteral("Alpha") << QStringLiteral("O'Brien");
+            *row("quote injection") << engine << QStringLiteral("x' OR '1'='1") << false
+                                    << QStringLiteral("Alpha") << QStringLiteral("O'Brien");
+        }
     }
     void findFirstTakesTheTextAsAValue() {
+        USE_ENGINE();
         QFETCH(QString, wanted);
         QFETCH(bool, found);
         QFETCH(QString, current);
@@ -453,53 +546,94 @@ class StoreTest : public QObject {
         QTest::addColumn<QString>("read");
         const int sign = kTwoDigitYearsNear;
         const auto row = [](const char* name) { return &QTest::newRow(name); };
-        *row("stored date") << "stored date" << "2003-06-21" << sign << "2003-06-21";
-        *row("stored date, leap day") << "stored date" << "2004-02-29" << sign << "2004-02-29";
-        *row("stored date, 02/30") << "stored date" << "2003-02-30" << sign << "";
-        *row("stored date, shown form") << "stored date" << "06/21/2003" << sign << "";
-        *row("stored date, blank") << "stored date" << "" << sign << "";
-        *row("stored time") << "stored time" << "14:05" << sign << "14:05";
-        *row("stored time, midnight") << "stored time" << "00:00" << sign << "00:00";
-        *row("stored time, 24:00") << "stored time" << "24:00" << sign << "";
-        *row("stored time, 9:5") << "stored time" << "9:5" << sign << "";
-        *row("stored time, blank") << "stored time" << "" << sign << "";
-        *row("shown date, four-digit year") << "shown date" << "06/21/2003" << sign << "2003-06-21";
-        *row("shown date, two-digit year") << "shown date" << "06/21/03" << sign << "2003-06-21";
-        *row("shown date, single digits") << "shown date" << "6/1/03" << sign << "2003-06-01";
-        *row("shown date, blanks around") << "shown date" << " 06/21/2003 " << sign
-                                          << "2003-06-21";
-        *row("shown date, last century in full") << "shown date" << "12/31/1999" << sign
-                                                 << "1999-12-31";
-        *row("shown date, '99 is in the sign's century") << "shown date" << "12/31/99" << sign
-                                                         << "2099-12-31";
-        *row("shown date, '99 near 2003") << "shown date" << "12/31/99" << 2003 << "1999-12-31";
-        *row("shown date, '00 near 1998") << "shown date" << "01/02/00" << 1998 << "2000-01-02";
-        *row("shown date, leap day") << "shown date" << "02/29/04" << sign << "2004-02-29";
-        *row("shown date, 02/30") << "shown date" << "02/30/2003" << sign << "";
-        *row("shown date, 02/29 of a common year") << "shown date" << "02/29/2003" << sign << "";
-        *row("shown date, month 13") << "shown date" << "13/45/2003" << sign << "";
-        *row("shown date, one-digit year") << "shown date" << "06/21/3" << sign << "";
-        *row("shown date, blank inside") << "shown date" << "06/ 21/2003" << sign << "";
-        *row("shown date, sign") << "shown date" << "+6/21/2003" << sign << "";
-        *row("shown date, dashes") << "shown date" << "06-21-2003" << sign << "";
-        *row("shown date, stored form") << "shown date" << "2003-06-21" << sign << "";
-        *row("shown date, blank") << "shown date" << "" << sign << "";
-        *row("shown date, blanks only") << "shown date" << "   " << sign << "";
-        *row("shown time, 24-hour") << "shown time" << "14:05" << sign << "14:05";
-        *row("shown time, one-digit hour") << "shown time" << "9:05" << sign << "09:05";
-        *row("shown time, blanks around") << "shown time" << " 14:05 " << sign << "14:05";
-        *row("shown time, afternoon") << "shown time" << "02:30 PM" << sign << "14:30";
-        *row("shown time, after midnight") << "shown time" << "12:05 am" << sign << "00:05";
-        *row("shown time, noon") << "shown time" << "12:00 PM" << sign << "12:00";
-        *row("shown time, 13 o'clock PM") << "shown time" << "13:10 PM" << sign << "";
-        *row("shown time, 00 AM") << "shown time" << "00:05 AM" << sign << "";
-        *row("shown time, 24:00") << "shown time" << "24:00" << sign << "";
-        *row("shown time, minute 60") << "shown time" << "23:60" << sign << "";
-        *row("shown time, 9:5") << "shown time" << "9:5" << sign << "";
-        *row("shown time, one-digit minute") << "shown time" << "14:5" << sign << "";
-        *row("shown time, no number") << "shown time" << "1x:05" << sign << "";
-        *row("shown time, blank") << "shown time" << "" << sign << "";
-        *row("shown time, blanks only") << "shown time" << "  " << sign << "";
+        *row("stored date") << "stored date"
+                            << "2003-06-21" << sign << "2003-06-21";
+        *row("stored date, leap day") << "stored date"
+                                      << "2004-02-29" << sign << "2004-02-29";
+        *row("stored date, 02/30") << "stored date"
+                                   << "2003-02-30" << sign << "";
+        *row("stored date, shown form") << "stored date"
+                                        << "06/21/2003" << sign << "";
+        *row("stored date, blank") << "stored date"
+                                   << "" << sign << "";
+        *row("stored time") << "stored time"
+                            << "14:05" << sign << "14:05";
+        *row("stored time, midnight") << "stored time"
+                                      << "00:00" << sign << "00:00";
+        *row("stored time, 24:00") << "stored time"
+                                   << "24:00" << sign << "";
+        *row("stored time, 9:5") << "stored time"
+                                 << "9:5" << sign << "";
+        *row("stored time, blank") << "stored time"
+                                   << "" << sign << "";
+        *row("shown date, four-digit year") << "shown date"
+                                            << "06/21/2003" << sign << "2003-06-21";
+        *row("shown date, two-digit year") << "shown date"
+                                           << "06/21/03" << sign << "2003-06-21";
+        *row("shown date, single digits") << "shown date"
+                                          << "6/1/03" << sign << "2003-06-01";
+        *row("shown date, blanks around") << "shown date"
+                                          << " 06/21/2003 " << sign << "2003-06-21";
+        *row("shown date, last century in full") << "shown date"
+                                                 << "12/31/1999" << sign << "1999-12-31";
+        *row("shown date, '99 is in the sign's century") << "shown date"
+                                                         << "12/31/99" << sign << "2099-12-31";
+        *row("shown date, '99 near 2003") << "shown date"
+                                          << "12/31/99" << 2003 << "1999-12-31";
+        *row("shown date, '00 near 1998") << "shown date"
+                                          << "01/02/00" << 1998 << "2000-01-02";
+        *row("shown date, leap day") << "shown date"
+                                     << "02/29/04" << sign << "2004-02-29";
+        *row("shown date, 02/30") << "shown date"
+                                  << "02/30/2003" << sign << "";
+        *row("shown date, 02/29 of a common year") << "shown date"
+                                                   << "02/29/2003" << sign << "";
+        *row("shown date, month 13") << "shown date"
+                                     << "13/45/2003" << sign << "";
+        *row("shown date, one-digit year") << "shown date"
+                                           << "06/21/3" << sign << "";
+        *row("shown date, blank inside") << "shown date"
+                                         << "06/ 21/2003" << sign << "";
+        *row("shown date, sign") << "shown date"
+                                 << "+6/21/2003" << sign << "";
+        *row("shown date, dashes") << "shown date"
+                                   << "06-21-2003" << sign << "";
+        *row("shown date, stored form") << "shown date"
+                                        << "2003-06-21" << sign << "";
+        *row("shown date, blank") << "shown date"
+                                  << "" << sign << "";
+        *row("shown date, blanks only") << "shown date"
+                                        << "   " << sign << "";
+        *row("shown time, 24-hour") << "shown time"
+                                    << "14:05" << sign << "14:05";
+        *row("shown time, one-digit hour") << "shown time"
+                                           << "9:05" << sign << "09:05";
+        *row("shown time, blanks around") << "shown time"
+                                          << " 14:05 " << sign << "14:05";
+        *row("shown time, afternoon") << "shown time"
+                                      << "02:30 PM" << sign << "14:30";
+        *row("shown time, after midnight") << "shown time"
+                                           << "12:05 am" << sign << "00:05";
+        *row("shown time, noon") << "shown time"
+                                 << "12:00 PM" << sign << "12:00";
+        *row("shown time, 13 o'clock PM") << "shown time"
+                                          << "13:10 PM" << sign << "";
+        *row("shown time, 00 AM") << "shown time"
+                                  << "00:05 AM" << sign << "";
+        *row("shown time, 24:00") << "shown time"
+                                  << "24:00" << sign << "";
+        *row("shown time, minute 60") << "shown time"
+                                      << "23:60" << sign << "";
+        *row("shown time, 9:5") << "shown time"
+                                << "9:5" << sign << "";
+        *row("shown time, one-digit minute") << "shown time"
+                                             << "14:5" << sign << "";
+        *row("shown time, no number") << "shown time"
+                                      << "1x:05" << sign << "";
+        *row("shown time, blank") << "shown time"
+                                  << "" << sign << "";
+        *row("shown time, blanks only") << "shown time"
+                                        << "  " << sign << "";
     }
     void datesAndTimesAreReadInTheirForms() {
         QFETCH(QString, form);
@@ -519,7 +653,11 @@ class StoreTest : public QObject {
         QCOMPARE(got, read);
     }
 
+    void breakdownKeepsInsertionOrder_data() {
+        engineRows();
+    }
     void breakdownKeepsInsertionOrder() {
+        USE_ENGINE();
         Database db = Database::open(path_);
         Statement add(db, QStringLiteral("INSERT INTO Breakdown (cDate, cTime) VALUES (?1, ?2)"));
         const QStringList times = {QStringLiteral("14:00 - 14:15"),

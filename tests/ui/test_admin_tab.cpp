@@ -5,10 +5,12 @@
 #include "application.h"
 #include "database.h"
 #include "main_window.h"
+#include "test_server.h"
 #include "text_limits.h"
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -95,8 +97,11 @@ class AdminTabTest : public QObject {
     std::unique_ptr<VimbelApplication> app_;
     MainWindow* main_ = nullptr;
 
-    bool start() {
+    bool start(const QString& server = {}) {
         app_ = std::make_unique<VimbelApplication>(folder_->path(), messenger_);
+        if (!server.isEmpty()) {
+            app_->useDatabase(server);
+        }
         main_ = app_->showMainWindow();
         main_->tabs()->setCurrentIndex(3);
         main_->activateWindow();
@@ -482,6 +487,40 @@ class AdminTabTest : public QObject {
         QCOMPARE(messenger_.texts(), QStringList{refusal});
         QCOMPARE(preview.count(), 0);
         QVERIFY(main_->isEnabled());
+    }
+
+    // The desk works on the agency's server: the tab names it, and Database
+    // Management leaves backups to the server's own tools.
+    void theTabNamesTheDatabaseInUse_data() {
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("file") << QStringLiteral("file");
+        QTest::newRow("server") << QStringLiteral("server");
+    }
+    void theTabNamesTheDatabaseInUse() {
+        QFETCH(QString, engine);
+        testing::TestServer server;
+        QString where = db();
+        if (engine == QLatin1String("server")) {
+            if (!server.available()) {
+                QSKIP(qPrintable(server.whyNot()));
+            }
+            where = server.surveyDatabase();
+        }
+        QVERIFY(start(engine == QLatin1String("server") ? where : QString()));
+        const auto* inUse = child<QLabel>(QStringLiteral("Database_In_Use"));
+        QVERIFY(inUse != nullptr);
+        QCOMPARE(inUse->text(),
+                 QStringLiteral("Survey database: ") + QDir::toNativeSeparators(where));
+        app_->openDatabaseManagement();
+        if (engine == QLatin1String("server")) {
+            QVERIFY2(messenger_.lastText().contains(QStringLiteral("server's own tools")),
+                     qPrintable(messenger_.lastText()));
+            QVERIFY(app_->maintenance() == nullptr);
+        } else {
+            QVERIFY(app_->maintenance() != nullptr);
+        }
+        app_.reset();
+        main_ = nullptr;
     }
 
     void databaseManagementButtonAsksForTheDialog() {

@@ -1,0 +1,73 @@
+// What each engine under the survey store does: the file's own (SQLite) and
+// the agency's server (PostgreSQL). Database, Statement, Transaction and
+// BulkInsert are the facade; they hold one of these and call nothing else.
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+struct sqlite3;
+
+namespace vimbel {
+
+enum class EngineKind { File, Server };
+
+class StatementEngine {
+  public:
+    virtual ~StatementEngine() = default;
+    virtual void bindText(int position, QByteArrayView utf8) = 0;
+    virtual void bindInteger(int position, qint64 number) = 0;
+    virtual void bindReal(int position, double number) = 0;
+    virtual void bindNull(int position) = 0;
+    virtual bool step() = 0;
+    // Ready to run again, with no values bound.
+    virtual void reset() = 0;
+    virtual int columnCount() const = 0;
+    virtual QString columnName(int column) const = 0;
+    virtual bool isNull(int column) const = 0;
+    virtual QString text(int column) const = 0;
+    // The value's UTF-8 bytes, valid until the next step; for loops that
+    // read many rows in place.
+    virtual QByteArrayView bytes(int column) const = 0;
+    virtual bool isInteger(int column) const = 0;
+    virtual qint64 integer(int column) const = 0;
+    virtual double real(int column) const = 0;
+    virtual QVariant value(int column) const = 0;
+};
+
+// Rows added to one table in the engine's fastest way; the same binds as a
+// statement, one row at a time.
+class BulkEngine {
+  public:
+    virtual ~BulkEngine() = default;
+    virtual void bindText(int position, QByteArrayView utf8) = 0;
+    virtual void bindInteger(int position, qint64 number) = 0;
+    virtual void bindNull(int position) = 0;
+    virtual void addRow() = 0;
+    virtual void finish() = 0;
+};
+
+class DatabaseEngine {
+  public:
+    virtual ~DatabaseEngine() = default;
+    virtual EngineKind kind() const = 0;
+    virtual void exec(const QString& sql) = 0;
+    virtual std::unique_ptr<StatementEngine> prepare(const QString& sql) = 0;
+    virtual std::unique_ptr<BulkEngine> bulkInsert(const QString& table,
+                                                   const QStringList& fields) = 0;
+    virtual QString storedTableName(const QString& table) = 0;
+    virtual QStringList fieldsOf(const QString& table) = 0;
+    virtual qint64 lastInsertRowId() = 0;
+    virtual int changes() = 0;
+    virtual bool isReadOnly() const = 0;
+    virtual void begin() = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+    // The file engine's own handle, for the file operations; null on a server.
+    virtual sqlite3* sqliteHandle() const { return nullptr; }
+};
+
+}  // namespace vimbel

@@ -1,0 +1,318 @@
+#include "sqlite_engine.h"
+
+#include "store_error.h"
+
+#include <sqlite3.h>
+
+#include <QFileInfo>
+#include <QUrl>
+#include <utility>
+
+namespace vimbel {
+
+namespace {
+
+// How long a handle waits for another handle's write to finish before the
+// engine reports the file as busy.
+constexpr int kBusyTimeoutMs = 5000;
+
+QString messageOf(sqlite3* db, int rc) {
+    if (db != nullptr && (sqlite3_extended_errcode(db) & 0xff) == (rc & 0xff)) {
+        return QString::fromUtf8(sqlite3_errmsg(db));
+    }
+    return QString::fromUtf8(sqlite3_errstr(rc));
+}
+
+// The most telling code for a failure the engine reported as rc.
+int codeOf(sqlite3* db, int rc) {
+    if (db != nullptr && (sqlite3_extended_errcode(db) & 0xff) == (rc & 0xff)) {
+        return sqlite3_extended_errcode(db);
+    }
+    return rc;
+}
+
+StoreError errorOf(sqlite3* db, int rc) {
+    return StoreError(messageOf(db, rc), codeOf(db, rc));
+}
+
+StoreError openError(const QString& path, const StoreError& why) {
+    return StoreError(QStringLiteral("Cannot open the database %1: %2").arg(path, why.message()),
+                      why.code());
+}
+
+// New files beside the database (its log, its lock file) go into its folder.
+bool folderWritable(const QString& path) {
+    return QFileInfo(QFileInfo(path).absolutePath()).isWritable();
+}
+
+// A database that keeps a write-ahead log needs a shared-memory file beside
+// it even to be read; where it cannot be made, the file can still be read
+// as it stands, which is all of it when no log is left beside it.
+bool logLeftBeside(const QString& path) {
+    return QFileInfo(path + QStringLiteral("-wal")).size() > 0;
+}
+
+QByteArray immutableUri(const QString& path) {
+    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?immutable=1";
+}
+
+class SqliteStatement final : public StatementEngine {
+  public:
+    SqliteStatement(sqlite3* db, const QString& sql) : db_(db) {
+        const QByteArray text = sql.toUtf8();
+        const int rc = sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &stmt_, nullptr);
+        if (rc != SQLITE_OK) {
+            throw errorOf(db_, rc);
+        }
+    }
+    ~SqliteStatement() override { sqlite3_finalize(stmt_); }
+
+    void bindText(int position, QByteArrayView utf8) override {
+        check(sqlite3_bind_text(stmt_, position, utf8.data() != nullptr ? utf8.data() : "",
+                                int(utf8.size()), SQLITE_TRANSIENT));
+    }
+    void bindInteger(int position, qint64 number) override {
+        check(sqlite3_bind_int64(stmt_, position, number));
+    }
+    void bindReal(int position, double number) override {
+        check(sqlite3_bind_double(stmt_, position, number));
+    }
+    void bindNull(int position) override { check(sqlite3_bind_null(stmt_, position)); }
+
+    bool step() override {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) {
+            return true;
+        }
+        if (rc == SQLITE_DONE) {
+            return false;
+        }
+        const StoreError why = errorOf(db_, rc);
+        sqlite3_reset(stmt_);
+        throw why;
+    }
+    void reset() override {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+    int columnCount() const override { return sqlite3_column_count(stmt_); }
+    QString columnName(int column) const override {
+        return QString::fromUtf8(sqlite3_column_name(stmt_, column));
+    }
+    bool isNull(int column) const override {
+        return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+    }
+    QString text(int column) const override {
+        const QByteArrayView b = bytes(column);
+        return QString::fromUtf8(b.data(), b.size());
+    }
+    QByteArrayView bytes(int column) const override {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+        return QByteArrayView(text, text == nullptr ? 0 : sqlite3_column_bytes(stmt_, column));
+    }
+    bool isInteger(int column) const override {
+        return sqlite3_column_type(stmt_, column) == SQLITE_INTEGER;
+    }
+    qint64 integer(int column) const override { return sqlite3_column_int64(stmt_, column); }
+    double real(int column) const override { return sqlite3_column_double(stmt_, column); }
+    QVariant value(int column) const override {
+        switch (sqlite3_column_type(stmt_, column)) {
+            case SQLITE_NULL:
+                return QVariant();
+            case SQLITE_INTEGER:
+                return QVariant(qint64(integer(column)));
+            case SQLITE_FLOAT:
+                return QVariant(real(column));
+            default:
+                return QVariant(text(column));
+        }
+    }
+
+  private:
+    void check(int rc) const {
+        if (rc != SQLITE_OK) {
+            throw errorOf(db_, rc);
+        }
+    }
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// A prepared insert run once a row: inside the caller's transaction SQLite
+// needs nothing faster.
+class SqliteBulk final : public BulkEngine {
+  public:
+    SqliteBulk(sqlite3* db, const QString& sql) : insert_(db, sql) {}
+    void bindText(int position, QByteArrayView utf8) override { insert_.bindText(position, utf8); }
+    void bindInteger(int position, qint64 number) override {
+        insert_.bindInteger(position, number);
+    }
+    void bindNull(int position) override { insert_.bindNull(position); }
+    void addRow() override {
+        while (insert_.step()) {
+        }
+        insert_.reset();
+    }
+    void finish() override {}
+
+  private:
+    SqliteStatement insert_;
+};
+
+QString quoted(const QString& name) {
+    QString q = name;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+class SqliteEngine final : public DatabaseEngine {
+  public:
+    explicit SqliteEngine(sqlite3* db) : db_(db) {}
+    ~SqliteEngine() override { sqlite3_close_v2(db_); }
+
+    EngineKind kind() const override { return EngineKind::File; }
+    sqlite3* sqliteHandle() const override { return db_; }
+
+    void exec(const QString& sql) override {
+        char* error = nullptr;
+        const QByteArray text = sql.toUtf8();
+        const int rc = sqlite3_exec(db_, text.constData(), nullptr, nullptr, &error);
+        if (rc != SQLITE_OK) {
+            QString why = error != nullptr ? QString::fromUtf8(error) : messageOf(db_, rc);
+            sqlite3_free(error);
+            throw StoreError(why, codeOf(db_, rc));
+        }
+    }
+    std::unique_ptr<StatementEngine> prepare(const QString& sql) override {
+        return std::make_unique<SqliteStatement>(db_, sql);
+    }
+    std::unique_ptr<BulkEngine> bulkInsert(const QString& table,
+                                           const QStringList& fields) override {
+        QStringList names;
+        QStringList places;
+        for (int i = 0; i < fields.size(); ++i) {
+            names << quoted(fields[i]);
+            places << QStringLiteral("?%1").arg(i + 1);
+        }
+        return std::make_unique<SqliteBulk>(db_,
+                                            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                .arg(quoted(table), names.join(QLatin1String(", ")),
+                                                     places.join(QLatin1String(", "))));
+    }
+    QString storedTableName(const QString& table) override {
+        SqliteStatement q(db_, QStringLiteral("SELECT name FROM sqlite_master WHERE type = "
+                                              "'table' AND name = ?1 COLLATE NOCASE"));
+        const QByteArray name = table.toUtf8();
+        q.bindText(1, name);
+        return q.step() ? q.text(0) : QString();
+    }
+    QStringList fieldsOf(const QString& table) override {
+        SqliteStatement q(db_, QStringLiteral("SELECT name FROM pragma_table_info(?1)"));
+        const QByteArray name = table.toUtf8();
+        q.bindText(1, name);
+        QStringList names;
+        while (q.step()) {
+            names << q.text(0);
+        }
+        return names;
+    }
+    qint64 lastInsertRowId() override { return sqlite3_last_insert_rowid(db_); }
+    int changes() override { return sqlite3_changes(db_); }
+    bool isReadOnly() const override { return sqlite3_db_readonly(db_, "main") == 1; }
+    void begin() override { exec(QStringLiteral("BEGIN IMMEDIATE")); }
+    void commit() override { exec(QStringLiteral("COMMIT")); }
+    void rollback() override { exec(QStringLiteral("ROLLBACK")); }
+
+    // A temporary copy of the table under the same name, which then hides
+    // the stored one for this handle.
+    void shadowTable(const QString& table) {
+        SqliteStatement q(db_, QStringLiteral("SELECT sql FROM main.sqlite_master WHERE type = "
+                                              "'table' AND name = ?1 COLLATE NOCASE"));
+        const QByteArray name = table.toUtf8();
+        q.bindText(1, name);
+        if (!q.step()) {
+            throw StoreError(QStringLiteral("The table '%1' does not exist").arg(table));
+        }
+        // "CREATE TABLE name (...)" as stored; the copy keeps its fields and keys.
+        const QString create = QStringLiteral("CREATE TABLE");
+        QString sql = q.text(0);
+        if (!sql.startsWith(create, Qt::CaseInsensitive)) {
+            throw StoreError(QStringLiteral("The table '%1' cannot be copied").arg(table));
+        }
+        exec(QStringLiteral("CREATE TEMP TABLE") + sql.mid(create.size()));
+    }
+
+  private:
+    sqlite3* db_ = nullptr;
+};
+
+std::unique_ptr<SqliteEngine> openWith(const QString& path, int flags,
+                                       const QByteArray& name = {}) {
+    sqlite3* db = nullptr;
+    const QByteArray file = name.isEmpty() ? path.toUtf8() : name;
+    const int rc = sqlite3_open_v2(file.constData(), &db, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const StoreError why = errorOf(db, rc);
+        sqlite3_close_v2(db);
+        throw openError(path, why);
+    }
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_extended_result_codes(db, 1);
+    return std::make_unique<SqliteEngine>(db);
+}
+
+std::unique_ptr<SqliteEngine> openReadOnly(const QString& path) {
+    // The journal mode stays as stored: changing it needs write access.
+    std::unique_ptr<SqliteEngine> db;
+    try {
+        db = openWith(path, SQLITE_OPEN_READONLY);
+        db->exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    } catch (const StoreError& e) {
+        if (folderWritable(path) || logLeftBeside(path)) {
+            throw openError(path, e);
+        }
+        db.reset();
+    }
+    try {
+        if (!db) {
+            db = openWith(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, immutableUri(path));
+            db->exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        }
+        // Breakdown is a scratch table, rebuilt before each use.
+        if (!db->storedTableName(QStringLiteral("Breakdown")).isEmpty()) {
+            db->shadowTable(QStringLiteral("Breakdown"));
+        }
+    } catch (const StoreError& e) {
+        throw openError(path, e);
+    }
+    return db;
+}
+
+}  // namespace
+
+std::unique_ptr<DatabaseEngine> openSqliteFile(const QString& path) {
+    std::unique_ptr<SqliteEngine> db = openWith(path, SQLITE_OPEN_READWRITE);
+    // The engine opens a file it may not write for reading only; a folder
+    // that cannot be written takes no log beside the file either.
+    if (db->isReadOnly() || !folderWritable(path)) {
+        db.reset();
+        return openReadOnly(path);
+    }
+    // SQLite opens lazily: read the schema now, so that a file that is not a
+    // database fails here with its reason rather than at the first query.
+    // Write-ahead logging lets the windows' data sources keep reading while a
+    // handler writes through a handle of its own.
+    try {
+        db->exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        db->exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+    } catch (const StoreError& e) {
+        throw openError(path, e);
+    }
+    return db;
+}
+
+std::unique_ptr<DatabaseEngine> createSqliteFile(const QString& path) {
+    return openWith(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+}
+
+}  // namespace vimbel
