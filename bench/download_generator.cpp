@@ -49,7 +49,7 @@ struct Vehicle {
 
 std::vector<Vehicle> vehicles(const GeneratorSettings& s, std::mt19937_64& random) {
     const int startSecond = s.start.time().hour() * 3600 + s.start.time().minute() * 60;
-    const int hours = s.days * 24;
+    const int hours = s.hours > 0 ? std::min(s.hours, s.days * 24) : s.days * 24;
     std::vector<double> weights(hours);
     for (int hour = 0; hour < hours; ++hour) {
         weights[hour] = kHourlyTraffic[((startSecond / 3600) + hour) % 24];

@@ -10,7 +10,8 @@ namespace vimbel::bench {
 
 struct GeneratorSettings {
     qint64 vehicles = 10000;
-    int days = 1;  // 1 to 30
+    int days = 1;   // 1 to 30
+    int hours = 0;  // when above 0, a survey of this many hours instead of days
     quint32 seed = 1;
     QDateTime start = QDateTime(QDate(2003, 6, 21), QTime(14, 5));
     int postedLimit = 35;

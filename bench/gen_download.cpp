@@ -30,6 +30,9 @@ int main(int argc, char** argv) {
         {QStringLiteral("vehicles"), QStringLiteral("Number of vehicles."), QStringLiteral("N")},
         {QStringLiteral("days"), QStringLiteral("Survey length in days (1 to 30)."),
          QStringLiteral("D"), QStringLiteral("1")},
+        {QStringLiteral("hours"),
+         QStringLiteral("Survey length in hours, when shorter than a day (0: whole days)."),
+         QStringLiteral("H"), QStringLiteral("0")},
         {QStringLiteral("seed"), QStringLiteral("Random seed."), QStringLiteral("S"),
          QStringLiteral("1")},
         {QStringLiteral("out"), QStringLiteral("File to write."), QStringLiteral("FILE")},
@@ -38,16 +41,19 @@ int main(int argc, char** argv) {
 
     const auto vehicles = number(parser, QStringLiteral("vehicles"));
     const auto days = number(parser, QStringLiteral("days"));
+    const auto hours = number(parser, QStringLiteral("hours"));
     const auto seed = number(parser, QStringLiteral("seed"));
     const QString out = parser.value(QStringLiteral("out"));
-    if (!vehicles || !days || !seed || out.isEmpty()) {
-        err << "usage: vimbel_gen_download --vehicles N --days D --out FILE [--seed S]\n";
+    if (!vehicles || !days || !hours || !seed || out.isEmpty()) {
+        err << "usage: vimbel_gen_download --vehicles N --days D --out FILE [--hours H] [--seed "
+               "S]\n";
         return 2;
     }
 
     vimbel::bench::GeneratorSettings settings;
     settings.vehicles = *vehicles;
     settings.days = int(*days);
+    settings.hours = int(*hours);
     settings.seed = quint32(*seed);
     try {
         const auto download = vimbel::bench::generateDownload(settings);

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <deque>
+#include <span>
 
 #include <algorithm>
 
@@ -77,23 +78,62 @@ struct ItemPainter {
         painter.drawImage(picture.placed, picture.image);
     }
     void operator()(const TableCell& cell) const {
-        if (cell.background.isValid()) {
-            painter.fillRect(cell.box, cell.background);
-        }
-        if (!cell.lines.empty()) {
-            for (const TextRun& line : cell.lines) {
-                paintText(line.text, line.box, line.style);
+        const TableCell* one = &cell;
+        paintCells(std::span(&one, 1));
+    }
+
+    // A run of table cells in three layers: the backgrounds, then the grid,
+    // then the texts. Each layer keeps its pen and brush from cell to cell,
+    // where painting cell by cell would set them anew for every one (a
+    // 3,600-row flow table is 14,400 cells).
+    void paintCells(std::span<const TableCell* const> cells) const {
+        painter.setPen(Qt::NoPen);
+        for (const TableCell* cell : cells) {
+            if (cell->background.isValid()) {
+                painter.setBrush(cell->background);
+                painter.drawRect(cell->box);
             }
-        } else if (!cell.text.isEmpty()) {
-            paintText(cell.text, cell.textBox, cell.style);
         }
-        if (cell.lineColour.isValid() && cell.lineWidth > 0) {
-            painter.setPen(pagePen(cell.lineColour, cell.lineWidth));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRect(cell.box);
+        painter.setBrush(Qt::NoBrush);
+        for (const TableCell* cell : cells) {
+            if (cell->lineColour.isValid() && cell->lineWidth > 0) {
+                // The painter passes over a pen equal to the one it has.
+                painter.setPen(pagePen(cell->lineColour, cell->lineWidth));
+                painter.drawRect(cell->box);
+            }
+        }
+        for (const TableCell* cell : cells) {
+            if (!cell->lines.empty()) {
+                for (const TextRun& line : cell->lines) {
+                    paintText(line.text, line.box, line.style);
+                }
+            } else if (!cell->text.isEmpty()) {
+                paintText(cell->text, cell->textBox, cell->style);
+            }
         }
     }
 };
+
+// Paints a page's items in order, a run of table cells together.
+void paintItems(const ItemPainter& paint, const std::vector<PageItem>& items) {
+    std::vector<const TableCell*> run;
+    for (size_t i = 0; i < items.size();) {
+        size_t end = i;
+        while (end < items.size() && std::holds_alternative<TableCell>(items[end])) {
+            ++end;
+        }
+        if (end == i) {
+            std::visit(paint, items[i]);
+            ++i;
+            continue;
+        }
+        run.clear();
+        for (; i < end; ++i) {
+            run.push_back(&std::get<TableCell>(items[i]));
+        }
+        paint.paintCells(run);
+    }
+}
 
 }  // namespace
 
@@ -123,9 +163,7 @@ void PageRenderer::paintPage(QPainter& painter, const Document& document, int pa
     painter.scale(placed.scale, placed.scale);
     FontCache fonts;
     const ItemPainter paint{painter, fonts};
-    for (const PageItem& item : document.pages[size_t(page - 1)].items) {
-        std::visit(paint, item);
-    }
+    paintItems(paint, document.pages[size_t(page - 1)].items);
     painter.restore();
 }
 
@@ -153,7 +191,9 @@ std::optional<QByteArray> pdfOf(const Document& document, const QPageSize& paper
     QPdfWriter writer(&buffer);
     writer.setTitle(document.title);
     writer.setCreator(QStringLiteral("Vimbel Traffic Analysis System"));
-    writer.setResolution(1200);
+    // A device unit of one twip: pages of their own size are painted with
+    // no scale, which the file would otherwise repeat for every item drawn.
+    writer.setResolution(1440);
     writer.setPageSize(paper);
     writer.setPageOrientation(QPageLayout::Portrait);
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
