@@ -1,6 +1,6 @@
 // Times one stage of a survey's life over one synthetic download, each in a
 // process of its own so that its peak memory is its own:
-//   bench_survey STAGE FILE [--expect RECORDS] [--runs N]
+//   bench_survey STAGE FILE [--expect RECORDS] [--runs N] [--server ADDRESS]
 // STAGE is one of
 //   import      end-mark filter, header, and the import with its statistics
 //               into a fresh copy of the empty database
@@ -18,6 +18,9 @@
 //   report15    the 15-minute report laid out and written as PDF
 //   spotspeed   the spot speed study: figures, bins, hour and date tables
 // The stages after baseline work on a survey imported once, untimed.
+// With --server (the address of a server's maintenance database, such as
+// postgresql:///postgres?host=/tmp/sock&user=vimbel) each fresh copy is a new
+// database on that server instead of a file.
 #include "bench_result.h"
 #include "breakdown.h"
 #include "chart_painter.h"
@@ -40,6 +43,7 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QUrl>
 #include <functional>
 #include <string>
 
@@ -52,6 +56,7 @@ struct Options {
     QString file;
     qint64 expected = -1;
     int runs = 5;
+    QString server;
 };
 
 class Failure : public std::runtime_error {
@@ -76,22 +81,53 @@ ImportInputs inputsFor(const SignHeader& header) {
     return in;
 }
 
-// Fresh copies of the empty database, each under its own name.
+// Fresh copies of the empty database, each under its own name: files, or
+// databases on the server.
 class Workspace {
   public:
-    Workspace() : empty_(dir_.filePath(QStringLiteral("vimbel.emp"))) {
-        createEmptyDatabase(empty_);
+    explicit Workspace(QString server = {}) : server_(std::move(server)) {
+        if (server_.isEmpty()) {
+            empty_ = dir_.filePath(QStringLiteral("vimbel.emp"));
+            createEmptyDatabase(empty_);
+        }
+    }
+    Workspace(const Workspace&) = delete;
+    Workspace& operator=(const Workspace&) = delete;
+    ~Workspace() {
+        for (const QString& name : made_) {
+            try {
+                Database admin = Database::open(server_);
+                admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
+            } catch (const StoreError&) {
+            }
+        }
     }
     QString freshCopy() {
-        const QString path = dir_.filePath(QStringLiteral("survey%1.mdb").arg(++copies_));
+        ++copies_;
+        if (!server_.isEmpty()) {
+            const QString name =
+                QStringLiteral("bench_%1_%2").arg(QCoreApplication::applicationPid()).arg(copies_);
+            Database admin = Database::open(server_);
+            admin.exec(QStringLiteral("CREATE DATABASE %1").arg(name));
+            made_ << name;
+            QUrl address(server_);
+            address.setPath(u'/' + name);
+            const QString path = address.toString();
+            createEmptyDatabase(path);
+            return path;
+        }
+        const QString path = dir_.filePath(QStringLiteral("survey%1.mdb").arg(copies_));
         if (!QFile::copy(empty_, path)) {
             throw Failure("cannot copy the empty database");
         }
         return path;
     }
     // Drops a finished copy (and its write-ahead log) so the disk stays
-    // clear between runs.
-    static void remove(const QString& path) {
+    // clear between runs; a server's copy goes when the workspace does.
+    void remove(const QString& path) const {
+        if (!server_.isEmpty()) {
+            return;
+        }
         for (const char* suffix : {"", "-wal", "-shm"}) {
             QFile::remove(path + QLatin1String(suffix));
         }
@@ -99,7 +135,9 @@ class Workspace {
 
   private:
     QTemporaryDir dir_;
+    QString server_;
     QString empty_;
+    QStringList made_;
     int copies_ = 0;
 };
 
@@ -130,7 +168,7 @@ void checkCount(qint64 got, qint64 expected) {
 }
 
 void stageImport(const Options& o) {
-    Workspace space;
+    Workspace space(o.server);
     qint64 vehicles = 0;
     QByteArray download;
     QString path;
@@ -150,7 +188,7 @@ void stageImport(const Options& o) {
                             vehicles = result.vehicles;
                         }));
         download = QByteArray();
-        Workspace::remove(path);
+        space.remove(path);
     }
     checkCount(vehicles, o.expected);
     bench::printResult("import", vehicles, best);
@@ -213,7 +251,10 @@ void insertRows(const QString& path, const std::vector<VehicleRow>& rows) {
 }
 
 void stageBaseline(const Options& o) {
-    Workspace space;
+    if (!o.server.isEmpty()) {
+        throw Failure("the baseline is plain SQLite; a server's is its own COPY (bench/run)");
+    }
+    Workspace space(o.server);
     const Imported survey = importOnce(space, o.file);
     const std::vector<VehicleRow> rows = storedRows(survey.path);
     checkCount(qint64(rows.size()), o.expected);
@@ -222,7 +263,7 @@ void stageBaseline(const Options& o) {
         const QString path = space.freshCopy();
         const double ms = bench::bestMilliseconds(1, [&] { insertRows(path, rows); });
         best = best < 0 ? ms : std::min(best, ms);
-        Workspace::remove(path);
+        space.remove(path);
     }
     bench::printResult("baseline", qint64(rows.size()), best);
 }
@@ -231,7 +272,7 @@ void stageBaseline(const Options& o) {
 // (vehicles or bins) it handled.
 void onImported(const Options& o, const char* name, bool perVehicle,
                 const std::function<qint64(Database&, const Imported&)>& work) {
-    Workspace space;
+    Workspace space(o.server);
     const Imported survey = importOnce(space, o.file);
     checkCount(survey.vehicles, o.expected);
     Database db = Database::open(survey.path);
@@ -382,6 +423,8 @@ int main(int argc, char** argv) {
             o.expected = value.toLongLong();
         } else if (name == QLatin1String("--runs")) {
             o.runs = std::max(1, value.toInt());
+        } else if (name == QLatin1String("--server")) {
+            o.server = value;
         }
     }
     try {

@@ -6,12 +6,14 @@
 
 #include <libpq-fe.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <map>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -35,6 +37,10 @@ constexpr qsizetype kCopyChunk = 256 * 1024;
 // The prepared statements a connection keeps before it drops them all.
 constexpr std::size_t kMostPrepared = 500;
 
+// Rows of a query brought over at a time: a month of a busy road's vehicles
+// never sits whole in the desk's memory.
+constexpr int kFetchRows = 10000;
+
 struct ResultDeleter {
     void operator()(PGresult* r) const { PQclear(r); }
 };
@@ -45,11 +51,18 @@ struct Connection {
     PGconn* conn = nullptr;
     QString shown;
     std::unordered_map<std::string, std::string> prepared;  // SQL -> statement name
+    // Queries whose last run brought less than a chunk of rows: they run
+    // plainly, their rows whole in one exchange (a count per traffic-flow
+    // bin, a lookup), until one brings a chunk or more.
+    std::unordered_set<std::string> fewRows;
     qint64 nextName = 0;
+    qint64 nextCursor = 0;
     qint64 generation = 0;  // counts reconnections: prepared names die with them
+    qint64 rollbacks = 0;   // counts rollbacks: cursors opened in them go too
     int changes = 0;
     int depth = 0;  // open transactions, the outer one and its savepoints
     bool copying = false;
+    bool closing = false;       // a cursor's CLOSE is on its way, its answer not read yet
     bool ownBreakdown = false;  // this connection's temporary Breakdown is made
 
     ~Connection() { PQfinish(conn); }
@@ -153,9 +166,21 @@ std::shared_ptr<Connection> newConnection(const QString& address) {
     return c;
 }
 
+// A finished query's cursor is closed without waiting for the server's
+// answer; the answer is read before the connection's next use.
+void settle(Connection& c) {
+    if (c.closing) {
+        c.closing = false;
+        while (PGresult* r = PQgetResult(c.conn)) {
+            PQclear(r);
+        }
+    }
+}
+
 // Before each use: a connection that broke while no transaction was open
 // is made again; one that broke inside a transaction has lost it.
 void ensureUsable(Connection& c) {
+    settle(c);
     if (PQstatus(c.conn) == CONNECTION_OK) {
         // A database given its tables since this connection was made.
         if (!c.ownBreakdown && c.depth == 0 && !c.copying) {
@@ -198,15 +223,35 @@ void execOn(Connection& c, const QByteArray& sql) {
     c.changes = std::atoi(PQcmdTuples(r.get()));
 }
 
+// A query: its rows come through a cursor, so that they are read a chunk
+// at a time and other statements can run between the chunks.
+bool isQuery(const std::string& sql) {
+    std::size_t i = 0;
+    while (i < sql.size() && (std::isspace(static_cast<unsigned char>(sql[i])) || sql[i] == '(')) {
+        ++i;
+    }
+    static constexpr char kSelect[] = "select";
+    for (std::size_t k = 0; k + 1 < sizeof kSelect; ++k, ++i) {
+        if (i >= sql.size() || std::tolower(static_cast<unsigned char>(sql[i])) != kSelect[k]) {
+            return false;
+        }
+    }
+    return i == sql.size() || !std::isalnum(static_cast<unsigned char>(sql[i]));
+}
+
 class PgStatement final : public StatementEngine {
   public:
     PgStatement(std::shared_ptr<Connection> c, const QString& sql) : c_(std::move(c)) {
         const ServerSql translated = serverSql(sql);
         sql_ = translated.text.toStdString();
+        query_ = isQuery(sql_);
         params_.resize(std::size_t(translated.parameters));
         null_.assign(std::size_t(translated.parameters), true);
         prepare();
     }
+    ~PgStatement() override { closeCursor(); }
+    PgStatement(const PgStatement&) = delete;
+    PgStatement& operator=(const PgStatement&) = delete;
 
     void bindText(int position, QByteArrayView utf8) override {
         slot(position).assign(utf8.data() != nullptr ? utf8.data() : "", std::size_t(utf8.size()));
@@ -233,10 +278,18 @@ class PgStatement final : public StatementEngine {
             ++row_;
             return true;
         }
+        if (more_) {
+            fetch();
+            if (rows_ > 0) {
+                row_ = 0;
+                return true;
+            }
+        }
         row_ = rows_;
         return false;
     }
     void reset() override {
+        closeCursor();
         result_.reset();
         row_ = -1;
         rows_ = 0;
@@ -321,6 +374,7 @@ class PgStatement final : public StatementEngine {
             return result_.get();
         }
         if (!described_ && generation_ == c_->generation && !c_->copying) {
+            settle(*c_);
             described_.reset(PQdescribePrepared(c_->conn, name_.c_str()));
         }
         return described_ && PQresultStatus(described_.get()) == PGRES_COMMAND_OK ? described_.get()
@@ -372,6 +426,10 @@ class PgStatement final : public StatementEngine {
             values[i] = null_[i] ? nullptr : params_[i].c_str();
             lengths[i] = int(params_[i].size());
         }
+        if (query_ && !c_->fewRows.contains(sql_)) {
+            declare(values, lengths);
+            return;
+        }
         Result r(PQexecPrepared(c_->conn, name_.c_str(), int(values.size()), values.data(),
                                 lengths.data(), nullptr, 0));
         const ExecStatusType status = PQresultStatus(r.get());
@@ -382,11 +440,129 @@ class PgStatement final : public StatementEngine {
         rows_ = PQntuples(r.get());
         row_ = -1;
         result_ = std::move(r);
+        if (query_ && rows_ >= kFetchRows) {
+            c_->fewRows.erase(sql_);
+        }
+    }
+
+    // The query's cursor, kept past the end of the transaction it was opened
+    // in (WITH HOLD), so that a loop over its rows may commit work of its own.
+    // It is declared and its first rows asked for in one exchange with the
+    // server: a lookup of one row costs no more waiting than a plain query.
+    void declare(const std::vector<const char*>& values, const std::vector<int>& lengths) {
+        closeCursor();
+        settle(*c_);
+        cursor_ = "vimbel_rows_" + std::to_string(++c_->nextCursor);
+        const std::string declareSql =
+            "DECLARE " + cursor_ + " NO SCROLL CURSOR WITH HOLD FOR " + sql_;
+        const std::string fetchSql = fetchText();
+        PGconn* conn = c_->conn;
+        if (PQenterPipelineMode(conn) != 1) {
+            throw errorOf(*c_, nullptr);
+        }
+        const bool sent = PQsendQueryParams(conn, declareSql.c_str(), int(values.size()), nullptr,
+                                            values.data(), lengths.data(), nullptr, 0) == 1 &&
+                          PQsendQueryParams(conn, fetchSql.c_str(), 0, nullptr, nullptr, nullptr,
+                                            nullptr, 0) == 1 &&
+                          PQpipelineSync(conn) == 1;
+        Result declared;
+        Result fetched;
+        bool synced = false;
+        if (sent) {
+            // Each query's result, then a null; then the sync's.
+            declared.reset(PQgetResult(conn));
+            if (declared) {
+                Result(PQgetResult(conn));
+                fetched.reset(PQgetResult(conn));
+                if (fetched) {
+                    Result(PQgetResult(conn));
+                    const Result sync(PQgetResult(conn));
+                    synced = sync && PQresultStatus(sync.get()) == PGRES_PIPELINE_SYNC;
+                }
+            }
+        }
+        PQexitPipelineMode(conn);
+        if (declared && PQresultStatus(declared.get()) != PGRES_COMMAND_OK) {
+            throw errorOf(*c_, declared.get());
+        }
+        if (!synced || PQresultStatus(fetched.get()) != PGRES_TUPLES_OK) {
+            throw errorOf(*c_, fetched ? fetched.get() : nullptr);
+        }
+        open_ = true;
+        more_ = true;
+        cursorGeneration_ = c_->generation;
+        cursorRollbacks_ = c_->rollbacks;
+        insideTransaction_ = c_->depth > 0;
+        takeChunk(std::move(fetched));
+        if (!more_) {
+            c_->fewRows.insert(sql_);
+        }
+    }
+
+    std::string fetchText() const {
+        return "FETCH FORWARD " + std::to_string(kFetchRows) + " FROM " + cursor_;
+    }
+
+    void takeChunk(Result chunk) {
+        rows_ = PQntuples(chunk.get());
+        row_ = -1;
+        result_ = std::move(chunk);
+        if (rows_ < kFetchRows) {
+            more_ = false;
+            closeCursor();
+        }
+    }
+
+    void fetch() {
+        ensureUsable(*c_);
+        checkNotCopying(*c_);
+        if (cursorGeneration_ != c_->generation) {
+            open_ = false;
+            more_ = false;
+            throw StoreError(lostMessage(*c_, QStringLiteral("the rows being read are gone")),
+                             StoreFault::ConnectionLost, "08006");
+        }
+        Result r(PQexec(c_->conn, fetchText().c_str()));
+        if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
+            more_ = false;
+            throw errorOf(*c_, r.get());
+        }
+        takeChunk(std::move(r));
+    }
+
+    // Closing a cursor a rollback has taken already would fail, and inside
+    // a transaction that failure would end the transaction: such a cursor is
+    // left alone.
+    void closeCursor() {
+        if (!open_) {
+            return;
+        }
+        open_ = false;
+        more_ = false;
+        if (cursorGeneration_ != c_->generation || c_->copying ||
+            PQstatus(c_->conn) != CONNECTION_OK) {
+            return;
+        }
+        const PGTransactionStatusType state = PQtransactionStatus(c_->conn);
+        if (state == PQTRANS_INERROR ||
+            (state == PQTRANS_INTRANS && insideTransaction_ && cursorRollbacks_ != c_->rollbacks)) {
+            return;
+        }
+        settle(*c_);
+        const std::string sql = "CLOSE " + cursor_;
+        c_->closing = PQsendQuery(c_->conn, sql.c_str()) == 1;
     }
 
     std::shared_ptr<Connection> c_;
     std::string sql_;
     std::string name_;
+    bool query_ = false;
+    std::string cursor_;
+    bool open_ = false;  // the cursor is there on the server
+    bool more_ = false;  // rows may follow the chunk in hand
+    bool insideTransaction_ = false;
+    qint64 cursorGeneration_ = 0;
+    qint64 cursorRollbacks_ = 0;
     qint64 generation_ = 0;
     std::vector<std::string> params_;
     std::vector<bool> null_;
@@ -604,6 +780,7 @@ class PgEngine final : public DatabaseEngine {
             return;
         }
         --c_->depth;
+        ++c_->rollbacks;
         if (PQstatus(c_->conn) != CONNECTION_OK) {
             return;  // the server has dropped the transaction with the connection
         }

@@ -3,7 +3,12 @@
 #include "database_address.h"
 #include "schema.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace vimbel {
 
@@ -155,6 +160,30 @@ SurveyCopyResult copySurveys(const QString& from, const QString& to) {
     }
     Database destination = Database::open(to);
     return copySurveys(source, destination);
+}
+
+SurveyCopyResult copySurveysToNewFile(const QString& from, const QString& path) {
+    const QString work = path + QStringLiteral(".part");
+    QFile::remove(work);
+    SurveyCopyResult result;
+    try {
+        createEmptyDatabase(work);
+        Database source = Database::open(from);
+        Database destination = Database::open(work);
+        result = copySurveys(source, destination);
+    } catch (const StoreError&) {
+        QFile::remove(work);
+        throw;
+    }
+    // One rename puts the whole copy in place of the file chosen.
+    if (std::rename(QFile::encodeName(work).constData(), QFile::encodeName(path).constData()) !=
+        0) {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(work);
+        throw StoreError(QStringLiteral("The copy could not be saved as %1: %2").arg(path, why),
+                         StoreFault::InputOutput, QByteArray());
+    }
+    return result;
 }
 
 }  // namespace vimbel

@@ -25,4 +25,9 @@ SurveyCopyResult copySurveys(Database& from, Database& to);
 // that does not exist yet is made empty first.
 SurveyCopyResult copySurveys(const QString& from, const QString& to);
 
+// Every survey at from into a new survey database file at path. The copy is
+// made beside path and takes the place of any file there only once it is
+// whole; a failed copy leaves that file as it was.
+SurveyCopyResult copySurveysToNewFile(const QString& from, const QString& path);
+
 }  // namespace vimbel

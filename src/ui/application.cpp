@@ -1,7 +1,5 @@
 #include "application.h"
 
-#include "database_address.h"
-
 #include "db_management.h"
 #include "import_tab.h"
 #include "main_window.h"
@@ -96,16 +94,6 @@ void VimbelApplication::showPreview(bool disableMain) {
 }
 
 void VimbelApplication::openDatabaseManagement() {
-    // Backups, compaction, repair and restore work on a file; a server's
-    // own tools keep its backups.
-    if (isServerAddress(context_.databaseAddress)) {
-        context_.messenger.inform(
-            QStringLiteral("The surveys are kept on the database server %1. Its backups are "
-                           "kept by the server's own tools, not by this program.")
-                .arg(shownAddress(context_.databaseAddress)),
-            QStringLiteral("Database Management"));
-        return;
-    }
     if (!maintenance_) {
         maintenance_ = std::make_unique<MaintenanceSession>(*this);
     }

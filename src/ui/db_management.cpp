@@ -3,10 +3,14 @@
 #include "application.h"
 #include "blank_form.h"
 #include "busy_pointer.h"
+#include "database_address.h"
 #include "db_maintenance.h"
 #include "delete_db.h"
+#include "survey_copy.h"
 #include "twips.h"
 
+#include <QDir>
+#include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -35,6 +39,39 @@ QPushButton* addButton(QWidget* parent, const QString& name, const QString& capt
     return button;
 }
 
+QLabel* addNote(QWidget* parent, const QString& name, const QString& text, const QRect& twips) {
+    auto* note = new QLabel(text, parent);
+    note->setObjectName(name);
+    note->setWordWrap(true);
+    note->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    placeTwips(note, twips.x(), twips.y(), twips.width(), twips.height());
+    return note;
+}
+
+QString askSaveDatabase(QWidget* parent, const QString& caption, const QString& suggested) {
+    return QFileDialog::getSaveFileName(parent, caption, suggested,
+                                        QStringLiteral("Survey databases (*.mdb)"));
+}
+
+QString askOpenDatabase(QWidget* parent, const QString& caption, const QString& suggested) {
+    return QFileDialog::getOpenFileName(parent, caption, suggested,
+                                        QStringLiteral("Survey databases (*.mdb);;All files (*)"));
+}
+
+// "2 survey(s) copied into /home/desk/server.mdb, 80000 vehicle(s)." and, on
+// a line of its own, the batch numbers left as they were.
+QString copyReport(const SurveyCopyResult& result, const QString& into) {
+    QString text = QStringLiteral("%1 survey(s) copied into %2, %3 vehicle(s).")
+                       .arg(result.copied.size())
+                       .arg(into)
+                       .arg(result.vehicles);
+    if (!result.skipped.isEmpty()) {
+        text += QStringLiteral("\r\nAlready there, left as they were: ") +
+                result.skipped.join(QStringLiteral(", "));
+    }
+    return text;
+}
+
 void addLine(QWidget* parent, int top) {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
@@ -53,7 +90,9 @@ void fill(QWidget* widget, const QColor& colour) {
 
 DBManagement::DBManagement(WindowContext& context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      context_(context) {
+      context_(context),
+      chooseSaveFile_(askSaveDatabase),
+      chooseOpenFile_(askOpenDatabase) {
     setObjectName(QStringLiteral("DBManagement"));
     setWindowTitle(QStringLiteral("Database Management"));
     fill(this, QColor(224, 224, 224));
@@ -74,6 +113,22 @@ DBManagement::DBManagement(WindowContext& context, QWidget* parent)
     toolBox->setFrameShadow(QFrame::Sunken);
     fill(toolBox, QColor(192, 192, 192));
     placeTwips(toolBox, 5280, 240, 4680, 3720);
+    if (isServerAddress(context_.databaseAddress)) {
+        addServerTools(toolBox);
+    } else {
+        addFileTools(toolBox);
+    }
+
+    auto* back =
+        addButton(this, QStringLiteral("cmdReturn"), QStringLiteral("Return To Vimbel Program"),
+                  QRect(3600, 4260, 3000, 540));
+
+    connect(toDeletion, &QPushButton::clicked, this, &DBManagement::deletionRequested);
+    connect(back, &QPushButton::clicked, this, &DBManagement::returnRequested);
+    centreOnScreen(this);
+}
+
+void DBManagement::addFileTools(QWidget* toolBox) {
     auto* caution = new QLabel(QStringLiteral("CAUTION: Repair Database Before Backup"), toolBox);
     caution->setObjectName(QStringLiteral("Caution"));
     caution->setAlignment(Qt::AlignCenter);
@@ -90,18 +145,41 @@ DBManagement::DBManagement(WindowContext& context, QWidget* parent)
     addLine(toolBox, 2820);
     auto* replace = addButton(toolBox, QStringLiteral("cmdReplace"),
                               QStringLiteral("Replace Database"), QRect(600, 3000, 3480, 480));
-
-    auto* back =
-        addButton(this, QStringLiteral("cmdReturn"), QStringLiteral("Return To Vimbel Program"),
-                  QRect(3600, 4260, 3000, 540));
-
     connect(repair, &QPushButton::clicked, this, &DBManagement::repairDatabase);
     connect(backup, &QPushButton::clicked, this, &DBManagement::backupDatabase);
     connect(restore, &QPushButton::clicked, this, &DBManagement::restoreBackup);
     connect(replace, &QPushButton::clicked, this, &DBManagement::replaceDatabase);
-    connect(toDeletion, &QPushButton::clicked, this, &DBManagement::deletionRequested);
-    connect(back, &QPushButton::clicked, this, &DBManagement::returnRequested);
-    centreOnScreen(this);
+}
+
+// Backups, compaction, repair and restore work on a file; a server's own
+// tools keep its backups. What a desk can do is copy surveys between the
+// server and a survey database file.
+void DBManagement::addServerTools(QWidget* toolBox) {
+    // The address on a line of its own, shortened in the middle when it is
+    // longer than the box is wide (the whole of it in the tooltip).
+    const QString address = shownAddress(context_.databaseAddress);
+    auto* note =
+        addNote(toolBox, QStringLiteral("ServerNote"), QString(), QRect(120, 120, 4440, 900));
+    const QString shown =
+        note->fontMetrics().elidedText(address, Qt::ElideMiddle, note->width() - 8);
+    note->setText(QStringLiteral("The surveys are kept on the database server\n%1\nIts backups "
+                                 "are kept by the server's own tools, not by this program.")
+                      .arg(shown));
+    note->setToolTip(address);
+    auto* toFile = addButton(toolBox, QStringLiteral("cmdCopyToFile"),
+                             QStringLiteral("Copy to file"), QRect(600, 1080, 3480, 480));
+    addNote(toolBox, QStringLiteral("CopyToFileNote"),
+            QStringLiteral("Every survey on the server into a new survey database file."),
+            QRect(120, 1620, 4440, 420));
+    addLine(toolBox, 2160);
+    auto* fromFile = addButton(toolBox, QStringLiteral("cmdCopyFromFile"),
+                               QStringLiteral("Copy from file"), QRect(600, 2340, 3480, 480));
+    addNote(toolBox, QStringLiteral("CopyFromFileNote"),
+            QStringLiteral("A desk's survey database (vimbel.mdb) into the server; surveys the "
+                           "server holds already are left as they are there."),
+            QRect(120, 2880, 4440, 660));
+    connect(toFile, &QPushButton::clicked, this, &DBManagement::copyToFile);
+    connect(fromFile, &QPushButton::clicked, this, &DBManagement::copyFromFile);
 }
 
 void DBManagement::reportFailure(const StoreError& error) {
@@ -173,6 +251,48 @@ void DBManagement::replaceDatabase() {
         busy.restore();
         reportFailure(e);
     }
+}
+
+void DBManagement::copyToFile() {
+    const QString path =
+        chooseSaveFile_(this, QStringLiteral("Copy the Server's Surveys to a File"),
+                        QDir(context_.appFolder).filePath(QStringLiteral("server-surveys.mdb")));
+    if (path.isEmpty()) {
+        return;
+    }
+    BusyPointer busy;
+    SurveyCopyResult copied;
+    try {
+        copied = copySurveysToNewFile(context_.databaseAddress, path);
+    } catch (const StoreError& e) {
+        busy.restore();
+        reportFailure(e);
+        return;
+    }
+    busy.restore();
+    context_.messenger.inform(copyReport(copied, QDir::toNativeSeparators(path)),
+                              QStringLiteral("Copy to file"));
+}
+
+void DBManagement::copyFromFile() {
+    const QString path =
+        chooseOpenFile_(this, QStringLiteral("Copy Surveys from a File to the Server"),
+                        QDir(context_.appFolder).filePath(QStringLiteral("vimbel.mdb")));
+    if (path.isEmpty()) {
+        return;
+    }
+    BusyPointer busy;
+    SurveyCopyResult copied;
+    try {
+        copied = copySurveys(path, context_.databaseAddress);
+    } catch (const StoreError& e) {
+        busy.restore();
+        reportFailure(e);
+        return;
+    }
+    busy.restore();
+    context_.messenger.inform(copyReport(copied, shownAddress(context_.databaseAddress)),
+                              QStringLiteral("Copy from file"));
 }
 
 // ------------------------------------------------------- MaintenanceSession

@@ -1,13 +1,15 @@
 // The database management dialog "DBManagement" (repair, backup with
 // compaction, restore, replacement by the empty copy, the way to survey
-// deletion) and the session that swaps the main window for the backdrop and
-// the maintenance dialogs and back.
+// deletion; on the agency's server, copies of its surveys to and from a
+// survey database file instead) and the session that swaps the main window
+// for the backdrop and the maintenance dialogs and back.
 #pragma once
 
 #include "window_context.h"
 
 #include <QDialog>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 namespace vimbel {
@@ -16,10 +18,21 @@ class Blankform;
 class StoreError;
 class VimbelApplication;
 
+// Asks for a survey database file; an empty text when the operator cancels.
+using DatabaseFileChooser =
+    std::function<QString(QWidget* parent, const QString& caption, const QString& suggested)>;
+
 class DBManagement : public QDialog {
     Q_OBJECT
   public:
     explicit DBManagement(WindowContext& context, QWidget* parent = nullptr);
+
+    // Where "Copy to file" saves and where "Copy from file" reads (the
+    // platform's file dialogs unless a test answers instead).
+    void setFileChoosers(DatabaseFileChooser save, DatabaseFileChooser open) {
+        chooseSaveFile_ = std::move(save);
+        chooseOpenFile_ = std::move(open);
+    }
 
   signals:
     // "Return To Vimbel Program"
@@ -36,9 +49,15 @@ class DBManagement : public QDialog {
     void backupDatabase();
     void restoreBackup();
     void replaceDatabase();
+    void copyToFile();
+    void copyFromFile();
     void reportFailure(const StoreError& error);
+    void addFileTools(QWidget* toolBox);
+    void addServerTools(QWidget* toolBox);
 
     WindowContext& context_;
+    DatabaseFileChooser chooseSaveFile_;
+    DatabaseFileChooser chooseOpenFile_;
 };
 
 // While maintenance runs there is no main window: the backdrop covers the

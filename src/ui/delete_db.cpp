@@ -44,7 +44,9 @@ DeleteDB::DeleteDB(WindowContext& context, QWidget* parent)
 }
 
 void DeleteDB::load() {
-    context_.shared.databasePath = databasePathIn(context_.appFolder);
+    context_.shared.databasePath = context_.databaseAddress.isEmpty()
+                                       ? databasePathIn(context_.appFolder)
+                                       : context_.databaseAddress;
     try {
         refillList();
     } catch (const StoreError& e) {

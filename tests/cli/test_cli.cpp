@@ -1,6 +1,8 @@
 // The batch program as an operator runs it: a real process on a copy of the
 // empty database, its surveys compared with what the import tab stores for
 // the same download, its refusals, its tables read back and its PDF reports.
+// The main cases run on both engines: the file, and a database on a private
+// test server.
 #include "../ui/app_folder.h"
 #include "application.h"
 #include "breakdown.h"
@@ -15,6 +17,7 @@
 #include "small_disk.h"
 #include "speed_graph.h"
 #include "stored_survey.h"
+#include "test_server.h"
 #include "volume_graph.h"
 
 #include <QApplication>
@@ -32,6 +35,7 @@ using namespace vimbel;
 namespace {
 
 const QString kBatch = QStringLiteral("031403-A");
+const QStringList kEngines = {QStringLiteral("file"), QStringLiteral("server")};
 const QString kAgency = QStringLiteral("Elm County Sheriff's Office");
 
 QString fixture(const char* name) {
@@ -158,16 +162,49 @@ struct StandIn {
     }
 };
 
+// A row of a table over both engines: the engine first, then the row's own
+// values.
+QTestData& engineRow(const QString& engine, const char* name) {
+    return QTest::addRow("%s: %s", qPrintable(engine), name) << engine;
+}
+
+void engineRows() {
+    QTest::addColumn<QString>("engine");
+    for (const QString& engine : kEngines) {
+        QTest::newRow(qPrintable(engine)) << engine;
+    }
+}
+
 }  // namespace
+
+// The case's database on its engine: the file in the test's folder, or a new
+// database with the survey tables on the test server.
+#define USE_ENGINE()                                  \
+    do {                                              \
+        QFETCH(QString, engine);                      \
+        if (engine == QLatin1String("server")) {      \
+            if (!server_->available()) {              \
+                QSKIP(qPrintable(server_->whyNot())); \
+            }                                         \
+            database_ = server_->surveyDatabase();    \
+        }                                             \
+    } while (false)
 
 class CliTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void init() { folder_ = std::make_unique<testing::AppFolder>(); }
+    void initTestCase() { server_ = std::make_unique<testing::TestServer>(); }
+    void cleanupTestCase() { server_.reset(); }
+    void init() {
+        folder_ = std::make_unique<testing::AppFolder>();
+        database_ = folder_->databasePath();
+    }
     void cleanup() { folder_.reset(); }
 
+    void importStoresWhatTheImportTabStores_data() { engineRows(); }
     void importStoresWhatTheImportTabStores() {
+        USE_ENGINE();
         const Run run = importExample();
         QCOMPARE(run.err, QString());
         QCOMPARE(run.out, QByteArray("10 records added\n"));
@@ -200,36 +237,44 @@ class CliTest : public QObject {
     }
 
     void refusalsAndFailures_data() {
+        QTest::addColumn<QString>("engine");
         QTest::addColumn<bool>("importFirst");
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("message");
         const QStringList example = {"import",     "SVY",        "--db",        "DB",
                                      "--location", "Elm Street", "--direction", "North"};
-        QTest::newRow("duplicate batch")
-            << true << (example + QStringList{"--zone", "School"}) << 1
-            << "Duplicate Batch Number found. Select a higher letter for the Batch Number and "
-               "try again.";
-        QTest::newRow("no zone") << false << example << 1 << "You must select the survey zone!";
-        QTest::newRow("empty location")
-            << false << QStringList{"import", "SVY",         "--db", "DB",     "--location",
-                                    "",       "--direction", "N",    "--zone", "School"}
-            << 1 << "You must input a valid location!";
-        QTest::newRow("trailer not a letter")
-            << false << (example + QStringList{"--zone", "School", "--trailer", "7"}) << 1
-            << "the trailer letter must be one of A to Z";
-        QTest::newRow("unknown batch") << true << QStringList{"show", "010101-Z", "--db", "DB"} << 1
-                                       << "no survey is stored under the batch number";
-        QTest::newRow("unknown report kind")
-            << true
-            << QStringList{"report", kBatch, "--kind", "weekly", "--pdf", "x.pdf", "--db", "DB"}
-            << 1 << "--kind must be";
-        QTest::newRow("unknown command")
+        for (const QString& engine : kEngines) {
+            engineRow(engine, "duplicate batch")
+                << true << (example + QStringList{"--zone", "School"}) << 1
+                << "Duplicate Batch Number found. Select a higher letter for the Batch Number "
+                   "and try again.";
+            engineRow(engine, "no zone")
+                << false << example << 1 << "You must select the survey zone!";
+            engineRow(engine, "empty location")
+                << false << QStringList{"import", "SVY",         "--db", "DB",     "--location",
+                                        "",       "--direction", "N",    "--zone", "School"}
+                << 1 << "You must input a valid location!";
+            engineRow(engine, "trailer not a letter")
+                << false << (example + QStringList{"--zone", "School", "--trailer", "7"}) << 1
+                << "the trailer letter must be one of A to Z";
+            engineRow(engine, "unknown batch")
+                << true << QStringList{"show", "010101-Z", "--db", "DB"} << 1
+                << "no survey is stored under the batch number";
+            engineRow(engine, "unknown report kind")
+                << true
+                << QStringList{"report", kBatch, "--kind", "weekly", "--pdf", "x.pdf", "--db", "DB"}
+                << 1 << "--kind must be";
+        }
+        engineRow(QStringLiteral("file"), "unknown command")
             << false << QStringList{"export"} << 1 << "unknown command \"export\"";
-        QTest::newRow("no database")
+        engineRow(QStringLiteral("file"), "no database")
             << false << QStringList{"list", "--db", "DB.missing"} << 2 << "could not be opened";
+        engineRow(QStringLiteral("server"), "no database on the server")
+            << false << QStringList{"list", "--db", "MISSING"} << 2 << "could not be opened";
     }
     void refusalsAndFailures() {
+        USE_ENGINE();
         QFETCH(bool, importFirst);
         QFETCH(QStringList, arguments);
         QFETCH(int, status);
@@ -238,6 +283,10 @@ class CliTest : public QObject {
             QCOMPARE(importExample().status, 0);
         }
         arguments.replaceInStrings(QStringLiteral("SVY"), fixture("survey_example.svy"));
+        if (server_->available()) {
+            arguments.replaceInStrings(QStringLiteral("MISSING"),
+                                       server_->address(QStringLiteral("no_such_survey_database")));
+        }
         arguments.replaceInStrings(QStringLiteral("DB"), db());
         const Run run = cli(arguments);
         QCOMPARE(run.status, status);
@@ -369,7 +418,9 @@ class CliTest : public QObject {
         QCOMPARE(file.readAll(), before);
     }
 
+    void corruptDownloadStoresNothing_data() { engineRows(); }
     void corruptDownloadStoresNothing() {
+        USE_ENGINE();
         const Run run = importExample({"--mode", "KPH"}, "survey_no_approach.svy");
         QCOMPARE(run.status, 2);
         QVERIFY2(run.err.contains("This data file has errors and cannot be processed - download "
@@ -397,7 +448,9 @@ class CliTest : public QObject {
         QCOMPARE(run.out, QByteArray("9 records added\n"));
     }
 
+    void severalFilesEachOnTheirOwn_data() { engineRows(); }
     void severalFilesEachOnTheirOwn() {
+        USE_ENGINE();
         const Run run =
             cli({"import", fixture("survey_no_approach.svy"), fixture("survey_example.svy"), "--db",
                  db(), "--location", "Elm", "--direction", "North", "--zone", "School"});
@@ -406,7 +459,9 @@ class CliTest : public QObject {
         QCOMPARE(cli({"list", "--db", db()}).out, QByteArray("031403-A\n"));
     }
 
+    void lineCorrectsTheHeaderAndKeepsTheMode_data() { engineRows(); }
     void lineCorrectsTheHeaderAndKeepsTheMode() {
+        USE_ENGINE();
         QCOMPARE(importExample({"--mode", "KPH", "--limit", "040"}).status, 0);
         QCOMPARE(importExample({"--trailer", "B"}).status, 0);
         QCOMPARE(column(db(), "SELECT Batch_Number, Violation_Alert, Radar_Mode FROM Header"),
@@ -417,11 +472,15 @@ class CliTest : public QObject {
     }
 
     void flowTableAsCsv_data() {
+        QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("bins");
-        QTest::newRow("15 minutes") << "15";
-        QTest::newRow("hours") << "60";
+        for (const QString& engine : kEngines) {
+            engineRow(engine, "15 minutes") << "15";
+            engineRow(engine, "hours") << "60";
+        }
     }
     void flowTableAsCsv() {
+        USE_ENGINE();
         QFETCH(QString, bins);
         QCOMPARE(importExample().status, 0);
         const Run run = cli({"flow", kBatch, "--bins", bins, "--csv", "--db", db()});
@@ -443,7 +502,9 @@ class CliTest : public QObject {
         QCOMPARE(rows->back(), QStringList({"", "", "", "10"}));
     }
 
+    void vehiclesAsCsv_data() { engineRows(); }
     void vehiclesAsCsv() {
+        USE_ENGINE();
         QCOMPARE(importExample().status, 0);
         const Run run = cli({"vehicles", kBatch, "--csv", "--db", db()});
         QCOMPARE(run.status, 0);
@@ -456,13 +517,55 @@ class CliTest : public QObject {
         QCOMPARE((*rows)[10], QStringList({"97530", "+", "44", "01:20 AM", "03/16/03"}));
     }
 
+    // The same downloads stored in the file and on the server read back the
+    // same to the byte, however each engine reaches the figures.
+    void bothEnginesGiveTheSameOutput_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("list") << QStringList{"list"};
+        QTest::newRow("show --json") << QStringList{"show", "BATCH", "--json"};
+        QTest::newRow("stats --json") << QStringList{"stats", "BATCH", "--json", "--bins", "1"};
+        QTest::newRow("stats filtered --csv")
+            << QStringList{"stats", "BATCH", "--csv", "--direction", "+", "--min-speed", "20"};
+        QTest::newRow("flow 15 --csv") << QStringList{"flow", "BATCH", "--bins", "15", "--csv"};
+        QTest::newRow("flow 60") << QStringList{"flow", "BATCH", "--bins", "60"};
+        QTest::newRow("vehicles --csv") << QStringList{"vehicles", "BATCH", "--csv"};
+    }
+    void bothEnginesGiveTheSameOutput() {
+        QFETCH(QStringList, arguments);
+        if (!server_->available()) {
+            QSKIP(qPrintable(server_->whyNot()));
+        }
+        const QString server = server_->surveyDatabase();
+        QString batch;
+        for (const QString& where : {db(), server}) {
+            for (const char* file : {"survey_example.svy", "survey_two_days.svy"}) {
+                const Run run = cli({"import", fixture(file), "--db", where, "--location", "Elm",
+                                     "--direction", "North", "--zone", "School"});
+                QVERIFY2(run.status == 0, qPrintable(run.err));
+            }
+        }
+        const QStringList batches = QString::fromUtf8(cli({"list", "--db", db()}).out).split(u'\n');
+        arguments.replaceInStrings(QStringLiteral("BATCH"), batches.value(1));
+        const Run fromFile = cli(arguments + QStringList{"--db", db()});
+        const Run fromServer = cli(arguments + QStringList{"--db", server});
+        QVERIFY2(fromFile.status == 0, qPrintable(fromFile.err));
+        QCOMPARE(fromServer.status, 0);
+        QVERIFY(!fromFile.out.isEmpty());
+        QCOMPARE(fromServer.out, fromFile.out);
+    }
+
     void reportsOfTheInstalledProcedures_data() {
+        QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("kind");
-        for (const char* kind : {"summary", "percentile", "comparison", "flow15", "flowhour"}) {
-            QTest::newRow(kind) << kind;
+        for (const QString& engine : kEngines) {
+            for (const char* kind :
+                 {"summary", "percentile", "comparison", "flow15", "flowhour", "spotspeed"}) {
+                engineRow(engine, kind) << kind;
+            }
         }
     }
     void reportsOfTheInstalledProcedures() {
+        USE_ENGINE();
         QFETCH(QString, kind);
         QCOMPARE(importExample().status, 0);
         nameAgency();
@@ -531,7 +634,7 @@ class CliTest : public QObject {
     }
 
   private:
-    QString db() const { return folder_->databasePath(); }
+    QString db() const { return database_; }
 
     Run importExample(const QStringList& more = {}, const char* file = "survey_example.svy") {
         return cli(QStringList{"import", fixture(file), "--db", db(), "--location", "Elm Street",
@@ -567,6 +670,8 @@ class CliTest : public QObject {
     }
 
     std::unique_ptr<testing::AppFolder> folder_;
+    std::unique_ptr<testing::TestServer> server_;
+    QString database_;  // the file in folder_, or a database on server_
 };
 
 QTEST_MAIN(CliTest)

@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <thread>
 
 using namespace vimbel;
 using namespace vimbel::testing;
@@ -412,6 +413,127 @@ class StoreTest : public QObject {
             t.commit();
         }
         QCOMPARE(agencies(db), QStringList{QStringLiteral("kept")});
+    }
+
+    // A long read (more vehicles than the server sends at a time) with work
+    // of its own between its rows: lookups, a name stored and committed (seen
+    // by another desk at once), a change rolled back, and a read begun in a
+    // transaction that was rolled back under it.
+    void aLongReadLeavesRoomForOtherWork_data() {
+        engineRows();
+    }
+    void aLongReadLeavesRoomForOtherWork() {
+        USE_ENGINE();
+        constexpr int kVehicles = 25003;
+        Database db = Database::open(path_);
+        {
+            Transaction t(db);
+            BulkInsert add(db, QStringLiteral("Veh_Data"),
+                           {QStringLiteral("Batch_Number"), QStringLiteral("Offset")});
+            for (int i = 0; i < kVehicles; ++i) {
+                add.bind(1, QStringLiteral("010224-A")).bind(2, i);
+                add.add();
+            }
+            add.finish();
+            t.commit();
+        }
+        Statement all(db, QStringLiteral("SELECT Offset FROM Veh_Data ORDER BY rowid"));
+        int read = 0;
+        QStringList seenElsewhere;
+        while (all.step()) {
+            QCOMPARE(all.integer(0), qint64(read));
+            if (read % 10000 == 9999) {
+                Statement count(db, QStringLiteral("SELECT count(*) FROM Veh_Data"));
+                QVERIFY(count.step());
+                QCOMPARE(count.integer(0), qint64(kVehicles));
+                {
+                    Transaction kept(db);
+                    addAgency(db, QStringLiteral("kept %1").arg(read));
+                    kept.commit();
+                }
+                {
+                    Transaction lost(db);
+                    addAgency(db, QStringLiteral("lost"));
+                }
+                std::thread([&] { seenElsewhere = agencies(Database::open(path_)); }).join();
+                QVERIFY2(seenElsewhere.contains(QStringLiteral("kept %1").arg(read)),
+                         qPrintable(seenElsewhere.join(u',')));
+            }
+            ++read;
+        }
+        QCOMPARE(read, kVehicles);
+        {
+            auto left = std::make_unique<Statement>(
+                db, QStringLiteral("SELECT Offset FROM Veh_Data ORDER BY rowid"));
+            {
+                Transaction lost(db);
+                QVERIFY(left->step());
+            }
+            Transaction next(db);
+            left.reset();
+            addAgency(db, QStringLiteral("after"));
+            next.commit();
+        }
+        QCOMPARE(agencies(db), (QStringList{"kept 9999", "kept 19999", "after"}));
+    }
+
+    // One query run for a short survey, then twice for a long one (the
+    // server reads the second run whole, as the first was short, and the
+    // third a chunk at a time): every run brings its own rows, in order.
+    void aQueryReadsEachRunWhateverItsLength_data() {
+        engineRows();
+    }
+    void aQueryReadsEachRunWhateverItsLength() {
+        USE_ENGINE();
+        Database db = Database::open(path_);
+        {
+            Transaction t(db);
+            BulkInsert add(db, QStringLiteral("Veh_Data"),
+                           {QStringLiteral("Batch_Number"), QStringLiteral("Offset")});
+            for (int i = 0; i < 3; ++i) {
+                add.bind(1, QStringLiteral("010224-A")).bind(2, i).add();
+            }
+            for (int i = 0; i < 25003; ++i) {
+                add.bind(1, QStringLiteral("010324-B")).bind(2, i).add();
+            }
+            add.finish();
+            t.commit();
+        }
+        Statement q(db, QStringLiteral("SELECT Offset FROM Veh_Data WHERE Batch_Number = ?1 "
+                                       "ORDER BY rowid"));
+        for (const auto& [batch, vehicles] :
+             {std::pair{"010224-A", 3}, std::pair{"010324-B", 25003},
+              std::pair{"010324-B", 25003}}) {
+            q.bind(1, QString::fromLatin1(batch));
+            int read = 0;
+            while (q.step()) {
+                QCOMPARE(q.integer(0), qint64(read));
+                if (read == 5000) {
+                    Transaction t(db);
+                    addAgency(db, QStringLiteral("during %1").arg(vehicles));
+                    t.commit();
+                }
+                ++read;
+            }
+            QCOMPARE(read, vehicles);
+            q.reset();
+        }
+        QCOMPARE(agencies(db), (QStringList{"during 25003", "during 25003"}));
+
+        // A value the server refuses for a number field ends that query
+        // only; the file compares it as a text and finds nothing.
+        Statement refused(db, QStringLiteral("SELECT count(*) FROM Veh_Data WHERE Speed = ?1"));
+        refused.bind(1, QStringLiteral("fast"));
+        bool thrown = false;
+        try {
+            QVERIFY(refused.step());
+            QCOMPARE(refused.integer(0), qint64(0));
+        } catch (const StoreError& e) {
+            thrown = true;
+            QCOMPARE(e.fault(), StoreFault::None);
+        }
+        QCOMPARE(thrown, db.isServer());
+        QCOMPARE(agencies(db).size(), 2);
     }
 
     void cursorWalksInStoredOrderAndDeletesInPlace_data() {

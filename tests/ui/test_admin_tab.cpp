@@ -4,6 +4,7 @@
 #include "app_folder.h"
 #include "application.h"
 #include "database.h"
+#include "db_management.h"
 #include "main_window.h"
 #include "test_server.h"
 #include "text_limits.h"
@@ -490,7 +491,7 @@ class AdminTabTest : public QObject {
     }
 
     // The desk works on the agency's server: the tab names it, and Database
-    // Management leaves backups to the server's own tools.
+    // Management says the server's own tools keep its backups.
     void theTabNamesTheDatabaseInUse_data() {
         QTest::addColumn<QString>("engine");
         QTest::newRow("file") << QStringLiteral("file");
@@ -512,12 +513,15 @@ class AdminTabTest : public QObject {
         QCOMPARE(inUse->text(),
                  QStringLiteral("Survey database: ") + QDir::toNativeSeparators(where));
         app_->openDatabaseManagement();
+        QVERIFY(app_->maintenance() != nullptr);
+        const auto* serverNote =
+            app_->maintenance()->dialog()->findChild<QLabel*>(QStringLiteral("ServerNote"));
         if (engine == QLatin1String("server")) {
-            QVERIFY2(messenger_.lastText().contains(QStringLiteral("server's own tools")),
-                     qPrintable(messenger_.lastText()));
-            QVERIFY(app_->maintenance() == nullptr);
+            QVERIFY(serverNote != nullptr);
+            QVERIFY2(serverNote->text().contains(QStringLiteral("server's own tools")),
+                     qPrintable(serverNote->text()));
         } else {
-            QVERIFY(app_->maintenance() != nullptr);
+            QVERIFY(serverNote == nullptr);
         }
         app_.reset();
         main_ = nullptr;

@@ -1,5 +1,6 @@
 // The database management and survey deletion dialogs, driven by their
-// buttons with the main window closed behind them.
+// buttons with the main window closed behind them; on the agency's server,
+// the copies to and from a survey database file.
 #include "app_folder.h"
 #include "application.h"
 #include "blank_form.h"
@@ -7,7 +8,12 @@
 #include "db_maintenance.h"
 #include "db_management.h"
 #include "main_window.h"
+#include "operator_steps.h"
+#include "overlap.h"
+#include "schema.h"
+#include "test_server.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -15,6 +21,9 @@
 #include <QTest>
 
 using namespace vimbel;
+using vimbel::testing::clickIn;
+using vimbel::testing::Operator;
+using vimbel::testing::Step;
 
 namespace {
 
@@ -69,13 +78,24 @@ void press(QWidget* dialog, const char* button) {
     QTest::mouseClick(target, Qt::LeftButton);
 }
 
+// A file chooser that answers path and keeps the captions it was asked with.
+DatabaseFileChooser answering(const QString& path, QStringList& captions) {
+    return [path, &captions](QWidget*, const QString& caption, const QString&) {
+        captions << caption;
+        return path;
+    };
+}
+
 // One run of the program: its folder, its messages and the application.
 struct Program {
     testing::AppFolder folder;
     RecordingMessenger messenger;
     VimbelApplication app{folder.path(), messenger};
 
-    QDialog* openManagement() {
+    QDialog* openManagement(const QString& server = {}) {
+        if (!server.isEmpty()) {
+            app.useDatabase(server);
+        }
         app.showMainWindow();
         app.openDatabaseManagement();
         return app.maintenance()->dialog();
@@ -247,6 +267,175 @@ class DbManagementTest : public QObject {
         QVERIFY(!dialog->isVisible());
         QVERIFY(!program.app.maintenance()->backdrop()->isVisible());
         QCOMPARE(batchesIn(path), QStringList{"010224-A"});
+    }
+
+    // On a server the file tools give way to the copies; the controls stand
+    // clear of each other either way, and deletion works on the server's
+    // surveys.
+    void theToolsFitTheDatabaseInUse_data() {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<QStringList>("absent");
+        const QStringList fileTools = {"cmdRepair", "cmdBackup", "cmdRestore", "cmdReplace"};
+        const QStringList copies = {"cmdCopyToFile", "cmdCopyFromFile"};
+        QTest::newRow("file") << QStringLiteral("file") << fileTools << copies;
+        QTest::newRow("server") << QStringLiteral("server") << copies << fileTools;
+    }
+    void theToolsFitTheDatabaseInUse() {
+        QFETCH(QString, engine);
+        QFETCH(QStringList, buttons);
+        QFETCH(QStringList, absent);
+        testing::TestServer server;
+        QString where;
+        if (engine == QLatin1String("server")) {
+            if (!server.available()) {
+                QSKIP(qPrintable(server.whyNot()));
+            }
+            where = server.surveyDatabase();
+            addSurvey(where, QStringLiteral("010224-A"), 2);
+        }
+        Program program;
+        QDialog* dialog = program.openManagement(where);
+        QVERIFY(dialog && dialog->isVisible());
+        for (const QString& name : buttons) {
+            auto* button = dialog->findChild<QPushButton*>(name);
+            QVERIFY2(button && button->isVisible(), qPrintable(name));
+        }
+        for (const QString& name : absent) {
+            QVERIFY2(!dialog->findChild<QPushButton*>(name), qPrintable(name));
+        }
+        if (!qEnvironmentVariableIsEmpty("VIMBEL_GRAB")) {
+            dialog->grab().save(
+                QStringLiteral("%1/dbm_%2.png").arg(qEnvironmentVariable("VIMBEL_GRAB"), engine));
+        }
+        const QStringList found = testing::overlappingSiblings(dialog);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+        if (where.isEmpty()) {
+            return;
+        }
+        auto* note = dialog->findChild<QLabel*>(QStringLiteral("ServerNote"));
+        QVERIFY(note);
+        QVERIFY2(note->text().contains(QStringLiteral("kept by the server's own tools")),
+                 qPrintable(note->text()));
+        // The address (shortened to the box's width when it is longer) has
+        // a line of its own, and is whole in the tooltip.
+        QCOMPARE(note->toolTip(), where);
+        const QString addressLine = note->text().split(u'\n').value(1);
+        QVERIFY(addressLine.startsWith(QStringLiteral("postgresql://")));
+        QVERIFY(note->fontMetrics().horizontalAdvance(addressLine) <= note->width());
+        QCOMPARE(dialog->findChild<QPushButton*>(QStringLiteral("cmdCopyToFile"))->text(),
+                 QStringLiteral("Copy to file"));
+        QCOMPARE(dialog->findChild<QPushButton*>(QStringLiteral("cmdCopyFromFile"))->text(),
+                 QStringLiteral("Copy from file"));
+
+        press(dialog, "cmdDelete");
+        QDialog* deletion = program.app.maintenance()->dialog();
+        auto* list = deletion->findChild<QListWidget*>(QStringLiteral("Batch_List"));
+        QVERIFY(list);
+        QCOMPARE(entriesOf(list), QStringList{"010224-A"});
+        QTest::keyClicks(deletion->findChild<QLineEdit*>(QStringLiteral("Choice")),
+                         QStringLiteral("010224-A"));
+        press(deletion, "cmdDeleteSelected");
+        QCOMPARE(batchesIn(where), QStringList());
+        QVERIFY(program.messenger.messages().isEmpty());
+    }
+
+    // In the running program on a server: its surveys into a file chosen to
+    // save (an old file there is replaced whole), then a desk's vimbel.mdb
+    // into the server, the survey the server holds already named and left
+    // as it is there.
+    void copiesToAndFromAFileInTheRunningProgram() {
+        testing::TestServer server;
+        if (!server.available()) {
+            QSKIP(qPrintable(server.whyNot()));
+        }
+        const QString where = server.surveyDatabase();
+        addSurvey(where, QStringLiteral("010224-A"), 3);
+        addSurvey(where, QStringLiteral("010324-B"), 2);
+        testing::AppFolder folder;
+        const QString copy = folder.filePath(QStringLiteral("server copy.mdb"));
+        createEmptyDatabase(copy);
+        addSurvey(copy, QStringLiteral("123199-Z"), 1);
+        const QString desk = folder.databasePath();
+        addSurvey(desk, QStringLiteral("010224-A"), 5);
+        addSurvey(desk, QStringLiteral("010524-C"), 4);
+
+        RecordingMessenger messenger;
+        VimbelApplication app(folder.path(), messenger);
+        app.useDatabase(where);
+        QStringList captions;
+        const QList<Step> steps = {
+            [&] { return clickIn(app.mainWindow(), "DatabaseManagement"); },
+            [&] {
+                auto* dialog = qobject_cast<DBManagement*>(app.maintenance()->dialog());
+                if (dialog == nullptr) {
+                    return false;
+                }
+                dialog->setFileChoosers(answering(copy, captions), answering(desk, captions));
+                return clickIn(dialog, "cmdCopyToFile");
+            },
+            [&] { return clickIn(app.maintenance()->dialog(), "cmdCopyFromFile"); },
+            [&] { return clickIn(app.maintenance()->dialog(), "cmdReturn"); },
+            [&] { return clickIn(app.mainWindow(), "Command11"); },
+        };
+        const Operator operatorAtWork(steps);
+        QCOMPARE(app.run(), 0);
+
+        QCOMPARE(captions, (QStringList{"Copy the Server's Surveys to a File",
+                                        "Copy Surveys from a File to the Server"}));
+        QCOMPARE(batchesIn(copy), (QStringList{"010224-A", "010324-B"}));
+        QCOMPARE(rowsOf(copy, QStringLiteral("010224-A")), 4);
+        QVERIFY(!QFile::exists(copy + QStringLiteral(".part")));
+        QCOMPARE(batchesIn(where), (QStringList{"010224-A", "010324-B", "010524-C"}));
+        QCOMPARE(rowsOf(where, QStringLiteral("010224-A")), 4);
+        QCOMPARE(rowsOf(where, QStringLiteral("010524-C")), 5);
+        QCOMPARE(messenger.texts(),
+                 (QStringList{QStringLiteral("2 survey(s) copied into %1, 5 vehicle(s).")
+                                  .arg(QDir::toNativeSeparators(copy)),
+                              QStringLiteral("1 survey(s) copied into %1, 4 vehicle(s).\r\n"
+                                             "Already there, left as they were: 010224-A")
+                                  .arg(where)}));
+        QCOMPARE(messenger.messages().first().title, QStringLiteral("Copy to file"));
+        QCOMPARE(messenger.messages().last().title, QStringLiteral("Copy from file"));
+    }
+
+    // A chosen file that is no survey database, and a choice cancelled: the
+    // server keeps what it had and the operator is told why.
+    void aCopyFromAFileThatFailsSaysWhy() {
+        testing::TestServer server;
+        if (!server.available()) {
+            QSKIP(qPrintable(server.whyNot()));
+        }
+        const QString where = server.surveyDatabase();
+        addSurvey(where, QStringLiteral("010224-A"), 3);
+        Program program;
+        const QString notes = program.folder.filePath(QStringLiteral("notes.mdb"));
+        QFile file(notes);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+        file.close();
+        auto* dialog = qobject_cast<DBManagement*>(program.openManagement(where));
+        QVERIFY(dialog);
+        QStringList captions;
+        dialog->setFileChoosers(answering(QString(), captions), answering(QString(), captions));
+        press(dialog, "cmdCopyFromFile");
+        press(dialog, "cmdCopyToFile");
+        QVERIFY(program.messenger.messages().isEmpty());
+        QCOMPARE(captions.size(), 2);
+
+        dialog->setFileChoosers(
+            answering(program.folder.filePath(QStringLiteral("a/b.mdb")), captions),
+            answering(notes, captions));
+        press(dialog, "cmdCopyFromFile");
+        press(dialog, "cmdCopyToFile");
+        QCOMPARE(program.messenger.messages().size(), 2);
+        for (const Message& m : program.messenger.messages()) {
+            QCOMPARE(m.icon, MessageIcon::Critical);
+        }
+        QVERIFY2(program.messenger.texts().first().contains(QStringLiteral("notes.mdb")),
+                 qPrintable(program.messenger.texts().first()));
+        QCOMPARE(batchesIn(where), QStringList{"010224-A"});
+        QVERIFY(dialog->isVisible());
     }
 };
 

@@ -5,6 +5,7 @@
 #include "database_faults.h"
 #include "db_management.h"
 #include "main_window.h"
+#include "operator_steps.h"
 #include "texture.h"
 
 #include <QApplication>
@@ -18,46 +19,11 @@
 #include <functional>
 
 using namespace vimbel;
+using vimbel::testing::clickIn;
+using vimbel::testing::Operator;
+using vimbel::testing::Step;
 
 namespace {
-
-// What the operator does, one step per turn of the program's event loop, so
-// that every window change (and the deletion of the old main window) has
-// happened before the next click. A step returns false when it cannot find
-// its control; the run then stops with status 2. The operator plays them.
-using Step = std::function<bool()>;
-
-class Operator : public QObject {
-  public:
-    explicit Operator(QList<Step> steps) : steps_(std::move(steps)) {
-        QTimer::singleShot(0, this, &Operator::next);
-    }
-
-  private:
-    void next() {
-        if (next_ >= steps_.size()) {
-            return;
-        }
-        if (!steps_[next_++]()) {
-            QCoreApplication::exit(2);
-            return;
-        }
-        QTimer::singleShot(0, this, &Operator::next);
-    }
-
-    QList<Step> steps_;
-    qsizetype next_ = 0;
-};
-
-bool clickIn(const QWidget* window, const char* button) {
-    auto* target =
-        window != nullptr ? window->findChild<QPushButton*>(QString::fromLatin1(button)) : nullptr;
-    if (target == nullptr) {
-        return false;
-    }
-    QTest::mouseClick(target, Qt::LeftButton);
-    return true;
-}
 
 // Counts the requests to quit that reach the application: the program's own
 // end leaves its event loop directly, so any such request came from a window
