@@ -6,6 +6,7 @@
 #include "../ui/app_folder.h"
 #include "application.h"
 #include "breakdown.h"
+#include "cli_run.h"
 #include "commands.h"
 #include "database_faults.h"
 #include "download_format.h"
@@ -42,27 +43,10 @@ QString fixture(const char* name) {
     return QStringLiteral(VIMBEL_FIXTURES "/") + QString::fromLatin1(name);
 }
 
-struct Run {
-    int status = -1;
-    QByteArray out;
-    QString err;
-};
+using Run = vimbel::testing::CliRun;
 
-// outputFile: standard output goes to that file, as with "> file".
 Run cli(const QStringList& arguments, const QString& outputFile = {}) {
-    QProcess process;
-    if (!outputFile.isEmpty()) {
-        process.setStandardOutputFile(outputFile);
-    }
-    process.start(QStringLiteral(VIMBEL_CLI), arguments);
-    Run run;
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) {
-        return run;
-    }
-    run.status = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return vimbel::testing::runCli(arguments, outputFile);
 }
 
 // Comma-separated rows as a spreadsheet reads them: quoted fields, doubled

@@ -4,6 +4,7 @@
 // called bad: the line names what failed in the database.
 #include "../ui/app_folder.h"
 #include "bad_downloads.h"
+#include "cli_run.h"
 #include "database.h"
 #include "database_faults.h"
 
@@ -19,11 +20,7 @@ namespace {
 
 const QString kNoHeader = QStringLiteral("This data file has no survey header");
 
-struct Run {
-    int status = -1;
-    QByteArray out;
-    QString err;
-};
+using Run = vimbel::testing::CliRun;
 
 Run importFile(const QString& file, const QString& db, bool limit = true) {
     QStringList arguments = {"import",     file,          "--db",  db,       "--location",
@@ -34,14 +31,8 @@ Run importFile(const QString& file, const QString& db, bool limit = true) {
     }
     QProcess process;
     process.start(QStringLiteral(VIMBEL_CLI), arguments);
-    Run run;
-    if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit) {
-        return run;
-    }
-    run.status = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    // A file of gigabytes takes a while to be refused.
+    return vimbel::testing::finishCli(process, 300000);
 }
 
 QList<qint64> storedRows(const QString& path) {

@@ -2,6 +2,7 @@
 // pseudo-terminal pair while the test plays the sign on the other: the bytes
 // reach the file as they arrive, whatever ends the program.
 #include "../ui/app_folder.h"
+#include "cli_run.h"
 #include "pty_pair.h"
 
 #include <QFile>
@@ -24,23 +25,10 @@ QByteArray fileOf(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-struct Run {
-    int status = -1;
-    QString out;
-    QString err;
-};
+using Run = vimbel::testing::CliRun;
 
 Run runCli(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(VIMBEL_CLI), arguments);
-    Run run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-        return run;
-    }
-    run.status = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return vimbel::testing::runCli(arguments);
 }
 
 // The sign: paced pieces, as a sign at 9600 baud sends them.
@@ -102,8 +90,7 @@ class CliDownloadTest : public QObject {
                                    QStringList{QStringLiteral("B")});
         QCOMPARE(windows.status, 0);
         QCOMPARE(downloaded.out, windows.out);
-        QVERIFY2(downloaded.out.contains(QStringLiteral("records added")),
-                 qPrintable(downloaded.out));
+        QVERIFY2(downloaded.out.contains("records added"), downloaded.out.constData());
     }
 
     // Killed outright half-way, or stopped with Ctrl-C: every byte that came
@@ -171,7 +158,7 @@ class CliDownloadTest : public QObject {
     void portsAreListed() {
         const Run run = runCli({QStringLiteral("ports")});
         QCOMPARE(run.status, 0);
-        QVERIFY(!run.out.isEmpty());
+        QVERIFY(!run.outText().isEmpty());
     }
 
   private:

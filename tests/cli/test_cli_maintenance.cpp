@@ -3,6 +3,7 @@
 // private mount namespace, that must leave the database and the old backup
 // as they were and be told as what it is.
 #include "../ui/app_folder.h"
+#include "cli_run.h"
 #include "damaged_database.h"
 #include "database.h"
 #include "db_maintenance.h"
@@ -19,23 +20,10 @@ using testing::bytesOf;
 
 namespace {
 
-struct Run {
-    int status = -1;
-    QString out;
-    QString err;
-};
+using Run = vimbel::testing::CliRun;
 
 Run cli(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(VIMBEL_CLI), arguments);
-    Run run;
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) {
-        return run;
-    }
-    run.status = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return vimbel::testing::runCli(arguments);
 }
 
 // Thirteen surveys of 530 vehicles each, backed up, and one more since.
@@ -120,7 +108,7 @@ class CliMaintenanceTest : public QObject {
         const Run run = cli(arguments);
         QCOMPARE(run.status, status);
         if (status == 0) {
-            QVERIFY2(run.out.contains(said), qPrintable(run.out));
+            QVERIFY2(run.outText().contains(said), qPrintable(run.outText()));
             QVERIFY(run.err.isEmpty());
         } else {
             QVERIFY2(run.err.contains(said), qPrintable(run.err));
@@ -146,11 +134,11 @@ class CliMaintenanceTest : public QObject {
         QFETCH(QString, command);
         const Run help = cli({command, "--help"});
         QCOMPARE(help.status, 0);
-        QVERIFY2(
-            help.out.startsWith(QStringLiteral("Usage: vimbel-cli %1 [--db PATH]").arg(command)),
-            qPrintable(help.out));
-        QVERIFY(help.out.contains(QStringLiteral(".bak")));
-        QVERIFY(cli({"--help"}).out.contains(QStringLiteral("\n  %1 ").arg(command)));
+        QVERIFY2(help.outText().startsWith(
+                     QStringLiteral("Usage: vimbel-cli %1 [--db PATH]").arg(command)),
+                 qPrintable(help.outText()));
+        QVERIFY(help.outText().contains(QStringLiteral(".bak")));
+        QVERIFY(cli({"--help"}).outText().contains(QStringLiteral("\n  %1 ").arg(command)));
     }
 
     // A disk with no room, or room for part of a copy: the command fails

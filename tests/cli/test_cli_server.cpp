@@ -4,6 +4,7 @@
 // mid-import, each desk's own traffic-flow table, and surveys copied between
 // a desk's file and the server.
 #include "breakdown.h"
+#include "cli_run.h"
 #include "download_format.h"
 #include "download_generator.h"
 #include "pg_engine.h"
@@ -24,11 +25,7 @@ using namespace vimbel::testing;
 
 namespace {
 
-struct Run {
-    int status = -1;
-    QString out;
-    QString err;
-};
+using Run = vimbel::testing::CliRun;
 
 QProcess* startCli(const QStringList& arguments, QObject* parent) {
     auto* process = new QProcess(parent);
@@ -37,25 +34,11 @@ QProcess* startCli(const QStringList& arguments, QObject* parent) {
 }
 
 Run finish(QProcess* process) {
-    Run run;
-    if (process->waitForFinished(120000) && process->exitStatus() == QProcess::NormalExit) {
-        run.status = process->exitCode();
-    }
-    run.out = QString::fromUtf8(process->readAllStandardOutput());
-    run.err = QString::fromUtf8(process->readAllStandardError());
-    return run;
+    return vimbel::testing::finishCli(*process);
 }
 
 Run cli(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(VIMBEL_CLI), arguments);
-    Run run;
-    if (process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit) {
-        run.status = process.exitCode();
-    }
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return vimbel::testing::runCli(arguments);
 }
 
 qint64 count(const QString& where, const QString& sql, const QString& batch = {}) {
@@ -194,7 +177,7 @@ class ServerDesksTest : public QObject {
         int added = 0;
         int refused = 0;
         for (const Run& run : runs) {
-            added += run.status == 0 && run.out.contains(QStringLiteral("records added"));
+            added += run.status == 0 && run.outText().contains(QStringLiteral("records added"));
             refused += run.status == 1 &&
                        run.err.contains(QStringLiteral("Duplicate Batch Number found. Select a "
                                                        "higher letter for the Batch Number and "
@@ -315,7 +298,8 @@ class ServerDesksTest : public QObject {
         Run run = cli({QStringLiteral("copy"), QStringLiteral("--from"), file,
                        QStringLiteral("--to"), where});
         QVERIFY2(run.status == 0, qPrintable(run.err));
-        QCOMPARE(run.out, QStringLiteral("2 survey(s) copied, %1 vehicle(s)\n").arg(2 * vehicles_));
+        QCOMPARE(run.outText(),
+                 QStringLiteral("2 survey(s) copied, %1 vehicle(s)\n").arg(2 * vehicles_));
 
         const QString back = dir_.filePath(QStringLiteral("back.mdb"));
         QFile::remove(back);
@@ -331,10 +315,10 @@ class ServerDesksTest : public QObject {
         run = cli({QStringLiteral("copy"), QStringLiteral("--from"), file, QStringLiteral("--to"),
                    where});
         QCOMPARE(run.status, 0);
-        QVERIFY2(run.out.startsWith(QStringLiteral("0 survey(s) copied, 0 vehicle(s)\n"
-                                                   "062103-A skipped: already in ")),
-                 qPrintable(run.out));
-        QVERIFY(run.out.contains(QStringLiteral("062103-B skipped")));
+        QVERIFY2(run.outText().startsWith(QStringLiteral("0 survey(s) copied, 0 vehicle(s)\n"
+                                                         "062103-A skipped: already in ")),
+                 qPrintable(run.outText()));
+        QVERIFY(run.outText().contains(QStringLiteral("062103-B skipped")));
         QCOMPARE(everyRow(where), rows);
     }
 

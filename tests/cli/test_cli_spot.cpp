@@ -2,6 +2,7 @@
 // by the real batch program, then "stats --json" and "compare --json" read
 // back as a script would, and a filter that leaves nothing refused.
 #include "../ui/app_folder.h"
+#include "cli_run.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,23 +12,10 @@
 
 namespace {
 
-struct Run {
-    int status = -1;
-    QByteArray out;
-    QString err;
-};
+using Run = vimbel::testing::CliRun;
 
 Run cli(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(VIMBEL_CLI), arguments);
-    Run run;
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) {
-        return run;
-    }
-    run.status = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return vimbel::testing::runCli(arguments);
 }
 
 QString pdfText(const QString& path) {

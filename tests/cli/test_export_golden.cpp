@@ -7,6 +7,7 @@
 // wrote when it built the whole table in memory. A faster writer must not
 // change a byte of what a spreadsheet or a script receives.
 #include "../ui/app_folder.h"
+#include "cli_run.h"
 #include "csv.h"
 #include "database.h"
 #include "stored_survey.h"
@@ -30,23 +31,10 @@ QByteArray golden(const QString& name) {
     return readAll(QStringLiteral(VIMBEL_FIXTURES "/golden/") + name);
 }
 
-struct Run {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Run = vimbel::testing::CliRun;
 
 Run cli(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(VIMBEL_CLI), arguments);
-    Run run;
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) {
-        return run;
-    }
-    run.status = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
+    return vimbel::testing::runCli(arguments);
 }
 
 // Rows no import writes but a database edited by hand, or by an older
@@ -110,7 +98,7 @@ class ExportGoldenTest : public QObject {
                 cli({"import", QStringLiteral(VIMBEL_FIXTURES "/") + file, "--db",
                      folder_.databasePath(), "--location", "Elm Street, north", "--direction",
                      "North", "--zone", "School", "--trailer", "B", "--limit", "035"});
-            QVERIFY2(run.status == 0, run.err.constData());
+            QVERIFY2(run.status == 0, qPrintable(run.err));
         }
         addOddVehicles(folder_.databasePath());
     }
@@ -134,7 +122,7 @@ class ExportGoldenTest : public QObject {
         QFETCH(QStringList, arguments);
         QFETCH(QString, file);
         const Run run = cli(arguments + QStringList{"--db", folder_.databasePath()});
-        QVERIFY2(run.status == 0, run.err.constData());
+        QVERIFY2(run.status == 0, qPrintable(run.err));
         const QByteArray expected = golden(file);
         QVERIFY(!expected.isEmpty());
         QCOMPARE(run.out, expected);
