@@ -7,6 +7,7 @@
 #include "graphs_tab.h"
 #include "main_window.h"
 #include "reports_tab.h"
+#include "site_inputs.h"
 #include "small_disk.h"
 #include "survey_import.h"
 
@@ -30,18 +31,8 @@ void importExample(const QString& databasePath) {
     QByteArray text = readAll(QStringLiteral(VIMBEL_FIXTURES "/survey_example.svy"));
     endMarkFilter(text);
     const SignHeader header = readSignHeader(text);
-    ImportInputs in;
-    in.batchNumber = batchNumber(header.batchDate(), QStringLiteral("A"));
-    in.locationCode = header.locationCode;
+    ImportInputs in = testing::siteInputs(header);
     in.location = QStringLiteral("Elm Street, north of Main");
-    in.batchDate = header.startDate();
-    in.startTime = header.startTime();
-    in.postedSpeed = header.postedSpeed;
-    in.cutoff = header.cutoff;
-    in.alarm = header.alarm;
-    in.radarMode = QStringLiteral("MPH");
-    in.direction = QStringLiteral("North");
-    in.zone = QStringLiteral("School");
     QCOMPARE(importWithStatistics(databasePath, in, text).outcome, ImportOutcome::Added);
 }
 

@@ -4,6 +4,7 @@
 #include "download_format.h"
 #include "download_generator.h"
 #include "schema.h"
+#include "site_inputs.h"
 #include "survey_import.h"
 
 #include <QFile>
@@ -16,20 +17,7 @@ using namespace vimbel;
 namespace {
 
 ImportInputs inputsFor(const QByteArray& download, const QString& letter) {
-    const SignHeader header = readSignHeader(download);
-    ImportInputs in;
-    in.batchNumber = batchNumber(header.batchDate(), letter);
-    in.locationCode = header.locationCode;
-    in.location = QStringLiteral("Elm Street by the school");
-    in.batchDate = header.startDate();
-    in.startTime = header.startTime();
-    in.postedSpeed = header.postedSpeed;
-    in.cutoff = header.cutoff;
-    in.alarm = header.alarm;
-    in.radarMode = QStringLiteral("KPH");
-    in.direction = QStringLiteral("North");
-    in.zone = QStringLiteral("School");
-    return in;
+    return testing::siteInputs(readSignHeader(download), letter, QStringLiteral("KPH"));
 }
 
 // Every row of the survey tables, in stored order, as text.

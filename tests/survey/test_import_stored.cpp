@@ -6,6 +6,7 @@
 // database already held under the survey's batch number.
 #include "download_format.h"
 #include "schema.h"
+#include "site_inputs.h"
 #include "survey_import.h"
 
 #include <QCryptographicHash>
@@ -34,20 +35,7 @@ QByteArray download(const QByteArray& records) {
 }
 
 ImportInputs inputsFor(const QByteArray& text, const QString& radarMode) {
-    const SignHeader header = readSignHeader(text);
-    ImportInputs in;
-    in.batchNumber = batchNumber(header.batchDate(), QStringLiteral("A"));
-    in.locationCode = header.locationCode;
-    in.location = QStringLiteral("Elm Street by the school");
-    in.batchDate = header.startDate();
-    in.startTime = header.startTime();
-    in.postedSpeed = header.postedSpeed;
-    in.cutoff = header.cutoff;
-    in.alarm = header.alarm;
-    in.radarMode = radarMode;
-    in.direction = QStringLiteral("North");
-    in.zone = QStringLiteral("School");
-    return in;
+    return testing::siteInputs(readSignHeader(text), QStringLiteral("A"), radarMode);
 }
 
 // Every Veh_Data row of the batch in stored order, each value with its
