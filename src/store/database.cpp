@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <utility>
 
 namespace vimbel {
@@ -261,38 +262,34 @@ QVariant Statement::value(int column) const {
 // --------------------------------------------------------------- BulkInsert
 
 BulkInsert::BulkInsert(Database& db, const QString& table, const QStringList& fields)
-    : engine_(db.engine().bulkInsert(table, fields)) {}
+    : engine_(db.engine().bulkInsert(table, fields)),
+      row_(std::size_t(fields.size())),
+      copies_(std::size_t(fields.size())) {}
 
 BulkInsert::~BulkInsert() = default;
 
 BulkInsert& BulkInsert::bind(int position, QByteArrayView utf8) {
-    engine_->bindText(position, utf8);
-    return *this;
-}
-
-BulkInsert& BulkInsert::bindInPlace(int position, QByteArrayView utf8) {
-    engine_->bindTextInPlace(position, utf8);
+    BulkValue& value = at(position);
+    QByteArray& copy = copies_[std::size_t(position - 1)];
+    // Resized in place, the buffer keeps its room from the rows before.
+    copy.resize(utf8.size());
+    if (!utf8.isEmpty()) {
+        std::memcpy(copy.data(), utf8.data(), std::size_t(utf8.size()));
+    }
+    value = {BulkValue::Kind::Text, 0, QByteArrayView(copy.constData(), copy.size())};
     return *this;
 }
 
 BulkInsert& BulkInsert::bind(int position, const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    engine_->bindText(position, bytes);
+    BulkValue& value = at(position);
+    QByteArray& copy = copies_[std::size_t(position - 1)];
+    copy = text.toUtf8();
+    value = {BulkValue::Kind::Text, 0, QByteArrayView(copy.constData(), copy.size())};
     return *this;
 }
 
-BulkInsert& BulkInsert::bind(int position, qint64 number) {
-    engine_->bindInteger(position, number);
-    return *this;
-}
-
-BulkInsert& BulkInsert::bindNull(int position) {
-    engine_->bindNull(position);
-    return *this;
-}
-
-void BulkInsert::add() {
-    engine_->addRow();
+void BulkInsert::outOfRange(int position) {
+    throw StoreError(QStringLiteral("The field position %1 is out of range").arg(position));
 }
 
 void BulkInsert::finish() {

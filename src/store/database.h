@@ -129,8 +129,10 @@ class Statement {
 // Adds many rows to one table at once: a prepared insert on a file, the
 // server's COPY on a server. Bind the fields of a row by 1-based position in
 // the order given, then add() it; finish() stores what was added (inside the
-// caller's transaction). Dropped unfinished, the rows are abandoned and the
-// transaction fails.
+// caller's transaction). A field left unbound in a row is stored empty (NULL).
+// Dropped unfinished, the rows are abandoned and the transaction fails.
+// The row is gathered here and handed to the engine whole, so that a
+// survey's million vehicles cost one engine call each, not one a field.
 class BulkInsert {
   public:
     BulkInsert(Database& db, const QString& table, const QStringList& fields);
@@ -139,19 +141,42 @@ class BulkInsert {
     ~BulkInsert();
 
     BulkInsert& bind(int position, QByteArrayView utf8);
-    // The same without a copy where the engine can do without one, for the
-    // loops that store a survey's vehicles: the bytes must stay as they are
-    // until the row is added.
-    BulkInsert& bindInPlace(int position, QByteArrayView utf8);
+    // The same without a copy, for the loops that store a survey's vehicles:
+    // the bytes must stay as they are until the row is added.
+    BulkInsert& bindInPlace(int position, QByteArrayView utf8) {
+        at(position) = {BulkValue::Kind::Text, 0, utf8};
+        return *this;
+    }
     BulkInsert& bind(int position, const QString& text);
-    BulkInsert& bind(int position, qint64 number);
+    BulkInsert& bind(int position, qint64 number) {
+        at(position) = {BulkValue::Kind::Integer, number, {}};
+        return *this;
+    }
     BulkInsert& bind(int position, int number) { return bind(position, qint64(number)); }
-    BulkInsert& bindNull(int position);
-    void add();
+    BulkInsert& bindNull(int position) {
+        at(position) = BulkValue{};
+        return *this;
+    }
+    void add() {
+        engine_->addRow(row_);
+        row_.assign(row_.size(), BulkValue{});
+    }
     void finish();
 
   private:
+    BulkValue& at(int position) {
+        if (position < 1 || position > int(row_.size())) {
+            outOfRange(position);
+        }
+        return row_[std::size_t(position - 1)];
+    }
+    [[noreturn]] static void outOfRange(int position);
+
     std::unique_ptr<BulkEngine> engine_;
+    std::vector<BulkValue> row_;
+    // The bytes of the values bound by copy, one buffer a field, reused row
+    // after row.
+    std::vector<QByteArray> copies_;
 };
 
 class Transaction {

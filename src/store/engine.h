@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <span>
 
 struct sqlite3;
 
@@ -38,18 +39,21 @@ class StatementEngine {
     virtual QVariant value(int column) const = 0;
 };
 
-// Rows added to one table in the engine's fastest way; the same binds as a
-// statement, one row at a time.
+// One value of a row handed to BulkEngine::addRow: nothing, a number, or
+// UTF-8 text that stays as it is until addRow returns.
+struct BulkValue {
+    enum class Kind : quint8 { Null, Integer, Text };
+    Kind kind = Kind::Null;
+    qint64 number = 0;
+    QByteArrayView text;
+};
+
+// Rows added to one table in the engine's fastest way, a whole row a call:
+// one value for each of the fields it was made for, in their order.
 class BulkEngine {
   public:
     virtual ~BulkEngine() = default;
-    virtual void bindText(int position, QByteArrayView utf8) = 0;
-    // The bytes stay as they are until addRow(): an engine that reads them
-    // no later need not copy them.
-    virtual void bindTextInPlace(int position, QByteArrayView utf8) { bindText(position, utf8); }
-    virtual void bindInteger(int position, qint64 number) = 0;
-    virtual void bindNull(int position) = 0;
-    virtual void addRow() = 0;
+    virtual void addRow(std::span<const BulkValue> row) = 0;
     virtual void finish() = 0;
 };
 

@@ -578,7 +578,7 @@ class PgStatement final : public StatementEngine {
 class PgBulk final : public BulkEngine {
   public:
     PgBulk(std::shared_ptr<Connection> c, const QString& table, const QStringList& fields)
-        : c_(std::move(c)), cells_(std::size_t(fields.size())), null_(cells_.size(), true) {
+        : c_(std::move(c)) {
         ensureUsable(*c_);
         checkNotCopying(*c_);
         QStringList names;
@@ -607,51 +607,24 @@ class PgBulk final : public BulkEngine {
         }
     }
 
-    void bindText(int position, QByteArrayView utf8) override {
-        std::string& cell = slot(position);
-        cell.clear();
-        for (const char ch : utf8) {
-            switch (ch) {
-                case '\\':
-                    cell += "\\\\";
-                    break;
-                case '\t':
-                    cell += "\\t";
-                    break;
-                case '\n':
-                    cell += "\\n";
-                    break;
-                case '\r':
-                    cell += "\\r";
-                    break;
-                default:
-                    cell += ch;
-            }
-        }
-        null_[std::size_t(position - 1)] = false;
-    }
-    void bindInteger(int position, qint64 number) override {
-        char digits[24];
-        const int n = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(number));
-        slot(position).assign(digits, std::size_t(n));
-        null_[std::size_t(position - 1)] = false;
-    }
-    void bindNull(int position) override {
-        slot(position).clear();
-        null_[std::size_t(position - 1)] = true;
-    }
-    void addRow() override {
-        for (std::size_t i = 0; i < cells_.size(); ++i) {
+    // Each row's text goes straight into the chunk sent to the server.
+    void addRow(std::span<const BulkValue> row) override {
+        for (std::size_t i = 0; i < row.size(); ++i) {
             if (i > 0) {
                 buffer_ += '\t';
             }
-            if (null_[i]) {
-                buffer_ += "\\N";
-            } else {
-                buffer_.append(cells_[i].data(), qsizetype(cells_[i].size()));
+            const BulkValue& v = row[i];
+            switch (v.kind) {
+                case BulkValue::Kind::Null:
+                    buffer_ += "\\N";
+                    break;
+                case BulkValue::Kind::Integer:
+                    buffer_ += QByteArray::number(v.number);
+                    break;
+                case BulkValue::Kind::Text:
+                    appendEscaped(v.text);
+                    break;
             }
-            cells_[i].clear();
-            null_[i] = true;
         }
         buffer_ += '\n';
         if (buffer_.size() >= kCopyChunk) {
@@ -679,11 +652,25 @@ class PgBulk final : public BulkEngine {
     }
 
   private:
-    std::string& slot(int position) {
-        if (position < 1 || position > int(cells_.size())) {
-            throw StoreError(QStringLiteral("column index out of range"));
+    void appendEscaped(QByteArrayView utf8) {
+        for (const char ch : utf8) {
+            switch (ch) {
+                case '\\':
+                    buffer_ += "\\\\";
+                    break;
+                case '\t':
+                    buffer_ += "\\t";
+                    break;
+                case '\n':
+                    buffer_ += "\\n";
+                    break;
+                case '\r':
+                    buffer_ += "\\r";
+                    break;
+                default:
+                    buffer_ += ch;
+            }
         }
-        return cells_[std::size_t(position - 1)];
     }
     void flush() {
         if (buffer_.isEmpty()) {
@@ -693,12 +680,10 @@ class PgBulk final : public BulkEngine {
             c_->copying = false;
             throw errorOf(*c_, nullptr);
         }
-        buffer_.clear();
+        buffer_.resize(0);  // keeps its room for the next chunk
     }
 
     std::shared_ptr<Connection> c_;
-    std::vector<std::string> cells_;
-    std::vector<bool> null_;
     QByteArray buffer_;
 };
 

@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <QUrl>
+#include <span>
 #include <utility>
 
 namespace vimbel {
@@ -71,11 +72,6 @@ class SqliteStatement final : public StatementEngine {
         check(sqlite3_bind_text(stmt_, position, utf8.data() != nullptr ? utf8.data() : "",
                                 int(utf8.size()), SQLITE_TRANSIENT));
     }
-    // Not copied: the caller keeps the bytes until the statement has run.
-    void bindTextInPlace(int position, QByteArrayView utf8) {
-        check(sqlite3_bind_text(stmt_, position, utf8.data() != nullptr ? utf8.data() : "",
-                                int(utf8.size()), SQLITE_STATIC));
-    }
     void bindInteger(int position, qint64 number) override {
         check(sqlite3_bind_int64(stmt_, position, number));
     }
@@ -83,6 +79,41 @@ class SqliteStatement final : public StatementEngine {
         check(sqlite3_bind_double(stmt_, position, number));
     }
     void bindNull(int position) override { check(sqlite3_bind_null(stmt_, position)); }
+
+    // Runs the statement once with the row's values in positions 1, 2...:
+    // the texts are not copied, as the caller keeps them until it returns.
+    // Every position is bound anew each row, so nothing needs clearing after.
+    void runWith(std::span<const BulkValue> row) {
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            const BulkValue& v = row[i];
+            const int position = int(i) + 1;
+            int rc = SQLITE_OK;
+            switch (v.kind) {
+                case BulkValue::Kind::Text:
+                    rc = sqlite3_bind_text(stmt_, position,
+                                           v.text.data() != nullptr ? v.text.data() : "",
+                                           int(v.text.size()), SQLITE_STATIC);
+                    break;
+                case BulkValue::Kind::Integer:
+                    rc = sqlite3_bind_int64(stmt_, position, v.number);
+                    break;
+                case BulkValue::Kind::Null:
+                    rc = sqlite3_bind_null(stmt_, position);
+                    break;
+            }
+            check(rc);
+        }
+        int rc = sqlite3_step(stmt_);
+        while (rc == SQLITE_ROW) {
+            rc = sqlite3_step(stmt_);
+        }
+        if (rc != SQLITE_DONE) {
+            const StoreError why = errorOf(db_, rc);
+            sqlite3_reset(stmt_);
+            throw why;
+        }
+        sqlite3_reset(stmt_);
+    }
 
     bool step() override {
         const int rc = sqlite3_step(stmt_);
@@ -148,20 +179,7 @@ class SqliteStatement final : public StatementEngine {
 class SqliteBulk final : public BulkEngine {
   public:
     SqliteBulk(sqlite3* db, const QString& sql) : insert_(db, sql) {}
-    void bindText(int position, QByteArrayView utf8) override { insert_.bindText(position, utf8); }
-    // The step in addRow() is the last read of the bytes; its reset lets go.
-    void bindTextInPlace(int position, QByteArrayView utf8) override {
-        insert_.bindTextInPlace(position, utf8);
-    }
-    void bindInteger(int position, qint64 number) override {
-        insert_.bindInteger(position, number);
-    }
-    void bindNull(int position) override { insert_.bindNull(position); }
-    void addRow() override {
-        while (insert_.step()) {
-        }
-        insert_.reset();
-    }
+    void addRow(std::span<const BulkValue> row) override { insert_.runWith(row); }
     void finish() override {}
 
   private:

@@ -70,18 +70,7 @@ QTime timeFromShown(QStringView shown) {
 }
 
 ClockAfterStart startPlusOffset(const QTime& start, qint64 offsetSeconds) {
-    qint64 days = (offsetSeconds / 3600) / 24;
-    qint64 hour = start.hour() + (offsetSeconds / 3600) % 24;
-    qint64 minute = start.minute() + (offsetSeconds / 60) % 60;
-    if (minute > 59) {
-        minute -= 60;
-        ++hour;
-    }
-    if (hour >= 24) {
-        hour -= 24;
-        ++days;
-    }
-    return {days, int(hour), int(minute)};
+    return startPlusOffset(start.hour(), start.minute(), offsetSeconds);
 }
 
 }  // namespace vimbel

@@ -49,5 +49,21 @@ struct ClockAfterStart {
     int minute = 0;
 };
 ClockAfterStart startPlusOffset(const QTime& start, qint64 offsetSeconds);
+// The same from the start's hour and minute, for the loops that run once a
+// vehicle.
+inline ClockAfterStart startPlusOffset(int startHour, int startMinute, qint64 offsetSeconds) {
+    qint64 days = (offsetSeconds / 3600) / 24;
+    qint64 hour = startHour + (offsetSeconds / 3600) % 24;
+    qint64 minute = startMinute + (offsetSeconds / 60) % 60;
+    if (minute > 59) {
+        minute -= 60;
+        ++hour;
+    }
+    if (hour >= 24) {
+        hour -= 24;
+        ++days;
+    }
+    return {days, int(hour), int(minute)};
+}
 
 }  // namespace vimbel

@@ -1,6 +1,8 @@
 #include "download_format.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace vimbel {
 
@@ -13,9 +15,6 @@ constexpr qsizetype kTailLength = 200;
 bool isDirection(char c) {
     return c == '?' || c == '-' || c == '+';
 }
-
-// Digits beyond this are of no use to an offset rule; they only overflow.
-constexpr qint64 kOffsetCeiling = qint64(1) << 50;
 
 // The characters at 1-based positions [position, position + width), or as
 // many of them as the text holds.
@@ -30,24 +29,32 @@ QString field(QByteArrayView text, qsizetype position, qsizetype width) {
 }  // namespace
 
 bool endMarkFilter(QByteArray& text) {
-    QByteArray filtered = text;
-    const qsizetype length = filtered.size();
+    const qsizetype length = text.size();
     const qsizetype tailStart = std::max<qsizetype>(0, length - kTailLength);
-    int count = filtered.indexOf('*', tailStart) >= 0 ? 2 : 0;
+    int count = text.indexOf('*', tailStart) >= 0 ? 2 : 0;
 
+    // The characters to mark are found first, reading only, so that a text
+    // that runs out is left as it was without a copy kept aside for it.
+    const char* c = text.constData();
+    std::array<qsizetype, 4> marks{};
+    int marked = 0;
     qsizetype p = length;  // 1-based position of the character last examined
     for (int step = 0; step < kTailLength && count < 4; ++step) {
         --p;
         if (p <= 0) {
             return false;
         }
-        char& c = filtered[p - 1];
-        if (isDirection(c)) {
-            c = '*';
+        if (isDirection(c[p - 1])) {
+            marks[std::size_t(marked++)] = p - 1;
             ++count;
         }
     }
-    text = std::move(filtered);
+    if (marked > 0) {
+        char* d = text.data();
+        for (int i = 0; i < marked; ++i) {
+            d[marks[std::size_t(i)]] = '*';
+        }
+    }
     return true;
 }
 
@@ -80,24 +87,49 @@ QString batchNumber(const QString& batchDate, const QString& trailerLetter) {
 }
 
 RecordReader::RecordReader(QByteArrayView download) {
-    text_ = download.toByteArray();
-    text_.replace("\r\n", "");
+    // The text without its CR LF pairs, taken from left to right (so "\r\r\n"
+    // leaves its first "\r"), copied a line at a time.
+    text_.resize(download.size());
+    char* out = text_.data();
+    qsizetype kept = 0;
+    const char* in = download.data();
+    const qsizetype size = download.size();
+    qsizetype from = 0;
+    while (from < size) {
+        const auto* cr =
+            static_cast<const char*>(std::memchr(in + from, '\r', size_t(size - from)));
+        const qsizetype stop = cr != nullptr ? cr - in : size;
+        std::memcpy(out + kept, in + from, size_t(stop - from));
+        kept += stop - from;
+        if (stop == size) {
+            break;
+        }
+        if (stop + 1 < size && in[stop + 1] == '\n') {
+            from = stop + 2;
+        } else {
+            out[kept++] = '\r';
+            from = stop + 1;
+        }
+    }
+    text_.truncate(kept);
 
+    // The records start five characters after the header mark; the header
+    // stays in the text, before where the reading starts.
     const qsizetype headerMark = text_.indexOf('*') + 1;  // 1-based, 0 when none
     const qsizetype start = headerMark + 5;
     if (text_.size() < start) {
         throw DownloadFormatError("the download ends inside its header");
     }
-    text_.remove(0, start);
+    pos_ = start;
 
     // From the end mark back to the third "+": that record is the last one kept.
-    const qsizetype endMark = text_.indexOf('*');
+    const qsizetype endMark = text_.indexOf('*', start);
     if (endMark < 0) {
         throw DownloadFormatError("the download has no end mark after its records");
     }
     qsizetype p = endMark;
     for (int plusSigns = 0; plusSigns < 3;) {
-        if (--p < 0) {
+        if (--p < start) {
             throw DownloadFormatError("the download has fewer than three approaching vehicles");
         }
         if (text_[p] == '+') {
@@ -110,13 +142,19 @@ RecordReader::RecordReader(QByteArrayView download) {
 std::optional<RawRecord> RecordReader::next(const OffsetRule& offsetRule) {
     RawRecord record;
     bool haveOffset = false;
+    const char* text = text_.constData();
+    const qsizetype size = text_.size();
     while (true) {
-        const qsizetype comma = text_.indexOf(',', pos_);
-        if (comma < 0) {
-            pos_ = text_.size();  // text after the last "," is not a record
+        // Pieces are a few characters long: a plain scan beats a call.
+        qsizetype comma = pos_;
+        while (comma < size && text[comma] != ',') {
+            ++comma;
+        }
+        if (comma == size) {
+            pos_ = size;  // text after the last "," is not a record
             return std::nullopt;
         }
-        const QByteArrayView piece = QByteArrayView(text_).sliced(pos_, comma - pos_);
+        const QByteArrayView piece(text + pos_, comma - pos_);
         pos_ = comma + 1;
         if (!haveOffset) {
             if (offsetRule && offsetRule(piece)) {
@@ -138,35 +176,18 @@ std::optional<RawRecord> RecordReader::next(const OffsetRule& offsetRule) {
 }
 
 std::optional<qint64> offsetDigits(QByteArrayView piece) {
-    std::optional<qint64> value;
-    for (const char c : piece) {
-        if (c == ' ' || c == '\t') {
-            continue;
-        }
-        if (c < '0' || c > '9') {
-            break;
-        }
-        value = std::min(value.value_or(0) * 10 + (c - '0'), kOffsetCeiling);
+    const qint64 value = offsetDigitsOrNone(piece);
+    if (value < 0) {
+        return std::nullopt;
     }
     return value;
 }
 
 RecordReader::OffsetRule SurveyOffsets::rule() const {
     return [this](QByteArrayView piece) {
-        const qint64 value = offsetDigits(piece).value_or(0);
+        const qint64 value = std::max<qint64>(offsetDigitsOrNone(piece), 0);
         return value > previous_ + kLargestOffsetStep || value < previous_;
     };
-}
-
-std::optional<qint64> SurveyOffsets::take(const RawRecord& record) {
-    if (!record.offsetReplaced) {
-        const std::optional<qint64> digits = offsetDigits(record.offset);
-        if (!digits) {
-            return std::nullopt;
-        }
-        previous_ = *digits;
-    }
-    return previous_;
 }
 
 }  // namespace vimbel

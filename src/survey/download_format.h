@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -90,6 +91,31 @@ class RecordReader {
     qsizetype pos_ = 0;
 };
 
+// The number formed by the piece's leading digits, blanks ignored; nothing
+// when the piece has no leading digit at all. Digits past any offset a sign
+// can hold saturate rather than overflow.
+std::optional<qint64> offsetDigits(QByteArrayView piece);
+
+// The same, -1 for nothing: a plain number for the loops that run once a
+// vehicle.
+inline qint64 offsetDigitsOrNone(QByteArrayView piece) {
+    // Digits beyond this are of no use to an offset rule; they only overflow.
+    constexpr qint64 kOffsetCeiling = qint64(1) << 50;
+    qint64 value = 0;
+    bool digits = false;
+    for (const char c : piece) {
+        if (c == ' ' || c == '\t') {
+            continue;
+        }
+        if (c < '0' || c > '9') {
+            break;
+        }
+        value = std::min(value * 10 + (c - '0'), kOffsetCeiling);
+        digits = true;
+    }
+    return digits ? value : -1;
+}
+
 // The import's offset rule, kept over the records of one download. An
 // offset is the number its piece's leading digits form, blanks ignored; one
 // that jumps back, or further ahead than a survey can (more than
@@ -105,17 +131,22 @@ class SurveyOffsets {
     // The record's offset, its own or the previous one where the rule replaced
     // it, which is the previous one from then on; nothing when the piece holds
     // no number.
-    std::optional<qint64> take(const RawRecord& record);
+    // Inline, so that the loop over a survey's records keeps it in registers.
+    std::optional<qint64> take(const RawRecord& record) {
+        if (!record.offsetReplaced) {
+            const qint64 digits = offsetDigitsOrNone(record.offset);
+            if (digits < 0) {
+                return std::nullopt;
+            }
+            previous_ = digits;
+        }
+        return previous_;
+    }
 
     qint64 previous() const { return previous_; }
 
   private:
     qint64 previous_ = 0;
 };
-
-// The number formed by the piece's leading digits, blanks ignored; nothing
-// when the piece has no leading digit at all. Digits past any offset a sign
-// can hold saturate rather than overflow.
-std::optional<qint64> offsetDigits(QByteArrayView piece);
 
 }  // namespace vimbel

@@ -22,15 +22,20 @@ bool isDigit(char c) {
 
 // A speed is digits, with blanks around or between them and nothing else.
 std::optional<int> speedValue(QByteArrayView piece) {
-    std::optional<int> value;
+    int value = 0;
+    bool digits = false;
     for (const char c : piece) {
         if (isBlank(c)) {
             continue;
         }
-        if (!isDigit(c) || value.value_or(0) > 100000) {
+        if (!isDigit(c) || value > 100000) {
             return std::nullopt;
         }
-        value = value.value_or(0) * 10 + (c - '0');
+        value = value * 10 + (c - '0');
+        digits = true;
+    }
+    if (!digits) {
+        return std::nullopt;
     }
     return value;
 }
@@ -121,7 +126,8 @@ std::optional<VehicleTally> addVehicles(Database& db, const ImportInputs& in,
     SurveyOffsets offsets;
     const RecordReader::OffsetRule offsetRule = offsets.rule();
 
-    QTime start;
+    int startHour = 0;
+    int startMinute = 0;
     QDate startDate;
     qint64 datedDay = -1;
     QByteArray dayText;
@@ -129,7 +135,9 @@ std::optional<VehicleTally> addVehicles(Database& db, const ImportInputs& in,
     qint64 count = 0;
     while (const std::optional<RawRecord> record = reader.next(offsetRule)) {
         if (count == 0) {
-            start = startClock(in.startTime);
+            const QTime start = startClock(in.startTime);
+            startHour = start.hour();
+            startMinute = start.minute();
             startDate = dateFromShown(in.batchDate);
             if (!startDate.isValid()) {
                 return std::nullopt;
@@ -145,7 +153,7 @@ std::optional<VehicleTally> addVehicles(Database& db, const ImportInputs& in,
         }
 
         // The stored time "HH:mm" is formed in place: this runs once a vehicle.
-        const ClockAfterStart seen = startPlusOffset(start, *offset);
+        const ClockAfterStart seen = startPlusOffset(startHour, startMinute, *offset);
         clock[0] = char('0' + seen.hour / 10);
         clock[1] = char('0' + seen.hour % 10);
         clock[3] = char('0' + seen.minute / 10);

@@ -336,6 +336,47 @@ class StoreTest : public QObject {
         QCOMPARE(tablesOf(db), kTables);
     }
 
+    // The bulk path gathers each row before the engine sees it: every text
+    // comes back as bound, copied or in place, a field left unbound in a row
+    // is empty even where the row before filled it, and a position past the
+    // fields is refused.
+    void bulkRowsKeepEachFieldAsBound_data() {
+        engineRows();
+    }
+    void bulkRowsKeepEachFieldAsBound() {
+        USE_ENGINE();
+        Database db = Database::open(path_);
+        const QString odd = QStringLiteral("a\tb\nc\\N d\r Côte");
+        {
+            Transaction t(db);
+            BulkInsert add(db, QStringLiteral("Veh_Data"),
+                           {QStringLiteral("Batch_Number"), QStringLiteral("Offset"),
+                            QStringLiteral("Veh_Direction")});
+            QByteArray inPlace = "+";
+            add.bind(1, odd).bind(2, 9007199254740993LL).bindInPlace(3, inPlace).add();
+            inPlace = "-";  // the row before is stored already
+            add.bind(1, QByteArrayView("062103-A")).bindInPlace(3, inPlace).add();
+            add.bindNull(1).bind(2, -1).bind(3, QString()).add();
+            QVERIFY_THROWS_EXCEPTION(StoreError, add.bind(4, 1));
+            QVERIFY_THROWS_EXCEPTION(StoreError, add.bindInPlace(0, inPlace));
+            add.finish();
+            t.commit();
+        }
+        Statement q(db, QStringLiteral("SELECT Batch_Number, Offset, Veh_Direction FROM Veh_Data "
+                                       "ORDER BY rowid"));
+        QStringList rows;
+        while (q.step()) {
+            QStringList fields;
+            for (int i = 0; i < 3; ++i) {
+                fields << (q.isNull(i) ? QStringLiteral("NULL") : q.text(i));
+            }
+            rows << fields.join(u'|');
+        }
+        QCOMPARE(rows,
+                 (QStringList{odd + QStringLiteral("|9007199254740993|+"),
+                              QStringLiteral("062103-A|NULL|-"), QStringLiteral("NULL|-1|")}));
+    }
+
     void batchNumbersCompareWithLetterCase_data() {
         engineRows();
     }

@@ -121,6 +121,9 @@ class DownloadFormatTest : public QObject {
         QTest::newRow("CR LF pairs removed, also inside a record")
             << download("\r\n5,+,03\r\n0,6,-,041,7,+,0\r\n12,8,+,013,9,+,014,*")
             << QList<QByteArray>{"5/+/030", "6/-/041", "7/+/012"};
+        QTest::newRow("a lone CR or LF stays, CR CR LF keeps its first CR")
+            << download("5,+,0\r\r\n30,6,-,04\n1,7\r,+,012,8,+,013,9,+,014,*")
+            << QList<QByteArray>{"5/+/0\r30", "6/-/04\n1", "7\r/+/012"};
         QTest::newRow("an empty piece leaves its field for the next piece")
             << download(",5,,+,030,6,-,,041,7,+,012,8,+,9,+,*")
             << QList<QByteArray>{"5/+/030", "6/-/041", "7/+/012"};
