@@ -7,8 +7,15 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTextStream>
+#include <stdexcept>
 
 namespace vimbel::bench {
+
+// A stage that cannot do its work: the benchmark says why and fails.
+class Failure : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
 
 inline qint64 peakMemoryKiB() {
     rusage usage{};

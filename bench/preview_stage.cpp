@@ -13,6 +13,7 @@
 #include "download_format.h"
 #include "messenger.h"
 #include "schema.h"
+#include "site_inputs.h"
 #include "stored_survey.h"
 #include "survey_import.h"
 #include "vs_print.h"
@@ -31,27 +32,6 @@ using namespace vimbel;
 
 namespace {
 
-class Failure : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
-
-ImportInputs inputsFor(const SignHeader& header) {
-    ImportInputs in;
-    in.batchNumber = batchNumber(header.batchDate(), QStringLiteral("A"));
-    in.locationCode = header.locationCode;
-    in.location = QStringLiteral("Elm Street by the school");
-    in.batchDate = header.startDate();
-    in.startTime = header.startTime();
-    in.postedSpeed = header.postedSpeed;
-    in.cutoff = header.cutoff;
-    in.alarm = header.alarm;
-    in.radarMode = QStringLiteral("MPH");
-    in.direction = QStringLiteral("North");
-    in.zone = QStringLiteral("School");
-    return in;
-}
-
 // The imported survey as tab 2 shows it once picked.
 class StoredSurvey : public CurrentSurvey {
   public:
@@ -66,19 +46,19 @@ ShownSurvey importInto(const QString& databasePath, const QString& file, qint64 
     createEmptyDatabase(databasePath);
     QByteArray download = bench::readDownload(file);
     endMarkFilter(download);
-    const ImportInputs in = inputsFor(readSignHeader(download));
+    const ImportInputs in = bench::siteInputs(readSignHeader(download));
     const ImportResult result = importWithStatistics(databasePath, in, download);
     if (result.outcome != ImportOutcome::Added) {
-        throw Failure(("the import failed: " + result.reason).toStdString());
+        throw bench::Failure(("the import failed: " + result.reason).toStdString());
     }
     if (expected >= 0 && result.vehicles != expected) {
-        throw Failure("imported " + std::to_string(result.vehicles) + " vehicles, expected " +
-                      std::to_string(expected));
+        throw bench::Failure("imported " + std::to_string(result.vehicles) +
+                             " vehicles, expected " + std::to_string(expected));
     }
     const std::optional<ShownSurvey> shown =
         readShownSurvey(Database::open(databasePath), in.batchNumber);
     if (!shown) {
-        throw Failure("the imported survey cannot be read back");
+        throw bench::Failure("the imported survey cannot be read back");
     }
     return *shown;
 }
@@ -126,7 +106,7 @@ void waitForPaint(const FirstPaint& paint) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
     if (paint.painted() < 0) {
-        throw Failure("the preview showed no page");
+        throw bench::Failure("the preview showed no page");
     }
 }
 
@@ -147,7 +127,7 @@ Timings bestFirstPage(const QString& file, qint64 expected, int runs) {
     print.setCurrentSurvey(&survey);
     auto* view = print.findChild<QGraphicsView*>();
     if (view == nullptr) {
-        throw Failure("the preview has no page view");
+        throw bench::Failure("the preview has no page view");
     }
     FirstPaint paint(view->viewport());
     QElapsedTimer activated;
@@ -172,7 +152,7 @@ Timings bestFirstPage(const QString& file, qint64 expected, int runs) {
     }
     best.pages = print.document().pageCount();
     if (!messenger.messages().isEmpty()) {
-        throw Failure("the preview said: " + messenger.lastText().toStdString());
+        throw bench::Failure("the preview said: " + messenger.lastText().toStdString());
     }
     return best;
 }

@@ -1,11 +1,12 @@
 // The finish panel as an operator fills it in for a download: the header's
-// own fields, and a site by the school on Elm Street, northbound.
+// own fields, and a site by the school on Elm Street, northbound. Shared by
+// the benchmarks and the tests that import generated downloads.
 #pragma once
 
 #include "download_format.h"
 #include "import.h"
 
-namespace vimbel::testing {
+namespace vimbel::bench {
 
 inline ImportInputs siteInputs(const SignHeader& header,
                                const QString& letter = QStringLiteral("A"),
@@ -25,4 +26,4 @@ inline ImportInputs siteInputs(const SignHeader& header,
     return in;
 }
 
-}  // namespace vimbel::testing
+}  // namespace vimbel::bench

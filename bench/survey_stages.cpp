@@ -30,6 +30,7 @@
 #include "page_renderer.h"
 #include "report_registry.h"
 #include "schema.h"
+#include "site_inputs.h"
 #include "speed_graph.h"
 #include "spot_speed.h"
 #include "stored_survey.h"
@@ -58,28 +59,6 @@ struct Options {
     int runs = 5;
     QString server;
 };
-
-class Failure : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
-
-// The operator's fields for a download, as the finish panel fills them.
-ImportInputs inputsFor(const SignHeader& header) {
-    ImportInputs in;
-    in.batchNumber = batchNumber(header.batchDate(), QStringLiteral("A"));
-    in.locationCode = header.locationCode;
-    in.location = QStringLiteral("Elm Street by the school");
-    in.batchDate = header.startDate();
-    in.startTime = header.startTime();
-    in.postedSpeed = header.postedSpeed;
-    in.cutoff = header.cutoff;
-    in.alarm = header.alarm;
-    in.radarMode = QStringLiteral("MPH");
-    in.direction = QStringLiteral("North");
-    in.zone = QStringLiteral("School");
-    return in;
-}
 
 // Fresh copies of the empty database, each under its own name: files, or
 // databases on the server.
@@ -118,7 +97,7 @@ class Workspace {
         }
         const QString path = dir_.filePath(QStringLiteral("survey%1.mdb").arg(copies_));
         if (!QFile::copy(empty_, path)) {
-            throw Failure("cannot copy the empty database");
+            throw bench::Failure("cannot copy the empty database");
         }
         return path;
     }
@@ -150,10 +129,10 @@ struct Imported {
 Imported importOnce(Workspace& space, const QString& file) {
     QByteArray download = bench::readDownload(file);
     endMarkFilter(download);
-    Imported done{space.freshCopy(), inputsFor(readSignHeader(download)), 0};
+    Imported done{space.freshCopy(), bench::siteInputs(readSignHeader(download)), 0};
     const ImportResult result = importWithStatistics(done.path, done.inputs, download);
     if (result.outcome != ImportOutcome::Added) {
-        throw Failure(
+        throw bench::Failure(
             ("the import failed: " + importMessage(result) + " " + result.reason).toStdString());
     }
     done.vehicles = result.vehicles;
@@ -162,8 +141,8 @@ Imported importOnce(Workspace& space, const QString& file) {
 
 void checkCount(qint64 got, qint64 expected) {
     if (expected >= 0 && got != expected) {
-        throw Failure("handled " + std::to_string(got) + " vehicles, expected " +
-                      std::to_string(expected));
+        throw bench::Failure("handled " + std::to_string(got) + " vehicles, expected " +
+                             std::to_string(expected));
     }
 }
 
@@ -180,10 +159,10 @@ void stageImport(const Options& o) {
         path = space.freshCopy();
         best = std::min(best < 0 ? 1e300 : best, bench::bestMilliseconds(1, [&] {
                             endMarkFilter(download);
-                            const ImportInputs in = inputsFor(readSignHeader(download));
+                            const ImportInputs in = bench::siteInputs(readSignHeader(download));
                             const ImportResult result = importWithStatistics(path, in, download);
                             if (result.outcome != ImportOutcome::Added) {
-                                throw Failure(result.reason.toStdString());
+                                throw bench::Failure(result.reason.toStdString());
                             }
                             vehicles = result.vehicles;
                         }));
@@ -218,7 +197,7 @@ std::vector<VehicleRow> storedRows(const QString& path) {
 
 void check(sqlite3* db, int rc) {
     if (rc != SQLITE_OK && rc != SQLITE_DONE) {
-        throw Failure(sqlite3_errmsg(db));
+        throw bench::Failure(sqlite3_errmsg(db));
     }
 }
 
@@ -252,7 +231,8 @@ void insertRows(const QString& path, const std::vector<VehicleRow>& rows) {
 
 void stageBaseline(const Options& o) {
     if (!o.server.isEmpty()) {
-        throw Failure("the baseline is plain SQLite; a server's is its own COPY (bench/run)");
+        throw bench::Failure(
+            "the baseline is plain SQLite; a server's is its own COPY (bench/run)");
     }
     Workspace space(o.server);
     const Imported survey = importOnce(space, o.file);
@@ -287,7 +267,7 @@ void onImported(const Options& o, const char* name, bool perVehicle,
 ShownSurvey shownSurvey(const Database& db, const Imported& survey) {
     const std::optional<ShownSurvey> shown = readShownSurvey(db, survey.inputs.batchNumber);
     if (!shown) {
-        throw Failure("the imported survey cannot be read back");
+        throw bench::Failure("the imported survey cannot be read back");
     }
     return *shown;
 }
@@ -324,7 +304,7 @@ void runStage(const Options& o) {
                        const std::vector<BreakdownRow> rows =
                            quarter ? buildQuarterHourTable(db, span) : buildHourTable(db, span);
                        if (rows.back().cHourTotal.toLongLong() != survey.vehicles) {
-                           throw Failure("the flow table lost vehicles");
+                           throw bench::Failure("the flow table lost vehicles");
                        }
                        return qint64(rows.size());
                    });
@@ -361,7 +341,7 @@ void runStage(const Options& o) {
                 }
                 // The picture a report page places: 6.8 by 4.3 inches.
                 if (!model || renderChartImage(*model, QSize(2040, 1290)).isNull()) {
-                    throw Failure("the chart was not painted");
+                    throw bench::Failure("the chart was not painted");
                 }
                 return survey.vehicles;
             });
@@ -370,7 +350,7 @@ void runStage(const Options& o) {
         const QString csv = out.filePath(QStringLiteral("vehicles.csv"));
         onImported(o, "survey CSV export", true, [&](Database& db, const Imported& survey) {
             if (!writeCsvFile(csv, vehicleRows(db, survey.inputs.batchNumber)).isEmpty()) {
-                throw Failure("the CSV was not written");
+                throw bench::Failure("the CSV was not written");
             }
             return survey.vehicles;
         });
@@ -385,7 +365,7 @@ void runStage(const Options& o) {
                                                         ReportKind::Report15min,
                                                         PrinterMode::Colour, QDate::currentDate());
             if (built != ReportBuild::Built || !renderToPdf(vp.document(), pdf)) {
-                throw Failure("the report was not written");
+                throw bench::Failure("the report was not written");
             }
             // Units are the table's rows: the bins and their subtotals.
             return qint64(readBreakdown(db).size());
@@ -396,7 +376,7 @@ void runStage(const Options& o) {
             return study.empty() ? 0 : study.all->count;
         });
     } else {
-        throw Failure("no such stage: " + s.toStdString());
+        throw bench::Failure("no such stage: " + s.toStdString());
     }
 }
 

@@ -31,7 +31,7 @@ void importExample(const QString& databasePath) {
     QByteArray text = readAll(QStringLiteral(VIMBEL_FIXTURES "/survey_example.svy"));
     endMarkFilter(text);
     const SignHeader header = readSignHeader(text);
-    ImportInputs in = testing::siteInputs(header);
+    ImportInputs in = bench::siteInputs(header);
     in.location = QStringLiteral("Elm Street, north of Main");
     QCOMPARE(importWithStatistics(databasePath, in, text).outcome, ImportOutcome::Added);
 }

@@ -17,7 +17,7 @@ using namespace vimbel;
 namespace {
 
 ImportInputs inputsFor(const QByteArray& download, const QString& letter) {
-    return testing::siteInputs(readSignHeader(download), letter, QStringLiteral("KPH"));
+    return bench::siteInputs(readSignHeader(download), letter, QStringLiteral("KPH"));
 }
 
 // Every row of the survey tables, in stored order, as text.

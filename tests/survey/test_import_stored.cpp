@@ -35,7 +35,7 @@ QByteArray download(const QByteArray& records) {
 }
 
 ImportInputs inputsFor(const QByteArray& text, const QString& radarMode) {
-    return testing::siteInputs(readSignHeader(text), QStringLiteral("A"), radarMode);
+    return bench::siteInputs(readSignHeader(text), QStringLiteral("A"), radarMode);
 }
 
 // Every Veh_Data row of the batch in stored order, each value with its

@@ -281,9 +281,7 @@ class MainWindowTest : public QObject {
         VimbelApplication app(folder.path(), messenger);
         const QList<Step> steps = {
             [&] {
-                app.mainWindow()
-                    ->findChild<QTabWidget*>(QStringLiteral("SSTab1"))
-                    ->setCurrentIndex(3);
+                app.mainWindow()->tabs()->setCurrentIndex(3);
                 return clickIn(app.mainWindow(), "About");
             },
             [&] { return clickIn(app.mainWindow(), "Command11"); },
