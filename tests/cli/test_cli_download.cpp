@@ -3,6 +3,7 @@
 // reach the file as they arrive, whatever ends the program.
 #include "../ui/app_folder.h"
 #include "cli_run.h"
+#include "file_bytes.h"
 #include "pty_pair.h"
 
 #include <QFile>
@@ -17,11 +18,6 @@ namespace {
 
 QByteArray fixture(const char* name) {
     QFile f(QStringLiteral(VIMBEL_FIXTURES "/") + QString::fromLatin1(name));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QByteArray fileOf(const QString& path) {
-    QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
@@ -67,7 +63,7 @@ class CliDownloadTest : public QObject {
         QVERIFY(cli.waitForFinished(30000));
         const QString err = QString::fromUtf8(cli.readAllStandardError());
         QCOMPARE(cli.exitCode(), 0);
-        QCOMPARE(fileOf(out_), survey);
+        QCOMPARE(vimbel::testing::bytesOf(out_), survey);
         QVERIFY2(err.contains(QStringLiteral("download complete: %1 bytes, 16 vehicle records")
                                   .arg(survey.size())),
                  qPrintable(err));
@@ -107,11 +103,11 @@ class CliDownloadTest : public QObject {
         const QByteArray survey = fixture("survey_small.svy");
         const QByteArray half = survey.first(survey.size() / 2);
         sendPaced(*sign_, half);
-        QTRY_COMPARE(fileOf(out_), half);
+        QTRY_COMPARE(vimbel::testing::bytesOf(out_), half);
         QCOMPARE(cli.state(), QProcess::Running);
         ::kill(pid_t(cli.processId()), signal);
         QVERIFY(cli.waitForFinished(10000));
-        QCOMPARE(fileOf(out_), half);
+        QCOMPARE(vimbel::testing::bytesOf(out_), half);
         if (signal == SIGINT) {
             QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
             QCOMPARE(cli.exitCode(), 2);
@@ -142,7 +138,7 @@ class CliDownloadTest : public QObject {
                                 pty_->portEnd(), QStringLiteral("--out"), out_});
         QCOMPARE(run.status, 1);
         QVERIFY2(run.err.contains(QStringLiteral("already exists")), qPrintable(run.err));
-        QCOMPARE(fileOf(out_), QByteArray("an earlier download"));
+        QCOMPARE(vimbel::testing::bytesOf(out_), QByteArray("an earlier download"));
     }
 
     void timeoutWithNothingLeavesNoFile() {

@@ -4,6 +4,7 @@
 #include "../ui/app_folder.h"
 #include "application.h"
 #include "download_format.h"
+#include "file_bytes.h"
 #include "graphs_tab.h"
 #include "main_window.h"
 #include "reports_tab.h"
@@ -21,14 +22,9 @@ using namespace vimbel;
 
 namespace {
 
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The example download stored as the import tab stores it.
 void importExample(const QString& databasePath) {
-    QByteArray text = readAll(QStringLiteral(VIMBEL_FIXTURES "/survey_example.svy"));
+    QByteArray text = testing::bytesOf(QStringLiteral(VIMBEL_FIXTURES "/survey_example.svy"));
     endMarkFilter(text);
     const SignHeader header = readSignHeader(text);
     ImportInputs in = bench::siteInputs(header);
@@ -66,7 +62,7 @@ class CsvExportTest : public QObject {
         answer_ = folder_->filePath("vehicles.csv");
         click("ExportSurveyCsv");
         QCOMPARE(suggested_, folder_->filePath("031403-A.csv"));
-        const QList<QByteArray> lines = readAll(answer_).split('\n');
+        const QList<QByteArray> lines = testing::bytesOf(answer_).split('\n');
         QCOMPARE(lines.size(), 12);  // the header, ten vehicles, nothing after the last CR LF
         QCOMPARE(lines[0], QByteArray("Offset,Veh_Direction,Speed,Time,Date\r"));
         QCOMPARE(lines[1], QByteArray("5,+,25,10:15 PM,03/14/03\r"));
@@ -78,7 +74,7 @@ class CsvExportTest : public QObject {
         answer_ = folder_->filePath("flow.csv");
         click("SaveTableCsv");
         QCOMPARE(suggested_, folder_->filePath("031403-A-flow.csv"));
-        const QList<QByteArray> lines = readAll(answer_).split('\n');
+        const QList<QByteArray> lines = testing::bytesOf(answer_).split('\n');
         QCOMPARE(lines.first(), QByteArray("Date,Time Span,Veh Count,Hour Total\r"));
         QCOMPARE(lines[1], QByteArray("03/14/03,22:00 - 23:00,3,\r"));
         QCOMPARE(lines[lines.size() - 2], QByteArray(",,,10\r"));
@@ -125,7 +121,7 @@ class CsvExportTest : public QObject {
         QVERIFY2(messenger_->lastText().contains(QDir::toNativeSeparators(answer_)) &&
                      messenger_->lastText().contains("No space left on device"),
                  qPrintable(messenger_->lastText()));
-        QCOMPARE(readAll(answer_), earlier);
+        QCOMPARE(testing::bytesOf(answer_), earlier);
     }
 
     void cancellingWritesNothing() {

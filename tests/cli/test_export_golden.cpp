@@ -10,6 +10,7 @@
 #include "cli_run.h"
 #include "csv.h"
 #include "database.h"
+#include "file_bytes.h"
 #include "stored_survey.h"
 
 #include <QFile>
@@ -22,13 +23,8 @@ namespace {
 
 const QString kBatch = QStringLiteral("062103-B");
 
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QByteArray golden(const QString& name) {
-    return readAll(QStringLiteral(VIMBEL_FIXTURES "/golden/") + name);
+    return testing::bytesOf(QStringLiteral(VIMBEL_FIXTURES "/golden/") + name);
 }
 
 using Run = vimbel::testing::CliRun;
@@ -133,7 +129,7 @@ class ExportGoldenTest : public QObject {
         const QString path = folder_.filePath(QStringLiteral("exported.csv"));
         const Database db = Database::open(folder_.databasePath());
         QCOMPARE(writeCsvFile(path, vehicleRows(db, kBatch)), QString());
-        QCOMPARE(readAll(path), golden(QStringLiteral("062103-B-vehicles.csv")));
+        QCOMPARE(testing::bytesOf(path), golden(QStringLiteral("062103-B-vehicles.csv")));
     }
 
   private:

@@ -1,5 +1,6 @@
 // The raw-file dialog driven by its controls: captions by mode, loading,
 // saving with its extension and replace rules, deleting with its question.
+#include "file_bytes.h"
 #include "load_data_file.h"
 #include "small_disk.h"
 
@@ -16,11 +17,6 @@
 using namespace vimbel;
 
 namespace {
-
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void write(const QString& path, const QByteArray& bytes) {
     QFile file(path);
@@ -129,7 +125,7 @@ class LoadDataFileTest : public QObject {
 
     void loadFillsTheDownloadAndHandsOverTheHeader() {
         Bench b;
-        const QByteArray raw = contents(VIMBEL_FIXTURES "/survey_small.svy");
+        const QByteArray raw = testing::bytesOf(VIMBEL_FIXTURES "/survey_small.svy");
         write(b.path("june3.svy"), raw);
         QSignalSpy loaded(&b.dialog, &LoadDataFile::downloadLoaded);
         b.dialog.openFor(LoadDataFile::Mode::Load);
@@ -214,7 +210,7 @@ class LoadDataFileTest : public QObject {
         b.messenger.answerNext(answer);
         b.saveAs(typed);
 
-        QCOMPARE(contents(b.path(saved)), expected);
+        QCOMPARE(testing::bytesOf(b.path(saved)), expected);
         QCOMPARE(QDir(b.folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{saved});
         QCOMPARE(b.fileName()->text(), saved);
         if (existing) {
@@ -275,7 +271,7 @@ class LoadDataFileTest : public QObject {
     void oddNamesAreListedLoadedAndDeleted() {
         QFETCH(QString, typed);
         QFETCH(QString, file);
-        const QByteArray raw = contents(VIMBEL_FIXTURES "/survey_small.svy");
+        const QByteArray raw = testing::bytesOf(VIMBEL_FIXTURES "/survey_small.svy");
         Bench b;
         write(b.path("other.svy"), "x");
         if (typed.isEmpty()) {
@@ -284,7 +280,7 @@ class LoadDataFileTest : public QObject {
             b.shared.receivedText = raw.chopped(2);
             b.saveAs(typed);
             QVERIFY(b.messenger.messages().isEmpty());
-            QCOMPARE(contents(b.path(file)), raw);
+            QCOMPARE(testing::bytesOf(b.path(file)), raw);
         }
         b.shared = SharedValues{};
 
@@ -317,7 +313,7 @@ class LoadDataFileTest : public QObject {
     // same marked text: the end is marked once, not at every load.
     void savingALoadedDownloadKeepsIt() {
         Bench b;
-        const QByteArray raw = contents(VIMBEL_FIXTURES "/survey_small.svy");
+        const QByteArray raw = testing::bytesOf(VIMBEL_FIXTURES "/survey_small.svy");
         write(b.path("june3.svy"), raw);
         QByteArray marked;
         for (const char* name : {"june3.svy", "june4.svy", "june5.svy"}) {
@@ -331,7 +327,7 @@ class LoadDataFileTest : public QObject {
             b.saveAs(QStringLiteral("june%1").arg(name[4] - '0' + 1));
         }
         for (const char* name : {"june4.svy", "june5.svy", "june6.svy"}) {
-            QCOMPARE(contents(b.path(QString::fromLatin1(name))), raw);
+            QCOMPARE(testing::bytesOf(b.path(QString::fromLatin1(name))), raw);
         }
         QVERIFY(b.messenger.messages().isEmpty());
     }
@@ -365,7 +361,7 @@ class LoadDataFileTest : public QObject {
         QVERIFY2(messenger.lastText().contains("new1.svy") &&
                      messenger.lastText().contains("No space left on device"),
                  qPrintable(messenger.lastText()));
-        QCOMPARE(contents(disk.filePath("new1.svy")), old);
+        QCOMPARE(testing::bytesOf(disk.filePath("new1.svy")), old);
         QVERIFY(dialog.isVisible());
         QVERIFY(!mainWindow.isEnabled());
     }
@@ -404,7 +400,7 @@ class LoadDataFileTest : public QObject {
         QTest::mouseClick(b.deleteFile(), Qt::LeftButton);
 
         QCOMPARE(QFileInfo(b.path(typed)).exists(), !deleted);
-        QCOMPARE(contents(b.path("vimbel.mdb")), kept);
+        QCOMPARE(testing::bytesOf(b.path("vimbel.mdb")), kept);
         QVERIFY(QFile::exists(b.path("june3.svy")));
         QCOMPARE(b.messenger.messages().size(), 1);
         if (deleted) {

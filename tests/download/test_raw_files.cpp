@@ -1,5 +1,6 @@
 // Raw downloads kept as ".svy" files: names, listing, load, save, delete, and
 // names that would reach outside the application's folder.
+#include "file_bytes.h"
 #include "raw_files.h"
 #include "small_disk.h"
 
@@ -16,11 +17,6 @@
 using namespace vimbel;
 
 namespace {
-
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void write(const QString& path, const QByteArray& bytes) {
     QFile file(path);
@@ -98,7 +94,7 @@ class RawFilesTest : public QObject {
         QCOMPARE(loadRawFile(folder, name).status == RawFileLoad::Status::Failed, refused);
         if (refused) {
             QCOMPARE(deleteRawFile(folder, name).has_value(), true);
-            QCOMPARE(contents(outer.filePath("june3.svy")), QByteArray("keep"));
+            QCOMPARE(testing::bytesOf(outer.filePath("june3.svy")), QByteArray("keep"));
             QVERIFY(!QFile::exists(folder + "/sub/june3.svy"));
         }
     }
@@ -117,7 +113,7 @@ class RawFilesTest : public QObject {
         QVERIFY(saveRawFile(folder, "out.svy", "overwritten"));
         QCOMPARE(loadRawFile(folder, "out.svy").status, RawFileLoad::Status::Failed);
         QVERIFY(deleteRawFile(folder, "out.svy"));
-        QCOMPARE(contents(outer.filePath("secret")), QByteArray("outside"));
+        QCOMPARE(testing::bytesOf(outer.filePath("secret")), QByteArray("outside"));
 
         QCOMPARE(loadRawFile(folder, "alias.svy").text, QByteArray("inside"));
     }
@@ -132,7 +128,7 @@ class RawFilesTest : public QObject {
         QCOMPARE(loaded.text, QByteArray("5,+,030,*\r\n"));
 
         QVERIFY(!saveRawFile(dir.path(), "june3.svy", loaded.text));
-        QCOMPARE(contents(dir.filePath("june3.svy")), QByteArray("5,+,030,*\r\n\r\n"));
+        QCOMPARE(testing::bytesOf(dir.filePath("june3.svy")), QByteArray("5,+,030,*\r\n\r\n"));
     }
 
     void loadTellsMissingFromUnreadable() {
@@ -160,7 +156,7 @@ class RawFilesTest : public QObject {
         QVERIFY(failed);
         QVERIFY2(failed->contains("new1.svy") && failed->contains("No space left on device"),
                  qPrintable(*failed));
-        QCOMPARE(contents(disk.filePath("new1.svy")), old);
+        QCOMPARE(testing::bytesOf(disk.filePath("new1.svy")), old);
         QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList({".filler", "new1.svy"}));
     }
@@ -205,11 +201,11 @@ class RawFilesTest : public QObject {
             const RawFileProblem failed = deleteRawFile(dir.path(), name);
             QVERIFY(failed && failed->contains(name));
             QVERIFY(QFileInfo(dir.filePath(name)).exists());
-            QCOMPARE(contents(dir.filePath(name)), kept);
-            QCOMPARE(contents(dir.filePath("vimbel.mdb")), kept);
+            QCOMPARE(testing::bytesOf(dir.filePath(name)), kept);
+            QCOMPARE(testing::bytesOf(dir.filePath("vimbel.mdb")), kept);
         } else {
             QCOMPARE(saveRawFile(dir.path(), name, "new"), std::nullopt);
-            QCOMPARE(contents(dir.filePath(name)), QByteArray("new\r\n"));
+            QCOMPARE(testing::bytesOf(dir.filePath(name)), QByteArray("new\r\n"));
             QCOMPARE(deleteRawFile(dir.path(), name), std::nullopt);
             QVERIFY(!QFileInfo(dir.filePath(name)).exists());
         }

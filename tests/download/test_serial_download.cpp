@@ -3,6 +3,7 @@
 // processing on a line the test controls exactly.
 #include "download_receiver.h"
 #include "download_recording.h"
+#include "file_bytes.h"
 #include "pty_pair.h"
 #include "serial_link.h"
 
@@ -46,11 +47,6 @@ class ScriptedLink : public SerialLink {
     bool open_ = false;
     int number_ = 1;
 };
-
-QByteArray fileOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QByteArray fixture(const char* name) {
     QFile file(QStringLiteral(VIMBEL_FIXTURES "/") + QString::fromLatin1(name));
@@ -331,11 +327,11 @@ class SerialDownloadTest : public QObject {
         QVERIFY(!recording.start(path));
         QVERIFY(!recording.append("+030"));
         recording.finish();
-        QCOMPARE(fileOf(path), QByteArray("+030"));
+        QCOMPARE(testing::bytesOf(path), QByteArray("+030"));
         const QStringList aside =
             QDir(folder.path()).entryList({QStringLiteral("download-in-progress-*.rcv")});
         QCOMPARE(aside.size(), 1);
-        QCOMPARE(fileOf(QDir(folder.path()).filePath(aside.front())),
+        QCOMPARE(testing::bytesOf(QDir(folder.path()).filePath(aside.front())),
                  QByteArray("+025,10:15,06/21/03 left by the last run"));
     }
 
@@ -368,7 +364,8 @@ class SerialDownloadTest : public QObject {
             QTRY_COMPARE(receiver.progress().bytes(), at + piece.size());
             QVERIFY(receiver.progress().records() >= lastRecords);
             lastRecords = receiver.progress().records();
-            QCOMPARE(fileOf(recoveryFilePath(folder.path())), survey.first(at + piece.size()));
+            QCOMPARE(testing::bytesOf(recoveryFilePath(folder.path())),
+                     survey.first(at + piece.size()));
             QTest::qWait(30);
         }
         QCOMPARE(receiver.progress().records(), qint64(16));

@@ -3,6 +3,7 @@
 #include "data_folder.h"
 #include "database.h"
 #include "db_maintenance.h"
+#include "file_bytes.h"
 #include "read_only_folder.h"
 #include "store_error.h"
 
@@ -17,11 +18,6 @@ using namespace vimbel;
 namespace {
 
 const QString kShipped = QStringLiteral(VIMBEL_APP_DIR "/vimbel.emp");
-
-QByteArray bytesOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QString radarModeOf(const QString& path) {
     Database db = Database::open(path);
@@ -83,8 +79,9 @@ class DataFolderTest : public QObject {
         QVERIFY(!first.portable);
         QVERIFY(first.madeNew);
         QCOMPARE(first.folder, QDir(p.user).absolutePath());
-        QCOMPARE(bytesOf(databasePathIn(p.user)), bytesOf(kShipped));
-        QCOMPARE(bytesOf(QDir(p.user).filePath(QStringLiteral("vimbel.emp"))), bytesOf(kShipped));
+        QCOMPARE(testing::bytesOf(databasePathIn(p.user)), testing::bytesOf(kShipped));
+        QCOMPARE(testing::bytesOf(QDir(p.user).filePath(QStringLiteral("vimbel.emp"))),
+                 testing::bytesOf(kShipped));
         QCOMPARE(radarModeOf(databasePathIn(p.user)), QStringLiteral("MPH"));
         QVERIFY(!QFileInfo::exists(databasePathIn(p.app)));
 
@@ -123,7 +120,7 @@ class DataFolderTest : public QObject {
         stale.write("an older empty database");
         stale.close();
         chooseDataFolder(p.places(p.app));
-        QCOMPARE(bytesOf(own), bytesOf(kShipped));
+        QCOMPARE(testing::bytesOf(own), testing::bytesOf(kShipped));
         Database db = Database::open(databasePathIn(p.user));
         QCOMPARE(storedBatchNumbers(db), QStringList{"062103-A"});
     }

@@ -2,6 +2,7 @@
 // or replaced file holds every byte, and a full disk leaves the old file as
 // it was, with nothing half-written beside it.
 #include "durable_file.h"
+#include "file_bytes.h"
 #include "small_disk.h"
 
 #include <QDir>
@@ -12,11 +13,6 @@
 using namespace vimbel;
 
 namespace {
-
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void write(const QString& path, const QByteArray& bytes) {
     QFile file(path);
@@ -60,7 +56,7 @@ class DurableFileTest : public QObject {
             write(path, old);
         }
         QCOMPARE(writeFileDurably(path, bytes), std::nullopt);
-        QCOMPARE(contents(path), bytes);
+        QCOMPARE(testing::bytesOf(path), bytes);
         QCOMPARE(filesIn(dir.path()), QStringList{"new1.svy"});
     }
 
@@ -71,7 +67,7 @@ class DurableFileTest : public QObject {
         const QString name = QString(251, u'j') + ".svy";
         write(dir.filePath(name), "old survey");
         QCOMPARE(writeFileDurably(dir.filePath(name), "new survey"), std::nullopt);
-        QCOMPARE(contents(dir.filePath(name)), QByteArray("new survey"));
+        QCOMPARE(testing::bytesOf(dir.filePath(name)), QByteArray("new survey"));
         QCOMPARE(filesIn(dir.path()), QStringList{name});
     }
 
@@ -81,7 +77,7 @@ class DurableFileTest : public QObject {
         write(dir.filePath("real.csv"), "old");
         QVERIFY(QFile::link(dir.filePath("real.csv"), dir.filePath("link.csv")));
         QCOMPARE(writeFileDurably(dir.filePath("link.csv"), "new"), std::nullopt);
-        QCOMPARE(contents(dir.filePath("real.csv")), QByteArray("new"));
+        QCOMPARE(testing::bytesOf(dir.filePath("real.csv")), QByteArray("new"));
         QVERIFY(QFileInfo(dir.filePath("link.csv")).isSymLink());
     }
 
@@ -111,9 +107,9 @@ class DurableFileTest : public QObject {
             QVERIFY(file.write(piece));
             whole += piece;
         }
-        QCOMPARE(contents(path), QByteArray("old"));
+        QCOMPARE(testing::bytesOf(path), QByteArray("old"));
         QCOMPARE(file.commit(), std::nullopt);
-        QCOMPARE(contents(path), whole);
+        QCOMPARE(testing::bytesOf(path), whole);
         QCOMPARE(filesIn(dir.path()), QStringList{"vehicles.csv"});
     }
 
@@ -128,7 +124,7 @@ class DurableFileTest : public QObject {
             QCOMPARE(file.open(), std::nullopt);
             QVERIFY(file.write(survey(400000)));
         }
-        QCOMPARE(contents(path), QByteArray("old"));
+        QCOMPARE(testing::bytesOf(path), QByteArray("old"));
         QCOMPARE(filesIn(dir.path()), QStringList{"vehicles.csv"});
     }
 
@@ -185,7 +181,7 @@ class DurableFileTest : public QObject {
         }
         QVERIFY(failed);
         QVERIFY2(failed->contains("No space left on device"), qPrintable(*failed));
-        QCOMPARE(contents(disk.filePath("new1.svy")), old);
+        QCOMPARE(testing::bytesOf(disk.filePath("new1.svy")), old);
         QCOMPARE(filesIn(disk.path()), QStringList({".filler", "new1.svy"}));
     }
 };

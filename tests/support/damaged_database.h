@@ -2,6 +2,8 @@
 // a file's bytes, and where a table's or an index's pages are in it.
 #pragma once
 
+#include "file_bytes.h"
+
 #include "database.h"
 
 #include <QByteArray>
@@ -9,17 +11,6 @@
 #include <QString>
 
 namespace vimbel::testing {
-
-inline QByteArray bytesOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-inline bool writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
-}
 
 // Where a table or index is in the file: its first page, or with child >= 0
 // that child of its first page (an interior page lists its children's page

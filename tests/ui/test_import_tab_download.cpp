@@ -8,6 +8,7 @@
 #include "database.h"
 #include "download_receiver.h"
 #include "download_recording.h"
+#include "file_bytes.h"
 #include "import_tab.h"
 #include "main_window.h"
 #include "pty_pair.h"
@@ -34,11 +35,6 @@ namespace {
 
 QByteArray fixture(const char* name) {
     QFile f(QStringLiteral(VIMBEL_FIXTURES "/") + QString::fromLatin1(name));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QByteArray fileBytes(const QString& path) {
-    QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
@@ -410,7 +406,7 @@ class ImportTabDownloadTest : public QObject {
         QStringList again;
         for (const QString& name : {QStringLiteral("once"), QStringLiteral("twice")}) {
             saveAs(name);
-            QCOMPARE(fileBytes(folder_->filePath(name + ".svy")), sent + "\r\n");
+            QCOMPARE(testing::bytesOf(folder_->filePath(name + ".svy")), sent + "\r\n");
             click("Command1");
             loadFile(name + ".svy");
             again << importAs(again.isEmpty() ? "B" : "C");
@@ -452,7 +448,7 @@ class ImportTabDownloadTest : public QObject {
                  (QStringList{"035", "7", "0", "7", "4", "2", "1"}));
 
         saveAs(QStringLiteral("june4"));
-        QCOMPARE(fileBytes(folder_->filePath(QStringLiteral("june4.svy"))), marked + "\r\n");
+        QCOMPARE(testing::bytesOf(folder_->filePath(QStringLiteral("june4.svy"))), marked + "\r\n");
         loadFile(QStringLiteral("june4.svy"));
         const QString again = importAs("B");
         QCOMPARE(messenger_->lastText(), QStringLiteral("7 records added"));
@@ -486,7 +482,7 @@ class ImportTabDownloadTest : public QObject {
         QTRY_VERIFY(label("DownloadState").startsWith(QStringLiteral("Download complete")));
         const QString kept = QStringLiteral("download-062103-1405-A.svy");
         QCOMPARE(tab_->keptDownload(), kept);
-        QCOMPARE(fileBytes(folder_->filePath(kept)), survey + "\r\n");
+        QCOMPARE(testing::bytesOf(folder_->filePath(kept)), survey + "\r\n");
 
         click("ProcessDownload");
         QVERIFY(messenger_->texts().isEmpty());
@@ -494,7 +490,8 @@ class ImportTabDownloadTest : public QObject {
         QVERIFY(!QFile::exists(recoveryFilePath(folder_->path())));
         // Saved under the operator's own name, the generated one goes.
         saveAs(QStringLiteral("elm-street"));
-        QCOMPARE(fileBytes(folder_->filePath(QStringLiteral("elm-street.svy"))), survey + "\r\n");
+        QCOMPARE(testing::bytesOf(folder_->filePath(QStringLiteral("elm-street.svy"))),
+                 survey + "\r\n");
         QVERIFY(!QFile::exists(folder_->filePath(kept)));
 
         app_.reset();
@@ -523,7 +520,7 @@ class ImportTabDownloadTest : public QObject {
         QCOMPARE(shownPanels(), (QStringList{"ProcessPanel", "BlockPanel"}));
         QVERIFY(tab_->serialLink().isOpen());
         // The recovery file holds what came while it comes.
-        QCOMPARE(fileBytes(recoveryFilePath(folder_->path())), app_->shared().downloadText);
+        QCOMPARE(testing::bytesOf(recoveryFilePath(folder_->path())), app_->shared().downloadText);
 
         click("ProcessDownload");
         QCOMPARE(messenger_->messages().size(), 2);
@@ -564,7 +561,7 @@ class ImportTabDownloadTest : public QObject {
                  qPrintable(offer.text));
         QCOMPARE(batch, QStringLiteral("062103-A"));
         QCOMPARE(app_->shared().receivedText, half);
-        QCOMPARE(fileBytes(folder_->filePath(QStringLiteral("download-062103-1405-A.svy"))),
+        QCOMPARE(testing::bytesOf(folder_->filePath(QStringLiteral("download-062103-1405-A.svy"))),
                  half + "\r\n");
         QVERIFY(!QFile::exists(recoveryFilePath(folder_->path())));
     }
