@@ -3,6 +3,7 @@
 // field setup buttons of tab 4 giving the main window back on "Close".
 #include "app_folder.h"
 #include "application.h"
+#include "compare_window.h"
 #include "download_format.h"
 #include "finish_panel.h"
 #include "import_tab.h"
@@ -113,6 +114,29 @@ class ReportPreviewTest : public QObject {
             messenger_->lastText().startsWith(QStringLiteral("No vehicle passes the filters.")));
         QCOMPARE(study->findChild<QTableWidget*>("StudyFigures")->rowCount(), 0);
         QCOMPARE(preview->document().pageCount(), previews);
+    }
+
+    // "Compare Surveys" on tab 2 lists the stored surveys; one picked alone
+    // is refused, two are laid out side by side, the second against the
+    // first.
+    void compareSurveysFromTab2() {
+        importSurvey();
+        importSurvey(QStringLiteral("B"));
+        main_->tabs()->setCurrentIndex(1);
+        QTest::mouseClick(find<QPushButton>("CompareSurveysButton"), Qt::LeftButton);
+        auto* window = main_->findChild<CompareWindow*>();
+        QVERIFY(window && window->isVisible());
+        auto* list = window->findChild<QListWidget*>(QStringLiteral("CompareList"));
+        QCOMPARE(list->count(), 2);
+        auto* compare = window->findChild<QPushButton*>(QStringLiteral("CompareShow"));
+        list->item(0)->setSelected(true);
+        QTest::mouseClick(compare, Qt::LeftButton);
+        QCOMPARE(messenger_->lastText(), QStringLiteral("Pick two or more surveys to compare."));
+        list->item(1)->setSelected(true);
+        QTest::mouseClick(compare, Qt::LeftButton);
+        QVERIFY(window->findChild<QTableWidget*>(QStringLiteral("CompareTable"))->rowCount() > 0);
+        QVERIFY(findTextContaining(window->document(), QStringLiteral("031403-A")));
+        QVERIFY(findTextContaining(window->document(), QStringLiteral("031403-B")));
     }
 
     void fieldSetupPreviewGivesTheMainWindowBack_data() {
@@ -232,7 +256,7 @@ class ReportPreviewTest : public QObject {
     }
 
     // Tab 1 as the operator uses it on a loaded download.
-    void importSurvey() {
+    void importSurvey(const QString& trailer = QStringLiteral("A")) {
         QFile file(QStringLiteral(VIMBEL_FIXTURES "/survey_example.svy"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QByteArray text = file.readAll();
@@ -244,6 +268,12 @@ class ReportPreviewTest : public QObject {
         QTest::keyClicks(find<QLineEdit>("Input_Location"), QStringLiteral("Elm Street"));
         find<QComboBox>("Input_Direction")->setCurrentText(QStringLiteral("South East"));
         QTest::keyClicks(find<QComboBox>("Input_Zone")->lineEdit(), QStringLiteral("Parks & Rec"));
+        // The operator steps the trailer letter on with the arrow key.
+        auto* letter = find<QComboBox>("Trailer_code");
+        while (letter->currentText() != trailer && letter->currentIndex() + 1 < letter->count()) {
+            QTest::keyClick(letter, Qt::Key_Down);
+        }
+        QCOMPARE(letter->currentText(), trailer);
         QTest::mouseClick(find<QPushButton>("Process"), Qt::LeftButton);
         QCOMPARE(messenger_->lastText(), QStringLiteral("10 records added"));
     }
