@@ -75,9 +75,6 @@ Span readSpan(const FlowSpan& span) {
     return {span.batchNumber, *startDate, *startTime, instant(*stopDate, *stopTime)};
 }
 
-// Bins counted between two reports of progress.
-constexpr qint64 kBinsPerReport = 64;
-
 // How many bins of the given minutes a table from the start's bin to the
 // stop holds, near enough for a progress bar.
 qint64 binsOf(const Span& span, int binMinutes) {
@@ -85,74 +82,45 @@ qint64 binsOf(const Span& span, int binMinutes) {
     return std::max<qint64>(1, (span.stop - first) / binMinutes + 1);
 }
 
-// Writes one table: counts each bin with the one prepared statement and
-// appends the rows in order.
-class TableWriter {
+// One row of a table as laid out before anything is counted: a bin from its
+// first to its last minute (both included), or the subtotal of the bins
+// since the last one, or the grand total that ends the table.
+struct PlannedRow {
+    enum class Kind : quint8 { Bin, Subtotal, GrandTotal };
+    Kind kind = Kind::Bin;
+    QDate date;
+    int first = 0;
+    int last = 0;
+    bool withDate = false;
+};
+
+class TablePlan {
   public:
-    TableWriter(Database& db, const QString& batch, const Progress& progress, qint64 bins)
-        : batch_(batch),
-          progress_(progress),
-          bins_(bins),
-          count_(db, QStringLiteral("SELECT count(*) AS TBlock FROM Veh_Data "
-                                    "WHERE Batch_Number = ?1 AND Date = ?2 "
-                                    "AND Time >= ?3 AND Time <= ?4")),
-          insert_(db, QStringLiteral("INSERT INTO Breakdown (cDate, cTime, cCount, cHourTotal) "
-                                     "VALUES (?1, ?2, ?3, ?4)")) {}
-
-    // Counts the vehicles of the bin from its first to its last minute, both
-    // included, and appends the bin row.
-    qint64 addBin(const QDate& date, int first, int last, bool withDate) {
-        if (++binsDone_ % kBinsPerReport == 0) {
-            progress_.report(std::min(binsDone_, bins_), bins_);
-        }
-        count_.bind(1, batch_).bind(2, storedDate(date));
-        count_.bind(3, clockText(first)).bind(4, clockText(last));
-        count_.step();
-        const qint64 vehicles = count_.integer(0);
-        count_.reset();
-        add({withDate ? shownDate(date) : QString(),
-             clockText(first) + QStringLiteral(" - ") + clockText(last + 1),
-             QString::number(vehicles), QString()});
-        return vehicles;
+    explicit TablePlan(qint64 bins) { rows_.reserve(std::size_t(bins + bins / 4 + 2)); }
+    void addBin(const QDate& date, int first, int last, bool withDate) {
+        rows_.push_back({PlannedRow::Kind::Bin, date, first, last, withDate});
     }
-    void addSubtotal(qint64 sum) { add({QString(), kSeparator, kDashes, QString::number(sum)}); }
-    void addGrandTotal(qint64 sum) { add({QString(), QString(), QString(), QString::number(sum)}); }
-
-    std::vector<BreakdownRow> rows() const { return rows_; }
+    void addSubtotal() { rows_.push_back({PlannedRow::Kind::Subtotal, {}, 0, 0, false}); }
+    void addGrandTotal() { rows_.push_back({PlannedRow::Kind::GrandTotal, {}, 0, 0, false}); }
+    const std::vector<PlannedRow>& rows() const { return rows_; }
 
   private:
-    void add(const BreakdownRow& row) {
-        insert_.bind(1, row.cDate).bind(2, row.cTime).bind(3, row.cCount).bind(4, row.cHourTotal);
-        insert_.run();
-        rows_.push_back(row);
-    }
-    QString batch_;
-    const Progress& progress_;
-    qint64 bins_;
-    qint64 binsDone_ = 0;
-    Statement count_;
-    Statement insert_;
-    std::vector<BreakdownRow> rows_;
+    std::vector<PlannedRow> rows_;
 };
 
 // 15-minute bins from the quarter holding the start; a subtotal closes each
 // hour. The table ends with the bin holding the stop, or the empty bin after
 // it when the stop falls on a bin's last minute.
-std::vector<BreakdownRow> writeQuarterHours(Database& db, const Span& span,
-                                            const Progress& progress) {
-    TableWriter writer(db, span.batch, progress, binsOf(span, 15));
+TablePlan planQuarterHours(const Span& span) {
+    TablePlan plan(binsOf(span, 15));
     QDate day = span.startDate;
     int start = span.startMinute - span.startMinute % 15;
     bool firstOfDay = true;
-    qint64 hourSum = 0;
-    qint64 grandTotal = 0;
     while (true) {
-        hourSum += writer.addBin(day, start, start + 14, firstOfDay);
+        plan.addBin(day, start, start + 14, firstOfDay);
         firstOfDay = false;
         if ((start + 14) % 60 == 59) {
-            writer.addSubtotal(hourSum);
-            grandTotal += hourSum;
-            hourSum = 0;
+            plan.addSubtotal();
         }
         start = (start + 15) % kMinutesPerDay;
         if (start == 0) {
@@ -163,28 +131,24 @@ std::vector<BreakdownRow> writeQuarterHours(Database& db, const Span& span,
             break;
         }
     }
-    writer.addSubtotal(hourSum);
-    writer.addGrandTotal(grandTotal + hourSum);
-    return writer.rows();
+    plan.addSubtotal();
+    plan.addGrandTotal();
+    return plan;
 }
 
 // Hour bins from the hour holding the start; a subtotal closes each day. The
 // table ends with the hour holding the stop.
-std::vector<BreakdownRow> writeHours(Database& db, const Span& span, const Progress& progress) {
-    TableWriter writer(db, span.batch, progress, binsOf(span, 60));
+TablePlan planHours(const Span& span) {
+    TablePlan plan(binsOf(span, 60));
     QDate day = span.startDate;
     int start = span.startMinute - span.startMinute % 60;
     bool firstOfDay = true;
-    qint64 daySum = 0;
-    qint64 grandTotal = 0;
     while (true) {
-        daySum += writer.addBin(day, start, start + 59, firstOfDay);
+        plan.addBin(day, start, start + 59, firstOfDay);
         firstOfDay = false;
         start = (start + 60) % kMinutesPerDay;
         if (start == 0) {
-            writer.addSubtotal(daySum);
-            grandTotal += daySum;
-            daySum = 0;
+            plan.addSubtotal();
             day = day.addDays(1);
             firstOfDay = true;
         }
@@ -192,9 +156,68 @@ std::vector<BreakdownRow> writeHours(Database& db, const Span& span, const Progr
             break;
         }
     }
-    writer.addSubtotal(daySum);
-    writer.addGrandTotal(grandTotal + daySum);
-    return writer.rows();
+    plan.addSubtotal();
+    plan.addGrandTotal();
+    return plan;
+}
+
+// The vehicles of each bin of the plan, in order: one count of the stored
+// dates and times a bin, run on the database's fastest way for many counts.
+std::vector<qint64> countBins(const Database& db, const Span& span, const TablePlan& plan,
+                              const Progress& progress) {
+    const QByteArray batch = span.batch.toUtf8();
+    std::vector<CountValues> runs;
+    runs.reserve(plan.rows().size());
+    for (const PlannedRow& row : plan.rows()) {
+        if (row.kind == PlannedRow::Kind::Bin) {
+            runs.push_back({batch, storedDate(row.date).toUtf8(), clockText(row.first).toLatin1(),
+                            clockText(row.last).toLatin1()});
+        }
+    }
+    const qint64 bins = qint64(runs.size());
+    return db.countEach(QStringLiteral("SELECT count(*) AS TBlock FROM Veh_Data "
+                                       "WHERE Batch_Number = ?1 AND Date = ?2 "
+                                       "AND Time >= ?3 AND Time <= ?4"),
+                        runs, [&](qint64 done) { progress.report(std::min(done, bins), bins); });
+}
+
+// Appends the rows of the plan to Breakdown with their counts, the
+// subtotals and the grand total, and gives them.
+std::vector<BreakdownRow> writeTable(Database& db, const TablePlan& plan,
+                                     const std::vector<qint64>& counts) {
+    Statement insert(db, QStringLiteral("INSERT INTO Breakdown (cDate, cTime, cCount, cHourTotal) "
+                                        "VALUES (?1, ?2, ?3, ?4)"));
+    std::vector<BreakdownRow> rows;
+    rows.reserve(plan.rows().size());
+    std::size_t bin = 0;
+    qint64 sum = 0;
+    qint64 total = 0;
+    for (const PlannedRow& planned : plan.rows()) {
+        BreakdownRow row;
+        switch (planned.kind) {
+            case PlannedRow::Kind::Bin: {
+                const qint64 vehicles = counts[bin++];
+                sum += vehicles;
+                row = {
+                    planned.withDate ? shownDate(planned.date) : QString(),
+                    clockText(planned.first) + QStringLiteral(" - ") + clockText(planned.last + 1),
+                    QString::number(vehicles), QString()};
+                break;
+            }
+            case PlannedRow::Kind::Subtotal:
+                row = {QString(), kSeparator, kDashes, QString::number(sum)};
+                total += sum;
+                sum = 0;
+                break;
+            case PlannedRow::Kind::GrandTotal:
+                row = {QString(), QString(), QString(), QString::number(total + sum)};
+                break;
+        }
+        insert.bind(1, row.cDate).bind(2, row.cTime).bind(3, row.cCount).bind(4, row.cHourTotal);
+        insert.run();
+        rows.push_back(std::move(row));
+    }
+    return rows;
 }
 
 void emptyBreakdown(Database& db) {
@@ -211,14 +234,18 @@ void emptyAfterRollback(Database& db) {
     }
 }
 
-template <typename Write>
-std::vector<BreakdownRow> rebuild(Database& db, const FlowSpan& shown, Write write,
+template <typename Plan>
+std::vector<BreakdownRow> rebuild(Database& db, const FlowSpan& shown, Plan plan,
                                   const Progress& progress) {
     const Span span = readSpan(shown);
     try {
+        // Counted before the table is emptied, with no transaction open, so
+        // that the counts may be spread over reading handles of their own.
+        const TablePlan table = plan(span);
+        const std::vector<qint64> counts = countBins(db, span, table, progress);
         Transaction transaction(db);
         emptyBreakdown(db);
-        std::vector<BreakdownRow> rows = write(db, span, progress);
+        std::vector<BreakdownRow> rows = writeTable(db, table, counts);
         transaction.commit();
         return rows;
     } catch (const StoreError&) {
@@ -252,12 +279,12 @@ FlowSpan flowSpanOf(const ShownSurvey& survey) {
 
 std::vector<BreakdownRow> buildQuarterHourTable(Database& db, const FlowSpan& span,
                                                 const Progress& progress) {
-    return rebuild(db, span, writeQuarterHours, progress);
+    return rebuild(db, span, planQuarterHours, progress);
 }
 
 std::vector<BreakdownRow> buildHourTable(Database& db, const FlowSpan& span,
                                          const Progress& progress) {
-    return rebuild(db, span, writeHours, progress);
+    return rebuild(db, span, planHours, progress);
 }
 
 std::vector<BreakdownRow> readBreakdown(const Database& db) {

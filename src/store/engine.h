@@ -7,8 +7,10 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <span>
+#include <vector>
 
 struct sqlite3;
 
@@ -57,6 +59,11 @@ class BulkEngine {
     virtual void finish() = 0;
 };
 
+// The texts bound in positions 1, 2... for one run of a counting query.
+using CountValues = std::vector<QByteArray>;
+// Told how many runs are done so far; throws to stop them.
+using CountReport = std::function<void(qint64 done)>;
+
 class DatabaseEngine {
   public:
     virtual ~DatabaseEngine() = default;
@@ -73,6 +80,11 @@ class DatabaseEngine {
     virtual void begin() = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;
+    // Runs a query that gives one integer once for each set of values and
+    // gives the integers in the sets' order. Here, one run after another on
+    // this handle; an engine may spread them over handles of its own.
+    virtual std::vector<qint64> countEach(const QString& sql, std::span<const CountValues> runs,
+                                          const CountReport& report);
     // The file engine's own handle, for the file operations; null on a server.
     virtual sqlite3* sqliteHandle() const { return nullptr; }
 };
