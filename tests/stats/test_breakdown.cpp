@@ -4,6 +4,7 @@
 #include "stored_survey.h"
 #include "survey_import.h"
 
+#include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -213,6 +214,54 @@ class BreakdownTest : public QObject {
                               "|--------------------|----|1"}));
         QVERIFY(table.contains(QStringLiteral("|12:00 - 13:00|2|")));
         QCOMPARE(table.last(), QStringLiteral("|||4"));
+    }
+
+    // Five days of 15-minute bins, more than are counted one by one: each
+    // bin holds the vehicles stored in its minutes, whichever handle
+    // counted it, and the subtotals and the grand total add them up.
+    void aLongSurveyIsCountedBinForBin_data() {
+        QTest::addColumn<QString>("bins");
+        QTest::newRow("15") << "15";
+        QTest::newRow("hour") << "60";
+    }
+    void aLongSurveyIsCountedBinForBin() {
+        QFETCH(QString, bins);
+        const int width = bins.toInt();
+        const QDate first(2003, 6, 21);
+        QMap<std::pair<QDate, int>, qint64> expected;  // day and bin's first minute
+        {
+            Transaction t(db());
+            for (int v = 0; v < 6000; ++v) {
+                const QDate day = first.addDays(v % 5);
+                const int minute = (v * 7919) % 1440;
+                addVehicle(db(), day.toString(Qt::ISODate),
+                           QStringLiteral("%1:%2")
+                               .arg(minute / 60, 2, 10, QLatin1Char('0'))
+                               .arg(minute % 60, 2, 10, QLatin1Char('0')));
+                ++expected[{day, minute - minute % width}];
+            }
+            t.commit();
+        }
+        const FlowSpan span{kBatch, "06/21/03", "00:00", "06/25/03", "11:59 PM"};
+        QDate day;
+        qint64 total = 0;
+        int binRows = 0;
+        for (const BreakdownRow& row : build(db(), bins, span)) {
+            if (!row.cDate.isEmpty()) {
+                day = QDate::fromString(row.cDate, QStringLiteral("MM/dd/yy")).addYears(100);
+            }
+            if (row.cTime.contains(QStringLiteral(" - "))) {
+                const QTime from = QTime::fromString(row.cTime.left(5), QStringLiteral("HH:mm"));
+                const qint64 want = expected.value({day, from.hour() * 60 + from.minute()});
+                QVERIFY2(row.cCount == QString::number(want),
+                         qPrintable(row.cDate + ' ' + row.cTime + ' ' + row.cCount));
+                total += want;
+                ++binRows;
+            }
+        }
+        QCOMPARE(binRows, 5 * 1440 / width + (width == 15 ? 1 : 0));
+        QCOMPARE(total, qint64(6000));
+        QCOMPARE(lines(readBreakdown(db())).last(), QStringLiteral("|||6000"));
     }
 
     // Summary keeps two-digit years; whatever the survey's century, every
