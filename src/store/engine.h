@@ -3,6 +3,7 @@
 // BulkInsert are the facade; they hold one of these and call nothing else.
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
@@ -63,6 +64,10 @@ class BulkEngine {
 using CountValues = std::vector<QByteArray>;
 // Told how many runs are done so far; throws to stop them.
 using CountReport = std::function<void(qint64 done)>;
+
+// One run of a counting query: the values bound in positions 1, 2..., the
+// integer it gives (0 when it gives no row); the query is ready to run again.
+qint64 countOnce(StatementEngine& query, const CountValues& values);
 
 class DatabaseEngine {
   public:

@@ -218,7 +218,9 @@ class SpreadCount {
     static constexpr int kPagesKept = 32;
 
     SpreadCount(const OpenedAs& file, const QString& sql, std::span<const CountValues> runs)
-        : file_(file), sql_(sql.toUtf8()), runs_(runs), counts_(runs.size(), 0) {}
+        : file_(file), sql_(sql.toUtf8()), runs_(runs), counts_(runs.size(), 0) {
+        next_ = kRunsPerTake;  // the first take is the caller's
+    }
     SpreadCount(const SpreadCount&) = delete;
     SpreadCount& operator=(const SpreadCount&) = delete;
     ~SpreadCount() { stopAll(); }
@@ -243,21 +245,24 @@ class SpreadCount {
                 break;  // no more threads to be had: those there are count it all
             }
         }
+        Teller tell{report};
         try {
-            while (!stop_) {
-                const std::optional<std::pair<std::size_t, std::size_t>> take = nextTake();
-                if (!take) {
-                    break;
-                }
+            // The first take is this handle's own, so its watcher hears of
+            // the count at least once while it runs.
+            std::optional<std::pair<std::size_t, std::size_t>> take =
+                std::make_pair(std::size_t(0), std::min(runs_.size(), kRunsPerTake));
+            while (take && !stop_) {
                 for (std::size_t r = take->first; r < take->second; ++r) {
-                    counts_[r] = countOne(own, runs_[r]);
+                    counts_[r] = countOnce(own, runs_[r]);
                 }
                 done_ += qint64(take->second - take->first);
-                if (report) {
-                    report(done_.load());
-                }
+                tell.now(done_.load());
+                take = nextTake();
             }
-            waitForOthers(report);
+            waitForOthers(tell);
+            if (!failure_) {
+                tell.atEnd(done_.load());
+            }
         } catch (...) {
             stopAll();
             throw;
@@ -270,14 +275,33 @@ class SpreadCount {
     }
 
   private:
-    static qint64 countOne(StatementEngine& q, const CountValues& values) {
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            q.bindText(int(i) + 1, values[i]);
+    // The watcher hears of the runs done about every take, so that a long
+    // count moves its bar without telling it of every run, and at least
+    // every quarter second, so that its windows stay alive while the other
+    // handles work; and of the last run once all are done.
+    struct Teller {
+        const CountReport& report;
+        qint64 told = 0;
+        std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now();
+
+        void now(qint64 done) {
+            const auto since = std::chrono::steady_clock::now() - at;
+            if (report &&
+                (done - told >= qint64(kRunsPerTake) || since >= std::chrono::milliseconds(250))) {
+                tell(done);
+            }
         }
-        const qint64 count = q.step() ? q.integer(0) : 0;
-        q.reset();
-        return count;
-    }
+        void atEnd(qint64 done) {
+            if (report && done != told) {
+                tell(done);
+            }
+        }
+        void tell(qint64 done) {
+            told = done;
+            at = std::chrono::steady_clock::now();
+            report(done);
+        }
+    };
 
     // The first and end of the next runs to count, or nothing once all are
     // taken.
@@ -289,15 +313,13 @@ class SpreadCount {
         return std::make_pair(first, std::min(runs_.size(), first + kRunsPerTake));
     }
 
-    void waitForOthers(const CountReport& report) {
+    void waitForOthers(Teller& tell) {
         std::unique_lock<std::mutex> lock(mutex_);
         while (finished_ < int(threads_.size())) {
             wake_.wait_for(lock, std::chrono::milliseconds(50));
-            if (report) {
-                lock.unlock();
-                report(done_.load());
-                lock.lock();
-            }
+            lock.unlock();
+            tell.now(done_.load());
+            lock.lock();
         }
     }
 

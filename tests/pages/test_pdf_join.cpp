@@ -1,6 +1,7 @@
 // A long document's PDF, written a run of pages at a time and joined: every
 // page in order with its texts and pictures, and the joining refusing any
 // file not in the plain form, so that the document is written whole instead.
+#include "file_bytes.h"
 #include "page_builder.h"
 #include "page_renderer.h"
 #include "pdf_join.h"
@@ -139,16 +140,12 @@ class PdfJoinTest : public QObject {
         for (const int pages : {2, 3}) {
             const QString path = dir.filePath(QStringLiteral("part%1.pdf").arg(pages));
             QVERIFY(renderToPdf(markedPages(pages), path));
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            parts.push_back(file.readAll());
+            parts.push_back(testing::bytesOf(path));
         }
         const std::optional<QByteArray> pdf = joinPdfParts(parts);
         QVERIFY(pdf);
         const QString path = dir.filePath(QStringLiteral("joined.pdf"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(*pdf) == pdf->size());
-        file.close();
+        QVERIFY(testing::writeBytes(path, *pdf));
         QCOMPARE(pageCountOf(path), 5);
         const QStringList pages =
             toolOutput(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}).split(u'\f');
@@ -191,9 +188,7 @@ class PdfJoinTest : public QObject {
         }
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("joined.pdf"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(*pdf) == pdf->size());
-        file.close();
+        QVERIFY(testing::writeBytes(path, *pdf));
         QCOMPARE(pageCountOf(path), 2);
         const QString text =
             toolOutput(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}).simplified();

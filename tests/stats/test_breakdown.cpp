@@ -383,16 +383,17 @@ class BreakdownTest : public QObject {
         QVERIFY(readBreakdown(db()).empty());
     }
 
-    // Ten days of bins: the build tells its progress every few dozen bins;
-    // one not cancelled gives the very table built unwatched, one cancelled
-    // stops at once and leaves Breakdown empty, not the table before it.
+    // Ten days of bins: the build tells its progress every few dozen bins
+    // and at the end; one not cancelled gives the very table built
+    // unwatched, one cancelled stops at once and leaves Breakdown empty, not
+    // the table before it.
     void progressAndCancel_data() {
         QTest::addColumn<QString>("bins");
         QTest::addColumn<int>("cancelAtCall");  // 0: never
         QTest::newRow("15, watched") << "15" << 0;
         QTest::newRow("hour, watched") << "60" << 0;
-        QTest::newRow("15, cancelled") << "15" << 2;
-        QTest::newRow("hour, cancelled") << "60" << 2;
+        QTest::newRow("15, cancelled") << "15" << 1;
+        QTest::newRow("hour, cancelled") << "60" << 1;
     }
     void progressAndCancel() {
         QFETCH(QString, bins);
@@ -415,10 +416,12 @@ class BreakdownTest : public QObject {
         };
         if (cancelAtCall == 0) {
             QCOMPARE(lines(watched()), unwatched);
-            QVERIFY2(done.size() >= 3 && done.size() <= unwatched.size() / 32,
+            // Counted on several handles at once, the bins may all be done
+            // between two tellings; the last one tells the whole.
+            QVERIFY2(!done.isEmpty() && done.size() <= unwatched.size() / 32,
                      qPrintable(QString::number(done.size())));
             QVERIFY(std::is_sorted(done.begin(), done.end()));
-            QVERIFY(done.last() <= total && done.last() > total * 3 / 4);
+            QCOMPARE(done.last(), total);
             return;
         }
         QVERIFY_THROWS_EXCEPTION(Cancelled, watched());

@@ -969,11 +969,10 @@ class StoreTest : public QObject {
         struct Stopped {};
         int told = 0;
         QVERIFY_THROWS_EXCEPTION(Stopped, db.countEach(kCountNames, windows.runs, [&](qint64) {
-            if (++told == 2) {
-                throw Stopped();
-            }
+            ++told;
+            throw Stopped();
         }));
-        QCOMPARE(told, 2);
+        QCOMPARE(told, 1);
         QCOMPARE(db.countEach(kCountNames, windows.runs), windows.expected);
     }
 
