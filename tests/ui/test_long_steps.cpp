@@ -1,6 +1,7 @@
 // Long steps through the running program: an import's progress bar comes up
 // while the windows keep working, and its "Cancel" stores nothing; a long
-// report's bar cancels the pages, and the preview says so.
+// report's bar cancels the pages, and the preview says so; a long report
+// saved from the preview keeps every page.
 #include "app_folder.h"
 #include "application.h"
 #include "download_format.h"
@@ -14,10 +15,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -128,27 +132,9 @@ class LongStepsTest : public QObject {
         testing::AppFolder folder;
         RecordingMessenger messenger;
         VimbelApplication app(folder.path(), messenger);
-        ImportInputs in;
-        const SignHeader header = readSignHeader(month_);
-        in.batchNumber = batchNumber(header.batchDate(), QStringLiteral("A"));
-        in.batchDate = header.startDate();
-        in.startTime = header.startTime();
-        in.postedSpeed = header.postedSpeed;
-        in.location = in.direction = in.zone = QStringLiteral("Elm Street");
-        in.radarMode = QStringLiteral("MPH");
-        QCOMPARE(importWithStatistics(folder.databasePath(), in, month_).outcome,
-                 ImportOutcome::Added);
-        MainWindow* main = app.showMainWindow();
-        main->tabs()->setCurrentIndex(1);
-        QTest::mouseClick(main->findChild<QPushButton*>(QStringLiteral("SelectSurvey")),
-                          Qt::LeftButton);
-        auto* list = main->findChild<QListWidget*>(QStringLiteral("Batch_List"));
-        const auto items = list->findItems(in.batchNumber, Qt::MatchExactly);
-        QVERIFY(!items.isEmpty());
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          list->visualItemRect(items.first()).center());
-        main->findChild<QComboBox*>(QStringLiteral("Print_choice"))
-            ->setCurrentText(QStringLiteral("15 Minute Traffic Flow"));
+        MainWindow* main = nullptr;
+        chooseTheMonthsFlowReport(folder, app, main);
+        QVERIFY(main);
 
         // The table's bar is left to run; the pages' bar is cancelled.
         QStringList barsSeen;
@@ -184,7 +170,78 @@ class LongStepsTest : public QObject {
         QVERIFY(!QApplication::overrideCursor());
     }
 
+    // A month's 15-minute report, a hundred pages, saved from the preview
+    // of the running program: the file holds every page the preview shows,
+    // in order.
+    void aMonthsReportIsSavedWholeFromThePreview() {
+        testing::AppFolder folder;
+        RecordingMessenger messenger;
+        VimbelApplication app(folder.path(), messenger);
+        MainWindow* main = nullptr;
+        chooseTheMonthsFlowReport(folder, app, main);
+        QVERIFY(main);
+        QTimer::singleShot(0, this, [main] {
+            QTest::mouseClick(main->findChild<QPushButton*>(QStringLiteral("PrintReport")),
+                              Qt::LeftButton);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(app.preview() && app.preview()->isVisible() &&
+                                     app.preview()->document().pageCount() > 50 &&
+                                     !shownProgressBox(),
+                                 60000);
+        const int pages = app.preview()->document().pageCount();
+        const QString path = folder.path() + QStringLiteral("/month.pdf");
+        app.preview()->setNextPdfPath(path);
+        QTest::mouseClick(app.preview()->findChild<QPushButton*>(QStringLiteral("SavePdf")),
+                          Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path), 30000);
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {path});
+        QVERIFY(info.waitForFinished(30000));
+        QVERIFY2(QString::fromUtf8(info.readAllStandardOutput())
+                     .contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(pages))),
+                 qPrintable(QString::number(pages)));
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(30000));
+        const QStringList sheets = QString::fromUtf8(text.readAllStandardOutput()).split(u'\f');
+        QVERIFY(sheets.size() >= pages);
+        for (const int page : {1, pages / 2, pages}) {
+            QVERIFY2(sheets[page - 1].contains(
+                         QRegularExpression(QStringLiteral("\\bpage%1\\b").arg(page))),
+                     qPrintable(sheets[page - 1].right(200)));
+        }
+        QVERIFY(messenger.messages().isEmpty());
+    }
+
   private:
+    // Imports the month's survey, starts the program's main window on it,
+    // selects it on tab 2 and chooses its 15-minute report there.
+    void chooseTheMonthsFlowReport(const testing::AppFolder& folder, VimbelApplication& app,
+                                   MainWindow*& shown) {
+        ImportInputs in;
+        const SignHeader header = readSignHeader(month_);
+        in.batchNumber = batchNumber(header.batchDate(), QStringLiteral("A"));
+        in.batchDate = header.startDate();
+        in.startTime = header.startTime();
+        in.postedSpeed = header.postedSpeed;
+        in.location = in.direction = in.zone = QStringLiteral("Elm Street");
+        in.radarMode = QStringLiteral("MPH");
+        QCOMPARE(importWithStatistics(folder.databasePath(), in, month_).outcome,
+                 ImportOutcome::Added);
+        MainWindow* main = app.showMainWindow();
+        main->tabs()->setCurrentIndex(1);
+        QTest::mouseClick(main->findChild<QPushButton*>(QStringLiteral("SelectSurvey")),
+                          Qt::LeftButton);
+        auto* list = main->findChild<QListWidget*>(QStringLiteral("Batch_List"));
+        const auto items = list->findItems(in.batchNumber, Qt::MatchExactly);
+        QVERIFY(!items.isEmpty());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(items.first()).center());
+        main->findChild<QComboBox*>(QStringLiteral("Print_choice"))
+            ->setCurrentText(QStringLiteral("15 Minute Traffic Flow"));
+        shown = main;
+    }
+
     QByteArray download_;
     QByteArray month_;
     qint64 vehicles_ = 0;
