@@ -124,12 +124,21 @@ std::optional<qint64> numberAt(QByteArrayView text) {
     return ok && n >= 0 ? std::optional<qint64>(n) : std::nullopt;
 }
 
+// More objects than any file of ours holds: a table or a reference beyond
+// it is not of the plain form.
+constexpr qint64 kMostObjects = 10'000'000;
+
+// An object's number as written, or nothing for anything else.
+std::optional<int> objectNumber(QByteArrayView text) {
+    const std::optional<qint64> n = isNumber(text) ? numberAt(text) : std::nullopt;
+    return n && *n <= kMostObjects ? std::optional<int>(int(*n)) : std::nullopt;
+}
+
 // The object a dictionary's key refers to ("/Root 2 0 R"), from its tokens.
 std::optional<int> referenceAfter(const std::vector<Token>& tokens, QByteArrayView key) {
     for (std::size_t i = 0; i + 3 < tokens.size(); ++i) {
-        if (tokens[i].text == key && isNumber(tokens[i + 1].text) && tokens[i + 2].text == "0" &&
-            tokens[i + 3].text == "R") {
-            return int(*numberAt(tokens[i + 1].text));
+        if (tokens[i].text == key && tokens[i + 2].text == "0" && tokens[i + 3].text == "R") {
+            return objectNumber(tokens[i + 1].text);
         }
     }
     return std::nullopt;
@@ -182,7 +191,7 @@ std::optional<PdfPart> readPart(QByteArrayView pdf) {
         return std::nullopt;
     }
     const std::optional<qint64> size = numberAt(table.next().text);
-    if (!size || *size < 1 || *size > 10'000'000) {
+    if (!size || *size < 1 || *size > kMostObjects) {
         return std::nullopt;
     }
     std::vector<std::pair<qint64, int>> starts;  // offset, number
@@ -257,11 +266,12 @@ std::optional<PdfPart> readPart(QByteArrayView pdf) {
             continue;
         }
         for (std::size_t k = i + 2; k < treeTokens.size() && treeTokens[k].text != "]"; k += 3) {
-            if (k + 2 >= treeTokens.size() || !isNumber(treeTokens[k].text) ||
-                treeTokens[k + 1].text != "0" || treeTokens[k + 2].text != "R") {
+            const std::optional<int> page =
+                k + 2 < treeTokens.size() ? objectNumber(treeTokens[k].text) : std::nullopt;
+            if (!page || treeTokens[k + 1].text != "0" || treeTokens[k + 2].text != "R") {
                 return std::nullopt;
             }
-            part.pages.push_back(int(*numberAt(treeTokens[k].text)));
+            part.pages.push_back(*page);
         }
     }
     if (part.pages.empty()) {
@@ -278,7 +288,7 @@ std::optional<PdfPart> readPart(QByteArrayView pdf) {
 
 // The object's bytes under its new number, each reference it makes
 // renumbered; nothing when it refers to an object the renumbering does not
-// hold.
+// hold or leaves out.
 std::optional<QByteArray> renumbered(PdfObject object, int number,
                                      const std::map<int, int>& numbers) {
     const std::vector<Token> tokens = tokensOf(object);
@@ -289,7 +299,8 @@ std::optional<QByteArray> renumbered(PdfObject object, int number,
             tokens[i + 2].text != "R") {
             continue;
         }
-        const auto found = numbers.find(int(*numberAt(tokens[i].text)));
+        const std::optional<int> to = objectNumber(tokens[i].text);
+        const auto found = to ? numbers.find(*to) : numbers.end();
         if (tokens[i + 1].text != "0" || found == numbers.end() || found->second == 0) {
             return std::nullopt;
         }

@@ -174,6 +174,10 @@ class PdfJoinTest : public QObject {
         std::map<int, QByteArray> dangling = onePage("second page");
         dangling[6] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Widths 9 0 R >>";
         QTest::newRow("reference to an object it does not hold") << plainPdf(dangling) << false;
+        dangling[6] =
+            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica "
+            "/Widths 99999999999999999999 0 R >>";
+        QTest::newRow("reference past any number") << plainPdf(dangling) << false;
         QTest::newRow("cut short") << plain.left(plain.size() / 2) << false;
         QTest::newRow("not a PDF") << QByteArray("startxref\n0\n%%EOF\n") << false;
     }
