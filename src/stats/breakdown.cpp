@@ -162,7 +162,7 @@ TablePlan planHours(const Span& span) {
 }
 
 // The vehicles of each bin of the plan, in order: one count of the stored
-// dates and times a bin, run on the database's fastest way for many counts.
+// dates and times a bin, run in the database's fastest way for many counts.
 std::vector<qint64> countBins(const Database& db, const Span& span, const TablePlan& plan,
                               const Progress& progress) {
     const QByteArray batch = span.batch.toUtf8();
