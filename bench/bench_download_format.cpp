@@ -21,17 +21,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QByteArray download = bench::readDownload(args.takeFirst());
-    qint64 expected = -1;
-    int runs = 5;
-    while (args.size() >= 2) {
-        const QString name = args.takeFirst();
-        const QString value = args.takeFirst();
-        if (name == QLatin1String("--expect")) {
-            expected = value.toLongLong();
-        } else if (name == QLatin1String("--runs")) {
-            runs = std::max(1, value.toInt());
-        }
-    }
+    const bench::StageOptions options = bench::readStageOptions(args);
+    const qint64 expected = options.expected;
+    const int runs = options.runs;
     if (download.isEmpty()) {
         err << "bench_download_format: cannot read the download\n";
         return 1;

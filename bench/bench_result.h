@@ -6,7 +6,9 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStringList>
 #include <QTextStream>
+#include <algorithm>
 #include <stdexcept>
 
 namespace vimbel::bench {
@@ -43,6 +45,30 @@ double bestMilliseconds(int runs, Step step) {
 inline void printResult(const char* stage, qint64 records, double milliseconds) {
     QTextStream(stdout) << stage << '\t' << records << '\t' << QString::number(milliseconds, 'f', 2)
                         << '\t' << peakMemoryKiB() << '\n';
+}
+
+// What follows a stage's file on its command line: "--expect RECORDS",
+// "--runs N" and, for the survey stages, "--server ADDRESS", in any order.
+struct StageOptions {
+    qint64 expected = -1;  // records the download must hold; -1: any
+    int runs = 5;
+    QString server;
+};
+
+inline StageOptions readStageOptions(QStringList args) {
+    StageOptions o;
+    while (args.size() >= 2) {
+        const QString name = args.takeFirst();
+        const QString value = args.takeFirst();
+        if (name == QLatin1String("--expect")) {
+            o.expected = value.toLongLong();
+        } else if (name == QLatin1String("--runs")) {
+            o.runs = std::max(1, value.toInt());
+        } else if (name == QLatin1String("--server")) {
+            o.server = value;
+        }
+    }
+    return o;
 }
 
 inline QByteArray readDownload(const QString& path) {

@@ -171,17 +171,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QString file = args.takeFirst();
-    qint64 expected = -1;
-    int runs = 5;
-    while (args.size() >= 2) {
-        const QString name = args.takeFirst();
-        const QString value = args.takeFirst();
-        if (name == QLatin1String("--expect")) {
-            expected = value.toLongLong();
-        } else if (name == QLatin1String("--runs")) {
-            runs = std::max(1, value.toInt());
-        }
-    }
+    const bench::StageOptions options = bench::readStageOptions(args);
+    const qint64 expected = options.expected;
+    const int runs = options.runs;
     try {
         const Timings best = bestFirstPage(file, expected, runs);
         bench::printResult("preview first page", best.pages, best.firstPage);

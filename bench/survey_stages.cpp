@@ -52,12 +52,9 @@ using namespace vimbel;
 
 namespace {
 
-struct Options {
+struct Options : bench::StageOptions {
     QString stage;
     QString file;
-    qint64 expected = -1;
-    int runs = 5;
-    QString server;
 };
 
 // Fresh copies of the empty database, each under its own name: files, or
@@ -396,17 +393,7 @@ int main(int argc, char** argv) {
     Options o;
     o.stage = args.takeFirst();
     o.file = args.takeFirst();
-    while (args.size() >= 2) {
-        const QString name = args.takeFirst();
-        const QString value = args.takeFirst();
-        if (name == QLatin1String("--expect")) {
-            o.expected = value.toLongLong();
-        } else if (name == QLatin1String("--runs")) {
-            o.runs = std::max(1, value.toInt());
-        } else if (name == QLatin1String("--server")) {
-            o.server = value;
-        }
-    }
+    static_cast<bench::StageOptions&>(o) = bench::readStageOptions(args);
     try {
         runStage(o);
     } catch (const StoreError& e) {

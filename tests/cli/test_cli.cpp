@@ -163,16 +163,7 @@ void engineRows() {
 
 // The case's database on its engine: the file in the test's folder, or a new
 // database with the survey tables on the test server.
-#define USE_ENGINE()                                  \
-    do {                                              \
-        QFETCH(QString, engine);                      \
-        if (engine == QLatin1String("server")) {      \
-            if (!server_->available()) {              \
-                QSKIP(qPrintable(server_->whyNot())); \
-            }                                         \
-            database_ = server_->surveyDatabase();    \
-        }                                             \
-    } while (false)
+#define USE_ENGINE() VIMBEL_USE_ENGINE(server_, database_)
 
 class CliTest : public QObject {
     Q_OBJECT

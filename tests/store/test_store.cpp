@@ -105,16 +105,7 @@ class StoreTest : public QObject {
 
 // The test's database on its engine: the file made by init(), or a new
 // database on the test server.
-#define USE_ENGINE()                                  \
-    do {                                              \
-        QFETCH(QString, engine);                      \
-        if (engine == QLatin1String("server")) {      \
-            if (!server_->available()) {              \
-                QSKIP(qPrintable(server_->whyNot())); \
-            }                                         \
-            path_ = server_->surveyDatabase();        \
-        }                                             \
-    } while (false)
+#define USE_ENGINE() VIMBEL_USE_ENGINE(server_, path_)
 
   private slots:
     void initTestCase() {

@@ -136,3 +136,17 @@ class TestServer {
 };
 
 }  // namespace vimbel::testing
+
+// In a test with an "engine" column ("file" or "server"): on a server row,
+// points target at a new survey database on the server, or skips the row
+// when no server can run here; a file row keeps the test's own file.
+#define VIMBEL_USE_ENGINE(server, target)              \
+    do {                                               \
+        QFETCH(QString, engine);                       \
+        if (engine == QLatin1String("server")) {       \
+            if (!(server)->available()) {              \
+                QSKIP(qPrintable((server)->whyNot())); \
+            }                                          \
+            (target) = (server)->surveyDatabase();     \
+        }                                              \
+    } while (false)
