@@ -121,11 +121,11 @@ class CliDownloadTest : public QObject {
     void portThatIsNotThereNamesDeviceAndReason() {
         const Run run =
             runCli({QStringLiteral("download"), QStringLiteral("--port"),
-                    QStringLiteral("/dev/no-such-serial-port"), QStringLiteral("--out"), out_});
+                    QStringLiteral("/dev/no-such-serial-port-cli"), QStringLiteral("--out"), out_});
         QCOMPARE(run.status, 2);
-        QVERIFY2(
-            run.err.contains(QStringLiteral("/dev/no-such-serial-port: No such file or directory")),
-            qPrintable(run.err));
+        QVERIFY2(run.err.contains(
+                     QStringLiteral("/dev/no-such-serial-port-cli: No such file or directory")),
+                 qPrintable(run.err));
         QVERIFY(!QFile::exists(out_));
     }
 

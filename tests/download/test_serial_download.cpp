@@ -136,7 +136,7 @@ class SerialDownloadTest : public QObject {
     void portThatCannotOpenReportsFailure_data() {
         QTest::addColumn<QString>("device");
         QTest::addColumn<int>("portNumber");
-        QTest::newRow("no such device") << QStringLiteral("/dev/no-such-serial-port") << 1;
+        QTest::newRow("no such device") << QStringLiteral("/dev/no-such-serial-port-link") << 1;
         QTest::newRow("port without a device") << QStringLiteral("/dev/null") << 3;
     }
     void portThatCannotOpenReportsFailure() {
@@ -238,11 +238,11 @@ class SerialDownloadTest : public QObject {
     // system's reason, and reopening tries the same device again.
     void namedDeviceThatIsNotThereSaysWhy() {
         SerialPortLink link;
-        const PortOpen opened = link.openDevice(QStringLiteral("/dev/no-such-serial-port"));
+        const PortOpen opened = link.openDevice(QStringLiteral("/dev/no-such-serial-port-link"));
         QVERIFY(!opened.ok);
         QCOMPARE(opened.error,
-                 QStringLiteral("/dev/no-such-serial-port: No such file or directory"));
-        QCOMPARE(link.portName(), QStringLiteral("/dev/no-such-serial-port"));
+                 QStringLiteral("/dev/no-such-serial-port-link: No such file or directory"));
+        QCOMPARE(link.portName(), QStringLiteral("/dev/no-such-serial-port-link"));
         QCOMPARE(link.reopen().error, opened.error);
         QVERIFY(portLockedMessage(opened).startsWith(kPortLockedMessage));
         QVERIFY(portLockedMessage(opened).endsWith(opened.error));

@@ -60,7 +60,7 @@ class ImportTabDownloadTest : public QObject {
         QVERIFY(pty_->ready());
         PortMap ports;
         ports.setDevice(1, pty_->portEnd());
-        ports.setDevice(2, QStringLiteral("/dev/no-such-serial-port"));
+        ports.setDevice(2, QStringLiteral("/dev/no-such-serial-port-import-tab"));
         messenger_ = std::make_unique<RecordingMessenger>();
         app_ = std::make_unique<VimbelApplication>(folder_->path(), *messenger_, ports);
         main_ = app_->showMainWindow();
@@ -138,7 +138,8 @@ class ImportTabDownloadTest : public QObject {
             << QStringList{"ok", "noise", "process"} << QStringList{kCorruptDownloadMessage};
         // The message names the device and the system's reason.
         const QString locked = portLockedMessage(
-            {false, QStringLiteral("/dev/no-such-serial-port: No such file or directory")});
+            {false,
+             QStringLiteral("/dev/no-such-serial-port-import-tab: No such file or directory")});
         QTest::newRow("port that cannot open") << QStringList{"ok2"} << QStringList{locked};
         // The last port set is 2, so the reset's reopen fails too.
         QTest::newRow("reset reopens a port that cannot open")
