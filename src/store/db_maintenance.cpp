@@ -138,8 +138,53 @@ void verifyCopy(const QString& path, const QList<TableRows>& rows, const QString
     }
 }
 
+// A database file of no bytes is no survey database, nor damage to one.
+bool isEmptyFile(const QString& path) {
+    const QFileInfo info(path);
+    return info.isFile() && info.size() == 0;
+}
+
+MaintenanceRefused emptyRefusal(const QString& path) {
+    return MaintenanceRefused(
+        MaintenanceRefused::Reason::Damaged,
+        QStringLiteral("%1 is empty (0 bytes), not a survey database").arg(fileName(path)));
+}
+
+// The source copied beside the database and checked; its rows.
+QList<TableRows> checkedCopy(const QString& source, const QString& part) {
+    removeFile(part);
+    std::error_code error;
+    fs::copy_file(toPath(source), toPath(part), error);
+    if (error) {
+        throw StoreError(QStringLiteral("Cannot copy %1 to %2: %3")
+                             .arg(fileName(source), fileName(part), why(error)));
+    }
+    // The shipped empty copy may be read-only; the database must not be.
+    fs::permissions(toPath(part), fs::perms::owner_read | fs::perms::owner_write,
+                    fs::perm_options::add, error);
+    if (error) {
+        throw StoreError(
+            QStringLiteral("Cannot make %1 writable: %2").arg(fileName(part), why(error)));
+    }
+    // The copy in the same journal mode as the held database it goes into,
+    // so that no log or journal of another mode is left behind.
+    Database copy = openAsItIs(part, true);
+    copy.exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
+    const Inspection found = inspectDatabase(copy);
+    if (!found.sound()) {
+        throw MaintenanceRefused(
+            MaintenanceRefused::Reason::Damaged,
+            QStringLiteral("%1 is damaged (%2)").arg(fileName(source), listed(found.damage)));
+    }
+    return found.rows;
+}
+
 // Writes a checked copy of source into the held database; an unreadable or
-// missing database is replaced whole by the copy renamed over it.
+// missing database is replaced whole by the copy renamed over it. The
+// database is taken only while no other program has it open: the surveys
+// it holds are thrown away, so one an import is storing right now must not
+// be among them. Nothing is touched before it is taken, so a refusal
+// leaves another program's work as it was.
 void replaceDatabaseWith(const QString& database, const QString& source) {
     const QString name = fileName(database);
     const QString part = database + kPartSuffix;
@@ -147,39 +192,11 @@ void replaceDatabaseWith(const QString& database, const QString& source) {
         return QStringLiteral("%1 was not replaced by %2: %3. %1 is unchanged.")
             .arg(name, fileName(source), reason);
     };
+    std::optional<Database> held;
     try {
-        removeFile(part);
-        std::error_code error;
-        fs::copy_file(toPath(source), toPath(part), error);
-        if (error) {
-            throw StoreError(QStringLiteral("Cannot copy %1 to %2: %3")
-                                 .arg(fileName(source), fileName(part), why(error)));
-        }
-        // The shipped empty copy may be read-only; the database must not be.
-        fs::permissions(toPath(part), fs::perms::owner_read | fs::perms::owner_write,
-                        fs::perm_options::add, error);
-        if (error) {
-            throw StoreError(
-                QStringLiteral("Cannot make %1 writable: %2").arg(fileName(part), why(error)));
-        }
-        QList<TableRows> rows;
-        {
-            // The copy in the same journal mode as the held database it goes
-            // into, so that no log or journal of another mode is left behind.
-            Database copy = openAsItIs(part, true);
-            copy.exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
-            const Inspection found = inspectDatabase(copy);
-            if (!found.sound()) {
-                throw MaintenanceRefused(MaintenanceRefused::Reason::Damaged,
-                                         QStringLiteral("%1 is damaged (%2)")
-                                             .arg(fileName(source), listed(found.damage)));
-            }
-            rows = found.rows;
-        }
-        std::optional<Database> held;
         if (QFileInfo(database).isFile()) {
             try {
-                held.emplace(holdDatabase(database));
+                held.emplace(holdDatabase(database, OthersOpen::Refuse));
             } catch (const MaintenanceRefused& e) {
                 // A file that is not a database any more is in no one's use.
                 if (e.reason() != MaintenanceRefused::Reason::Damaged) {
@@ -187,6 +204,13 @@ void replaceDatabaseWith(const QString& database, const QString& source) {
                 }
             }
         }
+    } catch (const MaintenanceRefused& e) {
+        throw MaintenanceRefused(e.reason(), notReplaced(e.message()));
+    } catch (const StoreError& e) {
+        throw e.reworded(notReplaced(e.message()));
+    }
+    try {
+        const QList<TableRows> rows = checkedCopy(source, part);
         if (held) {
             {
                 Database copy = openAsItIs(part, true);
@@ -198,6 +222,7 @@ void replaceDatabaseWith(const QString& database, const QString& source) {
                                                 "of %2)")
                                      .arg(describeRows(now.rows), describeRows(rows)));
             }
+            // Held alone and out of write-ahead mode: no handle uses a log.
             removeStaleLogs(database);
             held.reset();
             removeQuietly(part);
@@ -208,11 +233,13 @@ void replaceDatabaseWith(const QString& database, const QString& source) {
         renameOver(part, database);
         syncFolderOf(database);
     } catch (const MaintenanceRefused& e) {
+        held.reset();
         removeQuietly(part);
         throw MaintenanceRefused(e.reason(), notReplaced(e.message()));
     } catch (const StoreError& e) {
+        held.reset();
         removeQuietly(part);
-        throw StoreError(notReplaced(e.message()));
+        throw e.reworded(notReplaced(e.message()));
     }
 }
 
@@ -251,11 +278,14 @@ MaintainedFiles filesBeside(const QString& databasePath) {
 }
 
 Inspection checkDatabase(const MaintainedFiles& files) {
-    Database db = openAsItIs(files.database);
+    if (isEmptyFile(files.database)) {
+        throw emptyRefusal(files.database);
+    }
+    Database db = openForReading(files.database);
     try {
         return inspectDatabase(db);
     } catch (const StoreError& e) {
-        throw StoreError(QStringLiteral("%1 could not be checked: %2")
+        throw e.reworded(QStringLiteral("%1 could not be checked: %2")
                              .arg(fileName(files.database), e.message()));
     }
 }
@@ -281,17 +311,26 @@ void backupDatabase(const MaintainedFiles& files, const Compactor& compact) {
         throw MaintenanceRefused(MaintenanceRefused::Reason::InUse,
                                  notMade(QStringLiteral("%1 would be its own backup").arg(name)));
     }
+    if (isEmptyFile(database)) {
+        throw MaintenanceRefused(MaintenanceRefused::Reason::Damaged,
+                                 notMade(emptyRefusal(database).message()));
+    }
+    // Taken before any work file is touched: while it is held no other
+    // maintenance runs on it, so the work files beside it are no one
+    // else's, and a refusal leaves another backup's work alone. Whatever
+    // another program stores before the hold is taken is in the backup.
     std::optional<Database> held;
+    try {
+        held.emplace(holdDatabase(database));
+    } catch (const MaintenanceRefused& e) {
+        const QString advice =
+            e.reason() == MaintenanceRefused::Reason::Damaged ? kRepairFirst : QString();
+        throw MaintenanceRefused(e.reason(), notMade(e.message() + advice));
+    } catch (const StoreError& e) {
+        throw e.reworded(notMade(e.message()));
+    }
     QList<TableRows> rows;
     try {
-        try {
-            held.emplace(holdDatabase(database));
-        } catch (const MaintenanceRefused& e) {
-            if (e.reason() != MaintenanceRefused::Reason::Damaged) {
-                throw;
-            }
-            throw MaintenanceRefused(e.reason(), e.message() + kRepairFirst);
-        }
         const Inspection found = inspectDatabase(*held);
         if (!found.sound()) {
             throw MaintenanceRefused(
@@ -299,6 +338,7 @@ void backupDatabase(const MaintainedFiles& files, const Compactor& compact) {
                 QStringLiteral("%1 is damaged: %2").arg(name, listed(found.damage)) + kRepairFirst);
         }
         rows = found.rows;
+        // Held alone and out of write-ahead mode: no handle uses a log.
         removeStaleLogs(database);
         // The compacted copy is made and checked first, so that a failure
         // to make it leaves the old backup in place.
@@ -342,7 +382,7 @@ void backupDatabase(const MaintainedFiles& files, const Compactor& compact) {
         held.reset();
         removeQuietly(part);
         removeQuietly(backupPart);
-        throw StoreError(notMade(e.message()));
+        throw e.reworded(notMade(e.message()));
     }
     // The backup is made; the compacted copy goes into the database in one
     // transaction that the engine undoes if it is cut short.
@@ -399,13 +439,20 @@ void replaceWithEmpty(const QString& folder) {
     replaceWithEmpty(filesInFolder(folder));
 }
 
-RepairOutcome repair(const MaintainedFiles& files) {
+RepairOutcome repair(const MaintainedFiles& files, const AfterRebuild& afterRebuild) {
     const QString name = fileName(files.database);
     if (!QFileInfo(files.database).isFile()) {
         throw StoreError(QStringLiteral("The database %1 does not exist.").arg(name));
     }
+    if (isEmptyFile(files.database)) {
+        throw MaintenanceRefused(
+            MaintenanceRefused::Reason::Damaged,
+            QStringLiteral("%1; there is nothing in it to repair. \"Restore Backup Database\" "
+                           "brings back the last backup.")
+                .arg(emptyRefusal(files.database).message()));
+    }
     try {
-        return repairDatabase(files.database);
+        return repairDatabase(files.database, afterRebuild);
     } catch (const MaintenanceRefused& e) {
         if (e.reason() == MaintenanceRefused::Reason::Damaged) {
             throw MaintenanceRefused(
@@ -419,16 +466,29 @@ RepairOutcome repair(const MaintainedFiles& files) {
                                  QStringLiteral("The repair was not started: %1. %2 is unchanged.")
                                      .arg(e.message(), name));
     } catch (const StoreError& e) {
-        throw StoreError(QStringLiteral("Repair of %1 could not finish: %2. This is a failure to "
-                                        "read or write the disk, not damage to the database; "
-                                        "%1 is unchanged. Free some space on the disk (or check "
-                                        "it) and repair again.")
+        // Only a disk that could not be read or written is blamed on the disk.
+        const StoreFault fault = e.fault();
+        if (fault == StoreFault::Full || fault == StoreFault::InputOutput) {
+            throw e.reworded(
+                QStringLiteral("Repair of %1 could not finish: %2. This is a failure to read or "
+                               "write the disk, not damage to the database; %1 is unchanged. "
+                               "Free some space on the disk (or check it) and repair again.")
+                    .arg(name, e.message()));
+        }
+        if (fault == StoreFault::ReadOnly) {
+            throw MaintenanceRefused(
+                MaintenanceRefused::Reason::ReadOnly,
+                QStringLiteral("Repair of %1 could not finish: %2. %1 is read-only here and "
+                               "unchanged.")
+                    .arg(name, e.message()));
+        }
+        throw e.reworded(QStringLiteral("Repair of %1 could not finish: %2. %1 is unchanged.")
                              .arg(name, e.message()));
     }
 }
 
-RepairOutcome repair(const QString& folder) {
-    return repair(filesInFolder(folder));
+RepairOutcome repair(const QString& folder, const AfterRebuild& afterRebuild) {
+    return repair(filesInFolder(folder), afterRebuild);
 }
 
 QString repairReport(const RepairOutcome& outcome) {
@@ -438,6 +498,9 @@ QString repairReport(const RepairOutcome& outcome) {
     }
     text += QStringLiteral("\r\nDamage found: %1.").arg(listed(outcome.damage));
     text += QStringLiteral("\r\nRecovered: %1.").arg(listed(outcome.recovered));
+    if (!outcome.rebuilt.isEmpty()) {
+        text += QStringLiteral("\r\n%1.").arg(listed(outcome.rebuilt));
+    }
     if (!outcome.lost.isEmpty()) {
         text += QStringLiteral(
                     "\r\nNot recovered: %1. If the last backup holds them, \"Restore "

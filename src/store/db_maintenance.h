@@ -44,12 +44,15 @@ MaintainedFiles filesInFolder(const QString& folder);
 MaintainedFiles filesBeside(const QString& databasePath);
 
 // Checks the database as it is, changing nothing; works while other handles
-// have it open. A file that cannot be read for another reason than damage
-// (a full or failing disk) throws StoreError.
+// have it open, on a file the user may only read, and on a full disk. A
+// file of no bytes is refused (MaintenanceRefused, Damaged); one that
+// cannot be read for another reason than damage (a failing disk) throws
+// StoreError.
 Inspection checkDatabase(const MaintainedFiles& files);
 
-// Refuses (MaintenanceRefused) a damaged database or one still open
-// elsewhere. Otherwise the database as it is becomes the backup (written
+// Refuses (MaintenanceRefused) a damaged, empty or read-only database, or
+// one still open elsewhere after a moment's wait (what the other program
+// stored by then is in the backup). Otherwise the database as it is becomes the backup (written
 // beside it, checked row for row and only then put in the old backup's
 // place; the old backup is kept under a dated name, the last ten of them)
 // and the database is compacted in place from a checked compacted copy. On
@@ -60,7 +63,9 @@ void backupDatabase(const QString& folder, const Compactor& compact = compactInt
 
 // Writes the checked backup into the database in one transaction while no
 // other handle has it. A missing or damaged backup, or a database open
-// elsewhere, is refused and changes nothing.
+// elsewhere, is refused at once (no wait: an import finishing meanwhile
+// would be thrown away) and changes nothing, another program's files
+// included.
 void restoreBackup(const MaintainedFiles& files);
 void restoreBackup(const QString& folder);
 
@@ -69,10 +74,11 @@ void replaceWithEmpty(const MaintainedFiles& files);
 void replaceWithEmpty(const QString& folder);
 
 // Repairs the database (see repairDatabase). Refusals (in use, beyond
-// repair) throw MaintenanceRefused, a failure to read or write StoreError;
-// both name the file and say that it is unchanged.
-RepairOutcome repair(const MaintainedFiles& files);
-RepairOutcome repair(const QString& folder);
+// repair, empty, read-only) throw MaintenanceRefused, a failure to read or
+// write StoreError; both name the file and say that it is unchanged, and
+// only a failing or full disk is said to be one.
+RepairOutcome repair(const MaintainedFiles& files, const AfterRebuild& afterRebuild = {});
+RepairOutcome repair(const QString& folder, const AfterRebuild& afterRebuild = {});
 
 // "Repair of the database is complete." and what was rebuilt and lost.
 QString repairReport(const RepairOutcome& outcome);

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -59,7 +60,7 @@ bool isBusy(int code) {
     if (isBusy(code)) {
         throw MaintenanceRefused(MaintenanceRefused::Reason::InUse, message);
     }
-    throw StoreError(message);
+    throw StoreError(message, code);
 }
 
 template <typename Work>
@@ -206,6 +207,8 @@ std::optional<qint64> nextReadable(const Database& db, const QString& read, qint
 
 struct Salvage {
     qint64 kept = 0;
+    // Rows the damaged pages gave again after they were kept.
+    qint64 repeated = 0;
     bool complete = true;
 };
 
@@ -239,12 +242,15 @@ Salvage salvageTable(const Database& damaged, Database& fresh, const QString& ta
         QStringLiteral("SELECT rowid, %1 FROM %2 NOT INDEXED WHERE rowid >= ?1 ORDER BY rowid")
             .arg(quoted.join(QLatin1String(", ")), name);
 
+    // Garbage over a page's cell pointers can give a row twice, or rows out
+    // of their order: each row number is kept once, the first time it is
+    // read, and the reading goes on past the greatest one kept.
     Salvage salvage;
+    std::optional<qint64> lastKept;
     qint64 from = std::numeric_limits<qint64>::min();
     for (;;) {
         Statement rows(damaged, read);
         rows.bind(1, from);
-        std::optional<qint64> last;
         bool failed = false;
         for (;;) {
             bool more = false;
@@ -260,7 +266,12 @@ Salvage salvageTable(const Database& damaged, Database& fresh, const QString& ta
             if (!more) {
                 break;
             }
-            last = rows.integer(0);
+            const qint64 rowid = rows.integer(0);
+            if (lastKept && rowid <= *lastKept) {
+                ++salvage.repeated;
+                continue;
+            }
+            lastKept = rowid;
             const int first = rowidField ? 1 : 0;
             for (int i = first; i < rows.columnCount(); ++i) {
                 insert.bind(i + 1 - first, rows.value(i));
@@ -272,11 +283,13 @@ Salvage salvageTable(const Database& damaged, Database& fresh, const QString& ta
             return salvage;
         }
         salvage.complete = false;
-        // Past the last row read; a failure at the very first row costs that row.
-        const qint64 unread = last ? *last + 1 : from + 1;
-        if (!last && from == std::numeric_limits<qint64>::max()) {
+        // Past the last row kept, and past where this round began: a failure
+        // at the very first row costs that row.
+        const qint64 top = std::numeric_limits<qint64>::max();
+        if (from == top || (lastKept && *lastKept == top)) {
             return salvage;
         }
+        const qint64 unread = std::max(from + 1, lastKept ? *lastKept + 1 : from + 1);
         const std::optional<qint64> next = nextReadable(damaged, read, unread);
         if (!next) {
             return salvage;
@@ -292,6 +305,29 @@ bool namedIn(const QStringList& damage, const QString& what) {
         }
     }
     return false;
+}
+
+// How many rows the table had, as the largest of its sound indexes lists
+// them; none when it has no index that can be read through.
+std::optional<qint64> rowsListedByIndexes(const Database& db, const QList<SchemaEntry>& schema,
+                                          const QString& table) {
+    std::optional<qint64> most;
+    for (const SchemaEntry& entry : schema) {
+        if (entry.type != QLatin1String("index") || entry.table != table || entry.sql.isEmpty()) {
+            continue;
+        }
+        const QStringList columns = indexColumns(db, entry.name);
+        if (columns.isEmpty()) {
+            continue;
+        }
+        const Scan rows = scan(db, QStringLiteral("SELECT %1 FROM main.%2 INDEXED BY %3")
+                                       .arg(columns.join(QLatin1String(", ")),
+                                            quoteIdentifier(table), quoteIdentifier(entry.name)));
+        if (rows.damage.isEmpty()) {
+            most = std::max(most.value_or(0), rows.rows);
+        }
+    }
+    return most;
 }
 
 // Builds a new database at part from every row of held that can be read.
@@ -312,12 +348,32 @@ void rebuildInto(const Database& held, const QList<SchemaEntry>& schema, const Q
         }
         const Salvage salvage = salvageTable(held, fresh, entry.name);
         kept.append({entry.name, salvage.kept});
-        if (!salvage.complete) {
-            outcome.lost << QStringLiteral(
-                                "%1: a damaged part of the table could not be read, "
-                                "its rows are lost (%2 rows kept)")
-                                .arg(entry.name)
-                                .arg(salvage.kept);
+        if (salvage.repeated > 0) {
+            outcome.recovered << QStringLiteral(
+                                     "%1: %2 rows the damaged pages gave more than once "
+                                     "were kept once")
+                                     .arg(entry.name)
+                                     .arg(salvage.repeated);
+        }
+        // Rows given more than once come from cell pointers gone astray:
+        // the rows they should have led to are not among those read.
+        if (!salvage.complete || salvage.repeated > 0) {
+            const std::optional<qint64> listed = rowsListedByIndexes(held, schema, entry.name);
+            if (listed && *listed > salvage.kept) {
+                outcome.lost << QStringLiteral(
+                                    "%1: a damaged part of the table could not be read, %2 of "
+                                    "its %3 rows are lost (%4 rows kept)")
+                                    .arg(entry.name)
+                                    .arg(*listed - salvage.kept)
+                                    .arg(*listed)
+                                    .arg(salvage.kept);
+            } else {
+                outcome.lost << QStringLiteral(
+                                    "%1: a damaged part of the table could not be read, "
+                                    "its rows are lost (%2 rows kept)")
+                                    .arg(entry.name)
+                                    .arg(salvage.kept);
+            }
         }
     }
     for (const SchemaEntry& entry : schema) {
@@ -403,8 +459,8 @@ Inspection inspectDatabase(const Database& db) {
     }
     QHash<QString, qint64> readable;
     for (const QString& table : ordered) {
-        const Scan rows =
-            scan(db, QStringLiteral("SELECT * FROM %1 NOT INDEXED").arg(quoteIdentifier(table)));
+        const Scan rows = scan(
+            db, QStringLiteral("SELECT * FROM main.%1 NOT INDEXED").arg(quoteIdentifier(table)));
         result.rows.append({table, rows.rows});
         if (!rows.damage.isEmpty()) {
             result.damage << QStringLiteral(
@@ -431,7 +487,7 @@ Inspection inspectDatabase(const Database& db) {
         }
         const QString list = columns.join(QLatin1String(", "));
         const Scan rows =
-            scan(db, QStringLiteral("SELECT %1 FROM %2 INDEXED BY %3 ORDER BY %1")
+            scan(db, QStringLiteral("SELECT %1 FROM main.%2 INDEXED BY %3 ORDER BY %1")
                          .arg(list, quoteIdentifier(entry.table), quoteIdentifier(entry.name)));
         if (!rows.damage.isEmpty()) {
             result.damage
@@ -466,14 +522,50 @@ Database openAsItIs(const QString& path, bool alone) {
     return db;
 }
 
-Database holdDatabase(const QString& path) {
-    Database db = openAsItIs(path);
+namespace {
+
+// Maintenance writes files beside the database (its copies, the backup)
+// and into it; where either cannot be written it would fail half way.
+bool mayOnlyRead(const QString& path) {
+    const QFileInfo file(path);
+    return !file.isWritable() || !QFileInfo(file.absolutePath()).isWritable();
+}
+
+MaintenanceRefused readOnlyRefusal(const QString& name) {
+    return MaintenanceRefused(
+        MaintenanceRefused::Reason::ReadOnly,
+        QStringLiteral("%1 is read-only here: the file or its folder may only be read, so "
+                       "it cannot be changed from this account")
+            .arg(name));
+}
+
+MaintenanceRefused inUseRefusal(const QString& name) {
+    return MaintenanceRefused(MaintenanceRefused::Reason::InUse,
+                              QStringLiteral("%1 is still open elsewhere: another program (a "
+                                             "window, or vimbel-cli) has it open. Close it "
+                                             "there, or let it finish, and try again")
+                                  .arg(name));
+}
+
+}  // namespace
+
+Database holdDatabase(const QString& path, OthersOpen others) {
     const QString name = fileName(path);
+    if (QFileInfo(path).isFile() && mayOnlyRead(path)) {
+        throw readOnlyRefusal(name);
+    }
+    Database db = openAsItIs(path);
     try {
-        db.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(kHoldWaitMs));
+        const int waitMs = others == OthersOpen::Wait ? kHoldWaitMs : 0;
+        db.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(waitMs));
         // Set before the first read: the handle then keeps every lock it
-        // takes until it is closed.
+        // takes until it is closed. In write-ahead mode that first read
+        // needs the file's exclusive lock, which every other handle in
+        // write-ahead mode keeps from having while it has the file open.
         db.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+        if (sqlite3_db_readonly(db.handle(), "main") == 1) {
+            throw readOnlyRefusal(name);
+        }
         // Leaving write-ahead mode needs every other handle closed.
         QString mode;
         {
@@ -481,9 +573,7 @@ Database holdDatabase(const QString& path) {
             mode = q.step() ? q.text(0) : QString();
         }
         if (mode.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0) {
-            throw MaintenanceRefused(
-                MaintenanceRefused::Reason::InUse,
-                QStringLiteral("%1 is still open elsewhere (%2)").arg(name, mode));
+            throw inUseRefusal(name);
         }
         db.exec(QStringLiteral("PRAGMA synchronous = FULL"));
         db.exec(QStringLiteral("BEGIN EXCLUSIVE"));
@@ -493,16 +583,40 @@ Database holdDatabase(const QString& path) {
     } catch (const StoreError& e) {
         const int code = lastCode(db);
         if (isBusy(code)) {
-            throw MaintenanceRefused(
-                MaintenanceRefused::Reason::InUse,
-                QStringLiteral("%1 is still open elsewhere (%2)").arg(name, e.message()));
+            throw inUseRefusal(name);
         }
         if (isDamage(code)) {
             throw MaintenanceRefused(
                 MaintenanceRefused::Reason::Damaged,
                 QStringLiteral("%1 is not a readable database (%2)").arg(name, e.message()));
         }
-        throw StoreError(QStringLiteral("%1 could not be read: %2").arg(name, e.message()));
+        if (code == SQLITE_READONLY || code == SQLITE_PERM) {
+            throw readOnlyRefusal(name);
+        }
+        throw e.reworded(QStringLiteral("%1 could not be read: %2").arg(name, e.message()));
+    }
+    return db;
+}
+
+Database openForReading(const QString& path) {
+    if (!QFileInfo(path).isFile()) {
+        throw StoreError(QStringLiteral("%1 does not exist").arg(fileName(path)));
+    }
+    if (mayOnlyRead(path)) {
+        return Database::open(path);
+    }
+    Database db = openAsItIs(path);
+    try {
+        db.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    } catch (const StoreError& e) {
+        const int code = lastCode(db);
+        if (isDamage(code) || isBusy(code)) {
+            return db;  // for the check to name
+        }
+        // Reading a file in write-ahead mode needs a file beside it, which
+        // a full disk cannot take; the read-only open needs none.
+        db.close();
+        return Database::open(path);
     }
     return db;
 }
@@ -539,17 +653,31 @@ void copyDatabase(const Database& source, Database& destination) {
     }
 }
 
+namespace {
+
+// What the last failed call to the system says of the disk.
+StoreFault diskFault() {
+#ifdef Q_OS_UNIX
+    return errno == ENOSPC || errno == EDQUOT ? StoreFault::Full : StoreFault::InputOutput;
+#else
+    return StoreFault::InputOutput;
+#endif
+}
+
+}  // namespace
+
 void syncFile(const QString& path) {
 #ifdef Q_OS_UNIX
     const QByteArray file = QFile::encodeName(path);
     const int fd = ::open(file.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 || ::fsync(fd) != 0) {
         const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        const StoreFault fault = diskFault();
         if (fd >= 0) {
             ::close(fd);
         }
-        throw StoreError(
-            QStringLiteral("Cannot write %1 to the disk: %2").arg(fileName(path), why));
+        throw StoreError(QStringLiteral("Cannot write %1 to the disk: %2").arg(fileName(path), why),
+                         fault, {});
     }
     ::close(fd);
 #else
@@ -570,10 +698,12 @@ void syncFolderOf(const QString& path) {
     }
     const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
     const QString why = QString::fromLocal8Bit(std::strerror(errno));
+    const StoreFault fault = diskFault();
     ::close(fd);
     if (!synced) {
         throw StoreError(QStringLiteral("Cannot write the folder of %1 to the disk: %2")
-                             .arg(fileName(path), why));
+                             .arg(fileName(path), why),
+                         fault, {});
     }
 #else
     Q_UNUSED(path);
@@ -597,7 +727,8 @@ QString keepDamagedCopy(const QString& path) {
     if (!source.copy(copy)) {
         removeQuietly(copy);
         throw StoreError(QStringLiteral("Cannot keep a copy of the damaged %1 as %2: %3")
-                             .arg(fileName(path), fileName(copy), source.errorString()));
+                             .arg(fileName(path), fileName(copy), source.errorString()),
+                         StoreFault::InputOutput, {});
     }
     try {
         syncFile(copy);
@@ -611,7 +742,7 @@ QString keepDamagedCopy(const QString& path) {
 
 }  // namespace
 
-RepairOutcome repairDatabase(const QString& path) {
+RepairOutcome repairDatabase(const QString& path, const AfterRebuild& afterRebuild) {
     Database held = holdDatabase(path);
     RepairOutcome outcome;
     const Inspection before = inspectDatabase(held);
@@ -631,6 +762,9 @@ RepairOutcome repairDatabase(const QString& path) {
     try {
         rebuildInto(held, schema, part, before.damage, outcome);
         Database fresh = openAsItIs(part, true);
+        if (afterRebuild) {
+            afterRebuild(fresh, outcome);
+        }
         const Inspection after = inspectDatabase(fresh);
         if (!after.sound()) {
             throw StoreError(QStringLiteral("the rebuilt copy is not sound either (%1)")

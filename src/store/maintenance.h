@@ -10,14 +10,17 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace vimbel {
 
 // Maintenance would not go on, and changed nothing: the database is damaged,
-// another program (a window, the batch program) has it open, or a file it
-// needs (the backup, the empty copy) is missing.
+// another program (a window, the batch program) has it open, a file it
+// needs (the backup, the empty copy) is missing, or the database or its
+// folder may only be read.
 class MaintenanceRefused : public StoreError {
   public:
-    enum class Reason { Damaged, InUse, Missing };
+    enum class Reason { Damaged, InUse, Missing, ReadOnly };
     MaintenanceRefused(Reason reason, const QString& message)
         : StoreError(message), reason_(reason) {}
     Reason reason() const { return reason_; }
@@ -57,12 +60,31 @@ Inspection inspectDatabase(const Database& db);
 // written): the handle keeps its locks and leaves no log files behind.
 Database openAsItIs(const QString& path, bool alone = false);
 
+// What holding the file does about another handle that has it open.
+enum class OthersOpen {
+    // Waits a moment for it to close. For steps that keep every survey the
+    // file holds when they get it (backup, repair): whatever the other
+    // program stored in the meantime is kept.
+    Wait,
+    // Refuses at once. For steps that throw the file's surveys away
+    // (restore, replace): waiting for an import to finish and then putting
+    // the backup in its place would lose the survey the import has just
+    // reported stored.
+    Refuse,
+};
+
 // The database file held for maintenance: no other handle has it open, and
-// none can read or write it until this one is closed. A file another handle
+// none can read or write it until this one is closed. Other handles are
+// found through the engine's own locks on the file. A file another handle
 // holds throws MaintenanceRefused (InUse); a file that is not a readable
-// database throws MaintenanceRefused (Damaged); a failure to read throws
-// StoreError.
-Database holdDatabase(const QString& path);
+// database throws MaintenanceRefused (Damaged); a file, or a folder, that
+// may only be read throws MaintenanceRefused (ReadOnly); a failure to read
+// throws StoreError.
+Database holdDatabase(const QString& path, OthersOpen others = OthersOpen::Wait);
+
+// Opens the file for a check that changes nothing: as it is where it can be
+// written, read-only (needing no new file beside it) where it cannot.
+Database openForReading(const QString& path);
 
 // Writes a compacted copy of source to destination, which must not exist.
 // Throws StoreError naming what failed; source is never changed.
@@ -89,20 +111,28 @@ struct RepairOutcome {
     QStringList recovered;
     // What could not be kept ("Veh_Data: rows after 4120 could not be read").
     QStringList lost;
+    // What the caller's own pass over the rebuilt rows did (the surveys whose
+    // statistics were worked out anew from the vehicles left).
+    QStringList rebuilt;
     // Where the damaged file was kept, whole, before rows were given up; empty
     // when nothing was lost.
     QString damagedCopy;
     bool changed() const { return !damage.isEmpty(); }
 };
 
+// A pass over the rebuilt database before it takes the damaged one's place,
+// given what the salvage found; it adds its lines to outcome.rebuilt and
+// throws StoreError to stop the repair.
+using AfterRebuild = std::function<void(Database& rebuilt, RepairOutcome& outcome)>;
+
 // Repairs the file: a sound file is left as it is; a damaged one is rebuilt
 // into a temporary file beside it from every row that can still be read
 // (tables from their rows, indexes anew), the new file is checked, and then
 // written into the held database in one transaction, so that a complete
-// database is there at every moment. A file beyond repair (its list of
-// tables unreadable) throws MaintenanceRefused (Damaged); another handle on
-// it MaintenanceRefused (InUse); a full or failing disk StoreError, with the
-// file unchanged.
-RepairOutcome repairDatabase(const QString& path);
+// database is there at every moment. A row the damaged pages give twice is
+// kept once. A file beyond repair (its list of tables unreadable) throws
+// MaintenanceRefused (Damaged); another handle on it MaintenanceRefused
+// (InUse); a full or failing disk StoreError, with the file unchanged.
+RepairOutcome repairDatabase(const QString& path, const AfterRebuild& afterRebuild = {});
 
 }  // namespace vimbel

@@ -37,6 +37,13 @@ class StoreError : public std::runtime_error {
           fault_(fault),
           sqlState_(sqlState) {}
     const QString& message() const { return message_; }
+    // The same failure told in other words (with what the caller was doing).
+    StoreError reworded(const QString& message) const {
+        StoreError error = *this;
+        static_cast<std::runtime_error&>(error) = std::runtime_error(message.toStdString());
+        error.message_ = message;
+        return error;
+    }
     int code() const { return code_; }
     StoreFault fault() const;
     // The server's five-character SQLSTATE; empty for a file's engine.

@@ -7,6 +7,7 @@
 #include "db_maintenance.h"
 #include "delete_db.h"
 #include "survey_copy.h"
+#include "survey_repair.h"
 #include "twips.h"
 
 #include <QDir>
@@ -191,7 +192,7 @@ void DBManagement::repairDatabase() {
     BusyPointer busy;
     RepairOutcome outcome;
     try {
-        outcome = repair(context_.appFolder);
+        outcome = repairSurveys(context_.appFolder);
     } catch (const StoreError& e) {
         busy.restore();
         reportFailure(e);
