@@ -11,6 +11,7 @@
 #include "stored_survey.h"
 #include "survey_copy.h"
 #include "survey_import.h"
+#include "survey_repair.h"
 #include "survey_report.h"
 #include "text_limits.h"
 
@@ -184,59 +185,35 @@ QCommandLineOption flagOption(const QString& name, const QString& text) {
     return QCommandLineOption(name, text);
 }
 
-// Standard output is often a file (flow ... --csv > hours.csv): a table that
-// did not all get there, a full disk say, is a failure, not a success.
+// Bytes held whole, written out. A table that did not all get there is
+// told once, after the command, as every output that failed is.
 int writeBytes(const QByteArray& bytes, CommandContext& context) {
     for (qint64 done = 0; done < bytes.size();) {
         const qint64 written = context.out.write(bytes.constData() + done, bytes.size() - done);
         if (written <= 0) {
-            return complain(
-                context, exit_status::Failed,
-                QStringLiteral("the table could not be written whole to standard output: ") +
-                    context.out.errorString());
+            return exit_status::Failed;
         }
         done += written;
-    }
-    // The C library may still hold the last of it.
-    auto* file = qobject_cast<QFileDevice*>(&context.out);
-    if (file != nullptr && !file->flush()) {
-        return complain(
-            context, exit_status::Failed,
-            QStringLiteral("the table could not be written whole to standard output: ") +
-                file->errorString());
     }
     return exit_status::Ok;
 }
 
-// A streamed table, as writeBytes writes bytes held whole: a table that
-// did not all get there, a full disk say, is a failure, not a success. The
-// rows go out as they are read, never all held at once.
+// A streamed table, as writeBytes writes bytes held whole: the rows go out
+// as they are read, never all held at once, and stop at the first that
+// does not get there.
 int writeTable(const RowSource& table, bool csv, CommandContext& context) {
-    QString problem;
-    const ByteSink out = [&context, &problem](QByteArrayView bytes) {
+    const ByteSink out = [&context](QByteArrayView bytes) {
         for (qint64 done = 0; done < bytes.size();) {
             const qint64 written = context.out.write(bytes.data() + done, bytes.size() - done);
             if (written <= 0) {
-                problem = context.out.errorString();
                 return false;
             }
             done += written;
         }
         return true;
     };
-    bool whole = csv ? writeCsv(table, out) : writeTextTable(table, out);
-    // The C library may still hold the last of it.
-    auto* file = qobject_cast<QFileDevice*>(&context.out);
-    if (whole && file != nullptr && !file->flush()) {
-        problem = file->errorString();
-        whole = false;
-    }
-    if (!whole) {
-        return complain(
-            context, exit_status::Failed,
-            QStringLiteral("the table could not be written whole to standard output: ") + problem);
-    }
-    return exit_status::Ok;
+    const bool whole = csv ? writeCsv(table, out) : writeTextTable(table, out);
+    return whole ? exit_status::Ok : exit_status::Failed;
 }
 
 std::optional<ShownSurvey> surveyOf(const Database& db, const QString& batch) {
@@ -631,7 +608,7 @@ int runBackup(const MaintainedFiles& files, CommandContext& context) {
 }
 
 int runRepair(const MaintainedFiles& files, CommandContext& context) {
-    QString report = repairReport(repair(files));
+    QString report = repairReport(repairSurveys(files));
     report.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     write(context.out, report + u'\n');
     return exit_status::Ok;
@@ -665,6 +642,18 @@ QList<FileCommand> fileCommands() {
     };
 }
 
+// Checking, backup, repair and restore work on a survey database file; on
+// the agency's server they are the server's own tools' work, as the Database
+// Management dialog says there. A copy into a file is what a desk can make.
+QString serverKeepsItsBackups(const QString& address) {
+    return QStringLiteral(
+               "the surveys are kept on the database server %1. Its backups are kept by the "
+               "server's own tools (pg_dump, the administrator's schedule), not by this program; "
+               "%2 copy --from \"%1\" --to FILE.mdb copies every survey into a survey "
+               "database file.")
+        .arg(shownAddress(address), kProgram);
+}
+
 QString fileCommandHelp(const FileCommand& command, const QCommandLineParser& p) {
     return QStringLiteral("Usage: %1 %2 [--db PATH]\n").arg(kProgram, command.name) +
            p.helpText().section(u'\n', 1) +
@@ -672,7 +661,10 @@ QString fileCommandHelp(const FileCommand& command, const QCommandLineParser& p)
                "\nWithout --db: vimbel.mdb, vimbel.bak and vimbel.emp in the data folder.\n"
                "With --db PATH: the backup is beside PATH under its name ending in .bak\n"
                "(/data/county.mdb: /data/county.bak).\n"
-               "Exit status: 0 done, 1 refused (damaged, in use, no backup), 2 failed.\n");
+               "On the agency's server (--db postgresql://...) its own tools keep the backups;\n"
+               "copy --from postgresql://... --to FILE.mdb copies its surveys into a file.\n"
+               "Exit status: 0 done, 1 refused (damaged, in use, no backup, a server), 2 "
+               "failed.\n");
 }
 
 int runFileCommand(const FileCommand& command, const QStringList& rest, CommandContext& context) {
@@ -694,6 +686,11 @@ int runFileCommand(const FileCommand& command, const QStringList& rest, CommandC
     if (!p.positionalArguments().isEmpty()) {
         return complain(context, exit_status::Refused,
                         command.name + QStringLiteral(": takes no arguments"));
+    }
+    if (isServerAddress(p.value(QStringLiteral("db")))) {
+        return complain(context, exit_status::Refused,
+                        command.name + QStringLiteral(": ") +
+                            serverKeepsItsBackups(p.value(QStringLiteral("db"))));
     }
     try {
         const MaintainedFiles files = p.isSet(QStringLiteral("db"))
@@ -827,7 +824,7 @@ int runNamed(const Command& command, const QStringList& rest, CommandContext& co
     } catch (const std::exception& e) {
         return complain(context, exit_status::Failed,
                         QStringLiteral("the survey database %1 failed: %2")
-                            .arg(QDir::toNativeSeparators(path), QString::fromUtf8(e.what())));
+                            .arg(shownDatabase(path), QString::fromUtf8(e.what())));
     }
 }
 
@@ -1014,9 +1011,9 @@ std::optional<int> runSetupCommand(const QString& name, const QStringList& rest,
     return run(p, context);
 }
 
-}  // namespace
-
-int runCommand(const QStringList& arguments, CommandContext& context) {
+// The line's own command: what runCommand runs once the line is known to
+// name no database it cannot take.
+int runLine(const QStringList& arguments, CommandContext& context) {
     if (arguments == QStringList{QStringLiteral("--version")}) {
         write(context.out, kProgram + QStringLiteral(" " VIMBEL_VERSION "\n"));
         return exit_status::Ok;
@@ -1060,6 +1057,115 @@ int runCommand(const QStringList& arguments, CommandContext& context) {
     return complain(
         context, exit_status::Refused,
         QStringLiteral("unknown command \"%1\"; %2 --help lists them").arg(name, kProgram));
+}
+
+// Why a line is refused before anything is opened or written: a database it
+// names (--db; for copy, --from and --to) that is not a file or a server
+// address without a password, or any other word of it carrying a password.
+// No message further on can then repeat a password.
+std::optional<QString> refusedWords(const QStringList& arguments) {
+    QStringList databaseOptions{QStringLiteral("--db")};
+    if (commandOf(arguments) == QLatin1String("copy")) {
+        databaseOptions << QStringLiteral("--from") << QStringLiteral("--to");
+    }
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& word = arguments[i];
+        // --db=ADDRESS, or another option's value written the same way.
+        const bool joined = word.startsWith(u'-') && word.contains(u'=');
+        const QString value = joined ? word.section(u'=', 1) : word;
+        std::optional<QString> why;
+        if (databaseOptions.contains(word) && i + 1 < arguments.size()) {
+            why = addressRefusal(arguments[++i]);
+        } else if (joined && databaseOptions.contains(word.section(u'=', 0, 0))) {
+            why = addressRefusal(value);
+        } else if (addressHoldsPassword(value)) {
+            why = passwordInAddressMessage(value);
+        }
+        if (why) {
+            return why;
+        }
+    }
+    return std::nullopt;
+}
+
+// Standard output as every command writes to it: passed on as it comes, and
+// the first write that did not get there (a full disk, a reader gone) kept,
+// so that one rule after the command tells it, whichever command it was.
+class WatchedOutput final : public QIODevice {
+  public:
+    explicit WatchedOutput(QIODevice& target) : target_(target) {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return true; }
+
+    // Why not everything written got there, the last of it the C library
+    // still held included; nothing when all of it did.
+    std::optional<QString> failure() {
+        auto* file = qobject_cast<QFileDevice*>(&target_);
+        if (!failed_ && file != nullptr && !file->flush()) {
+            fail(file->errorString());
+        }
+        return failed_ ? std::optional<QString>(problem_) : std::nullopt;
+    }
+
+  protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        for (qint64 done = 0; !failed_ && done < size;) {
+            const qint64 written = target_.write(data + done, size - done);
+            if (written <= 0) {
+                fail(target_.errorString());
+            }
+            done += std::max<qint64>(written, 0);
+        }
+        return failed_ ? -1 : size;
+    }
+
+  private:
+    void fail(const QString& why) {
+        failed_ = true;
+        problem_ = why;
+    }
+
+    QIODevice& target_;
+    bool failed_ = false;
+    QString problem_;
+};
+
+// The command a message about its output names: the command word, or the
+// program's own --version or --help.
+QString whatRan(const QStringList& arguments) {
+    const QString name = commandOf(arguments);
+    if (!name.isEmpty()) {
+        return name;
+    }
+    return arguments.contains(QStringLiteral("--version")) ? QStringLiteral("--version")
+                                                           : QStringLiteral("--help");
+}
+
+}  // namespace
+
+// One rule for every command: what it wrote is flushed and checked once it
+// has run, and output that did not all get there (standard output to a full
+// disk, say) is a failure, told in one line.
+int runCommand(const QStringList& arguments, CommandContext& context) {
+    if (const std::optional<QString> why = refusedWords(arguments)) {
+        return complain(context, exit_status::Refused, *why);
+    }
+    WatchedOutput out(context.out);
+    CommandContext watched{context.appFolder, out, context.err, context.reports,
+                           context.findDataFolder};
+    const int status = runLine(arguments, watched);
+    const std::optional<QString> lost = out.failure();
+    if (!lost) {
+        return status;
+    }
+    QString message = QStringLiteral("%1: the output could not be written whole to standard output")
+                          .arg(whatRan(arguments));
+    if (!lost->isEmpty()) {
+        message += QStringLiteral(": ") + *lost;
+    }
+    return complain(context, exit_status::Failed, message);
 }
 
 }  // namespace vimbel

@@ -30,7 +30,10 @@ struct CommandContext {
 };
 
 // Runs the command line (without the program's own name); returns the exit
-// status. Every refusal and failure writes one line to err.
+// status. Every refusal and failure writes one line to err; output that did
+// not all get to out is a failure (status 2) of whichever command it was. A
+// database named with a password in it, or as a connection string, is
+// refused before anything runs.
 int runCommand(const QStringList& arguments, CommandContext& context);
 
 // The command word of the line: the first argument that is neither an
@@ -43,8 +46,9 @@ QStringList batchReportNames();
 
 // For the commands kept in files of their own, the same output as the rest:
 // one line of refusal or failure on err (returns the status), bytes written
-// whole to out (returns Ok, or Failed with its line when out took less), and
-// a table in columns for a terminal.
+// whole to out (returns Ok, or Failed when out took less; its line comes once
+// the command has run, as for every output), and a table in columns for a
+// terminal.
 int complainLine(CommandContext& context, int status, const QString& message);
 int writeWhole(CommandContext& context, const QByteArray& bytes);
 QString textTableOf(const CsvTable& table);

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -30,6 +31,12 @@ void keepQtQuiet(QtMsgType type, const QMessageLogContext&, const QString& messa
 
 int main(int argc, char** argv) {
     qInstallMessageHandler(keepQtQuiet);
+#ifdef Q_OS_UNIX
+    // A reader gone from the pipe (vehicles ... | head) is output that could
+    // not be written, told and ended with status 2, not a silent end halfway;
+    // and a download whose terminal has gone keeps its bytes.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     QStringList early;
     for (int i = 1; i < argc; ++i) {
         early << QString::fromLocal8Bit(argv[i]);

@@ -24,11 +24,13 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace vimbel;
@@ -342,6 +344,147 @@ class CliTest : public QObject {
         QCOMPARE(run.status, 2);
         QVERIFY2(run.err.contains("No space left on device"), qPrintable(run.err));
         QCOMPARE(run.err.count(u'\n'), 1);
+    }
+
+    // Standard output on a device with no room (> /dev/full): whatever the
+    // command, what it wrote did not get there, so it is a failure in one
+    // line; and with standard error full as well it still ends, status 2.
+    void outputThatCannotBeWrittenIsAFailure_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("what");
+        const auto row = [](const char* name, const QStringList& arguments) {
+            QTest::newRow(name) << arguments << arguments.first();
+        };
+        row("list", {"list", "--db", "DB"});
+        row("show", {"show", kBatch, "--db", "DB"});
+        row("show --json", {"show", kBatch, "--json", "--db", "DB"});
+        row("flow", {"flow", kBatch, "--bins", "60", "--db", "DB"});
+        row("vehicles --csv", {"vehicles", kBatch, "--csv", "--db", "DB"});
+        row("stats --json", {"stats", kBatch, "--json", "--db", "DB"});
+        row("import", {"import", "SVY", "--db", "DB", "--location", "Elm Street", "--direction",
+                       "North", "--zone", "School", "--trailer", "B"});
+        row("check", {"check", "--db", "DB"});
+        row("where", {"where", "--db", "DB"});
+        row("--help", {"--help"});
+        row("--version", {"--version"});
+        row("list --help", {"list", "--help"});
+        row("check --help", {"check", "--help"});
+        row("copy --help", {"copy", "--help"});
+    }
+    void outputThatCannotBeWrittenIsAFailure() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, what);
+        const QString full = QStringLiteral("/dev/full");
+        if (!QFileInfo::exists(full)) {
+            QSKIP("this system has no /dev/full");
+        }
+        QCOMPARE(importExample().status, 0);
+        arguments.replaceInStrings(QStringLiteral("SVY"), fixture("survey_example.svy"));
+        arguments.replaceInStrings(QStringLiteral("DB"), db());
+        const Run run = cli(arguments, full);
+        QCOMPARE(run.status, 2);
+        QVERIFY2(run.err.startsWith(QStringLiteral("vimbel-cli: %1: the output could not be "
+                                                   "written whole to standard output")
+                                        .arg(what)),
+                 qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("No space left on device")), qPrintable(run.err));
+        QCOMPARE(run.err.count(u'\n'), 1);
+
+        // Another trailer letter, so that the import is not a duplicate.
+        arguments.replaceInStrings(QRegularExpression(QStringLiteral("^B$")), QStringLiteral("C"));
+        QProcess bothFull;
+        bothFull.setStandardOutputFile(full);
+        bothFull.setStandardErrorFile(full);
+        bothFull.start(QStringLiteral(VIMBEL_CLI), arguments);
+        QVERIFY(bothFull.waitForFinished(120000));
+        QCOMPARE(bothFull.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(bothFull.exitCode(), 2);
+    }
+
+    // Every spelling of a password in a server's address, and libpq's
+    // keyword=value words with one: refused before anything is opened, the
+    // address shown with the password masked, the password itself nowhere.
+    void aPasswordInAnySpellingIsRefusedAndMasked_data() {
+        QTest::addColumn<QString>("address");
+        const QString site = QStringLiteral("postgresql://surveys.county.example/traffic");
+        QTest::newRow("user:password@")
+            << "postgresql://desk:Zq7secret@surveys.county.example/traffic";
+        QTest::newRow("postgres:// scheme")
+            << "postgres://desk:Zq7secret@surveys.county.example/traffic";
+        QTest::newRow("? and @ in the password")
+            << "postgresql://desk:Zq7?x@y@surveys.county.example/traffic";
+        QTest::newRow("?password=") << site + "?password=Zq7secret";
+        QTest::newRow("?PASSWORD=") << site + "?sslmode=require&PASSWORD=Zq7secret";
+        QTest::newRow("?Password=") << site + "?Password=Zq7secret&user=desk";
+        QTest::newRow("pass%77ord") << site + "?pass%77ord=Zq7secret";
+        QTest::newRow("%50ASSWORD") << site + "?%50ASSWORD=Zq7secret";
+        QTest::newRow("sslpassword") << site + "?sslpassword=Zq7secret";
+        QTest::newRow("after a second ?") << site + "?sslmode=require?password=Zq7secret";
+        QTest::newRow("key=value") << "host=surveys.county.example dbname=traffic "
+                                      "password=Zq7secret";
+        QTest::newRow("key=value, quoted")
+            << "host=surveys.county.example password='Zq7 a\\' b' dbname=traffic";
+        QTest::newRow("key=value, capitals and blanks")
+            << "host=surveys.county.example dbname=traffic PASSWORD = Zq7secret";
+        QTest::newRow("key=value, pass%77ord first")
+            << "pass%77ord=Zq7secret host=surveys.county.example dbname=traffic";
+    }
+    void aPasswordInAnySpellingIsRefusedAndMasked() {
+        QFETCH(QString, address);
+        const QString file = folder_->filePath("copy.mdb");
+        const QList<QStringList> lines = {
+            {"list", "--db", address},
+            {"list", "--db=" + address},
+            {"where", "--db", address},
+            {"backup", "--db", address},
+            {"init", "--db", address},
+            {"copy", "--from", address, "--to", file},
+            {"copy", "--from", file, "--to=" + address},
+            {"import", address, "--location", "Elm Street"},
+        };
+        for (const QStringList& line : lines) {
+            const Run run = cli(line);
+            const QString said = run.outText() + run.err;
+            QVERIFY2(run.status == 1, qPrintable(line.join(u' ') + u'\n' + said));
+            QVERIFY2(!said.contains(QStringLiteral("Zq7")), qPrintable(said));
+            QVERIFY2(said.contains(QStringLiteral("surveys.county.example")) &&
+                         said.contains(QStringLiteral("traffic")) &&
+                         said.contains(QStringLiteral("*****")),
+                     qPrintable(said));
+            QCOMPARE(run.err.count(u'\n'), 1);
+            QCOMPARE(run.out, QByteArray());
+        }
+        QVERIFY(!QFileInfo::exists(file));
+    }
+
+    // Checking, backup, repair and restore are file operations: on a server
+    // they say the server's own tools keep its backups and how a copy into a
+    // file is made, and change nothing. No server is needed to be told so.
+    void maintenanceOnAServerIsRefused_data() {
+        QTest::addColumn<QString>("command");
+        for (const char* command : {"check", "backup", "repair", "restore"}) {
+            QTest::newRow(command) << command;
+        }
+    }
+    void maintenanceOnAServerIsRefused() {
+        QFETCH(QString, command);
+        const QString address =
+            QStringLiteral("postgresql://surveys.county.example/traffic?sslmode=require");
+        const Run run = cli({command, "--db", address});
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.out, QByteArray());
+        QCOMPARE(run.err.count(u'\n'), 1);
+        QVERIFY2(run.err.startsWith("vimbel-cli: " + command +
+                                    ": the surveys are kept on the "
+                                    "database server " +
+                                    address),
+                 qPrintable(run.err));
+        QVERIFY2(run.err.contains("kept by the server's own tools (pg_dump, the administrator's "
+                                  "schedule)"),
+                 qPrintable(run.err));
+        QVERIFY2(run.err.contains("vimbel-cli copy --from \"" + address + "\" --to FILE.mdb"),
+                 qPrintable(run.err));
+        QVERIFY2(!run.err.contains("does not exist"), qPrintable(run.err));
     }
 
     // A database that cannot be written (a read-only file or folder, a

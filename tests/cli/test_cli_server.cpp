@@ -350,7 +350,9 @@ class ServerDesksTest : public QObject {
              {where, QString(where).replace(QStringLiteral("postgresql:///"),
                                             QStringLiteral("postgresql://vimbel:s3cret-word@/"))}) {
             const Run run = cli({QStringLiteral("list"), QStringLiteral("--db"), address});
-            QCOMPARE(run.status, 2);
+            // Refused before the server is asked, the address shown masked.
+            QCOMPARE(run.status, 1);
+            QVERIFY2(run.err.contains(QStringLiteral("*****")), qPrintable(run.err));
             QVERIFY2(run.err.contains(QStringLiteral("password file (~/.pgpass)")),
                      qPrintable(run.err));
             QVERIFY2(!run.err.contains(QStringLiteral("s3cret")), qPrintable(run.err));
