@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 using namespace vimbel;
 using testing::bytesOf;
 
@@ -54,6 +56,49 @@ void damageAnIndex(const QString& path) {
     const qint64 page = testing::pageOf(path, QStringLiteral("Veh_Data_Speed"), 1);
     QVERIFY(page > 1);
     QVERIFY(testing::writeBytes(path, testing::withPageZeroed(path, page)));
+}
+
+// Surveys stored as the import stores them, with their Summary: four from
+// a busy two-day download, under trailer letters A to D.
+void importSurveys(const QString& path) {
+    for (const char* trailer : {"A", "B", "C", "D"}) {
+        const Run run = cli({"import", QStringLiteral(VIMBEL_FIXTURES "/survey_busy_two_days.svy"),
+                             "--db", path, "--location", "Elm Street", "--direction", "North",
+                             "--zone", "School", "--trailer", trailer});
+        QVERIFY2(run.status == 0, qPrintable(run.err));
+    }
+}
+
+// The page with garbage over its cell pointers, as a torn write leaves it:
+// the rows' bytes are still there, the list that finds them is not.
+QByteArray withCellPointersGarbled(const QString& path, qint64 page) {
+    QByteArray file = bytesOf(path);
+    const qint64 start = (page - 1) * 4096 + (page == 1 ? 100 : 0);
+    const bool interior = file.at(start) == 0x02 || file.at(start) == 0x05;
+    const int cells = quint8(file.at(start + 3)) << 8 | quint8(file.at(start + 4));
+    const qint64 pointers = start + (interior ? 12 : 8);
+    quint32 noise = 2463534242u;
+    for (qint64 i = pointers; i < pointers + 2 * std::max(cells, 4); ++i) {
+        noise ^= noise << 13;
+        noise ^= noise >> 17;
+        noise ^= noise << 5;
+        file[i] = char(noise & 0xff);
+    }
+    return file;
+}
+
+// Each stored survey's Summary count of vehicles beside its vehicles.
+QList<QPair<QString, QString>> summaryCounts(const QString& path) {
+    Database db = Database::open(path);
+    Statement q(db, QStringLiteral("SELECT h.Batch_Number, s.Total_Vehicles, (SELECT count(*) "
+                                   "FROM Veh_Data v WHERE v.Batch_Number = h.Batch_Number) "
+                                   "FROM Header h LEFT JOIN Summary s ON s.Batch_Number = "
+                                   "h.Batch_Number WHERE h.Batch_Number IS NOT NULL ORDER BY 1"));
+    QList<QPair<QString, QString>> counts;
+    while (q.step()) {
+        counts.append({q.text(1), q.text(2)});
+    }
+    return counts;
 }
 
 }  // namespace
@@ -122,6 +167,116 @@ class CliMaintenanceTest : public QObject {
         if (arguments.first() == QLatin1String("restore") && status == 0) {
             QCOMPARE(cli({"list", "--db", folder.databasePath()}).out.count(u'\n'), 13);
         }
+    }
+
+    // A page of a table whose cell pointers are garbage: repair keeps every
+    // row it can read once, says how many it lost, keeps the damaged file
+    // whole, works the lost vehicles out of each survey's Summary, and
+    // never blames the disk; the database then checks out.
+    void garbledCellPointersAreRepaired_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("child");  // -1: the table's first page
+        QTest::newRow("the Header page") << QStringLiteral("Header") << -1;
+        QTest::newRow("a Veh_Data leaf") << QStringLiteral("Veh_Data") << 1;
+    }
+    void garbledCellPointersAreRepaired() {
+        QFETCH(QString, table);
+        QFETCH(int, child);
+        testing::AppFolder folder;
+        const QString path = folder.databasePath();
+        importSurveys(path);
+        const qint64 page = testing::pageOf(path, table, child);
+        QVERIFY(page > 1);
+        const QByteArray damaged = withCellPointersGarbled(path, page);
+        QVERIFY(testing::writeBytes(path, damaged));
+
+        const Run repaired = cli({"repair", "--db", path});
+        const QString said = repaired.outText() + repaired.err;
+        QVERIFY2(repaired.status == 0, qPrintable(said));
+        QVERIFY2(said.contains(table + QStringLiteral(": a damaged part of the table could not "
+                                                      "be read")),
+                 qPrintable(said));
+        QVERIFY2(!said.contains(QStringLiteral("the disk")) &&
+                     !said.contains(QStringLiteral("space")) &&
+                     !said.contains(QStringLiteral("UNIQUE")),
+                 qPrintable(said));
+        const QStringList kept =
+            QDir(folder.path()).entryList({QStringLiteral("vimbel-damaged-*")});
+        QCOMPARE(kept.size(), 1);
+        // Page for page; only the file's own header tells the journal mode
+        // the repair's hold switched to.
+        const QByteArray copy = bytesOf(folder.filePath(kept.first()));
+        QCOMPARE(copy.size(), damaged.size());
+        QVERIFY(copy.mid(100) == damaged.mid(100));
+        const Run check = cli({"check", "--db", path});
+        QVERIFY2(check.status == 0, qPrintable(check.err));
+        if (table == QLatin1String("Veh_Data")) {
+            QVERIFY2(said.contains(QStringLiteral("was worked out anew from the")),
+                     qPrintable(said));
+            // Every survey left tells the vehicles it now holds.
+            for (const auto& [summary, vehicles] : summaryCounts(path)) {
+                QCOMPARE(summary, vehicles);
+            }
+        }
+    }
+
+    // A file of no bytes is named as what it is, and one the user may only
+    // read is checked and never blamed on the disk.
+    void emptyAndReadOnlyDatabases_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("file");  // "empty", or "read-only" for another user
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("said");
+        const QString empty = QStringLiteral("empty (0 bytes), not a survey database");
+        for (const char* command : {"check", "backup", "repair"}) {
+            QTest::addRow("%s, empty file", command)
+                << QString::fromLatin1(command) << QStringLiteral("empty") << 1 << empty;
+        }
+        QTest::newRow("check, read-only") << QStringLiteral("check") << QStringLiteral("read-only")
+                                          << 0 << QStringLiteral("no damage found (Header 4,");
+        QTest::newRow("backup, read-only")
+            << QStringLiteral("backup") << QStringLiteral("read-only") << 1
+            << QStringLiteral("is read-only here");
+        QTest::newRow("repair, read-only")
+            << QStringLiteral("repair") << QStringLiteral("read-only") << 1
+            << QStringLiteral("is read-only here");
+    }
+    void emptyAndReadOnlyDatabases() {
+        QFETCH(QString, command);
+        QFETCH(QString, file);
+        QFETCH(int, status);
+        QFETCH(QString, said);
+        testing::AppFolder folder;
+        const QString path = folder.databasePath();
+        QStringList program = {QStringLiteral(VIMBEL_CLI)};
+        if (file == QLatin1String("empty")) {
+            QVERIFY(testing::writeBytes(path, QByteArray()));
+        } else {
+            importSurveys(path);
+            // Another account, which may read the folder and the file only.
+            const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+            if (setpriv.isEmpty() || ::geteuid() != 0) {
+                QSKIP("needs setpriv and root to run as another account");
+            }
+            for (const QString& each : {folder.path(), path}) {
+                QFile::setPermissions(
+                    each, QFile::permissions(each) | QFile::ReadOther | QFile::ExeOther);
+            }
+            program = QStringList{setpriv, "--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                                  QStringLiteral(VIMBEL_CLI)};
+        }
+        const QByteArray before = bytesOf(path);
+        QProcess process;
+        process.start(program.first(), program.mid(1) + QStringList{command, "--db", path});
+        const Run run = testing::finishCli(process);
+        const QString text = run.outText() + run.err;
+        QVERIFY2(run.status == status, qPrintable(text));
+        QVERIFY2(text.contains(said), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("the disk")) &&
+                     !text.contains(QStringLiteral("disk I/O")) &&
+                     !text.contains(QStringLiteral("space")),
+                 qPrintable(text));
+        QCOMPARE(bytesOf(path), before);
     }
 
     void everyCommandHasItsHelp_data() {

@@ -449,6 +449,45 @@ class DbMaintenanceTest : public QObject {
         QCOMPARE(batchesIn(folder.filePath(QStringLiteral("vimbel.bak"))), QStringList{"010224-A"});
     }
 
+    // Another program has the database open while the work files of a step
+    // of its own lie beside it: a step refused here leaves them as they are.
+    void aRefusedStepLeavesAnothersWorkAlone_data() {
+        QTest::addColumn<QString>("step");
+        QTest::newRow("backup") << QStringLiteral("backup");
+        QTest::newRow("restore") << QStringLiteral("restore");
+        QTest::newRow("replace") << QStringLiteral("replace");
+    }
+    void aRefusedStepLeavesAnothersWorkAlone() {
+        QFETCH(QString, step);
+        testing::AppFolder folder;
+        const QString path = folder.databasePath();
+        addSurvey(path, QStringLiteral("010224-A"), 3);
+        backupDatabase(folder.path());
+        const QStringList work = {path + QStringLiteral(".part"),
+                                  folder.filePath(QStringLiteral("vimbel.bak.part"))};
+        for (const QString& file : work) {
+            QVERIFY(testing::writeBytes(file, "another program's work"));
+        }
+        Database other = Database::open(path);
+        Statement read(other, QStringLiteral("SELECT count(*) FROM Header"));
+        QVERIFY(read.step());
+        try {
+            if (step == QLatin1String("backup")) {
+                backupDatabase(folder.path());
+            } else if (step == QLatin1String("restore")) {
+                restoreBackup(folder.path());
+            } else {
+                replaceWithEmpty(folder.path());
+            }
+            QFAIL("the step went on beside another program");
+        } catch (const MaintenanceRefused& e) {
+            QCOMPARE(e.reason(), MaintenanceRefused::Reason::InUse);
+        }
+        for (const QString& file : work) {
+            QCOMPARE(bytesOf(file), QByteArray("another program's work"));
+        }
+    }
+
     void repairReportsADatabaseBeyondRepair_data() {
         QTest::addColumn<QByteArray>("contents");
         QTest::addColumn<bool>("repairable");
