@@ -16,7 +16,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTest>
 
@@ -169,6 +171,49 @@ class DbManagementTest : public QObject {
         QCOMPARE(question.title, QStringLiteral("Replace Database"));
         QCOMPARE(question.icon, MessageIcon::Question);
         QCOMPARE(question.buttons, MessageButtons::OkCancel);
+    }
+
+    // Another desk's program is storing a survey while the operator asks
+    // for the backup here: the restore is refused with the reason, nothing
+    // of the other program's survey is lost, and the dialog stays.
+    void restoreBesideAnotherProgramsImportIsRefused() {
+        const QString sqlite = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+        if (sqlite.isEmpty()) {
+            QSKIP("the sqlite3 shell is needed as the other desk's program");
+        }
+        Program program;
+        const QString path = program.folder.databasePath();
+        addSurvey(path, QStringLiteral("010224-A"), 3);
+        QDialog* dialog = program.openManagement();
+        press(dialog, "cmdBackup");
+
+        QProcess other;
+        other.start(sqlite, {path});
+        QVERIFY(other.waitForStarted());
+        const QString held = program.folder.filePath(QStringLiteral("held.txt"));
+        other.write(QStringLiteral("BEGIN IMMEDIATE;\nINSERT INTO Header (Batch_Number) "
+                                   "VALUES ('010524-C');\n.output %1\n.print held\n"
+                                   ".output stdout\n")
+                        .arg(held)
+                        .toUtf8());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile(held).size() > 0, 10000);
+
+        program.messenger.clear();
+        program.messenger.answerNext(MessageAnswer::Ok);
+        press(dialog, "cmdRestore");
+        other.write("COMMIT;\n.quit\n");
+        other.closeWriteChannel();
+        QVERIFY(other.waitForFinished(10000));
+
+        QCOMPARE(program.messenger.messages().size(), 2);
+        const Message& refusal = program.messenger.messages().last();
+        QCOMPARE(refusal.icon, MessageIcon::Critical);
+        QVERIFY2(refusal.text.contains(QStringLiteral("still open elsewhere")),
+                 qPrintable(refusal.text));
+        QCOMPARE(batchesIn(path), (QStringList{"010224-A", "010524-C"}));
+        QVERIFY(dialog->isVisible());
+        press(dialog, "cmdReturn");
+        QVERIFY(program.app.mainWindow());
     }
 
     void replaceEmptiesOnlyOnOk_data() {
