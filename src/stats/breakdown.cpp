@@ -238,21 +238,26 @@ template <typename Plan>
 std::vector<BreakdownRow> rebuild(Database& db, const FlowSpan& shown, Plan plan,
                                   const Progress& progress) {
     const Span span = readSpan(shown);
+    // The table goes where the program keeps its flow tables, never into
+    // the survey file: reading a survey on a full disk or from a folder
+    // that cannot be written builds it all the same.
+    std::optional<Database> store = db.flowTableStore(true);
+    Database& table = store ? *store : db;
     try {
         // Counted before the table is emptied, with no transaction open, so
         // that the counts may be spread over reading handles of their own.
-        const TablePlan table = plan(span);
-        const std::vector<qint64> counts = countBins(db, span, table, progress);
-        Transaction transaction(db);
-        emptyBreakdown(db);
-        std::vector<BreakdownRow> rows = writeTable(db, table, counts);
+        const TablePlan planned = plan(span);
+        const std::vector<qint64> counts = countBins(db, span, planned, progress);
+        Transaction transaction(table);
+        emptyBreakdown(table);
+        std::vector<BreakdownRow> rows = writeTable(table, planned, counts);
         transaction.commit();
         return rows;
     } catch (const StoreError&) {
-        emptyAfterRollback(db);
+        emptyAfterRollback(table);
         throw;
     } catch (const Cancelled&) {
-        emptyAfterRollback(db);
+        emptyAfterRollback(table);
         throw;
     }
 }
@@ -288,8 +293,10 @@ std::vector<BreakdownRow> buildHourTable(Database& db, const FlowSpan& span,
 }
 
 std::vector<BreakdownRow> readBreakdown(const Database& db) {
-    Statement q(db, QStringLiteral("SELECT cDate, cTime, cCount, cHourTotal FROM Breakdown "
-                                   "ORDER BY ID"));
+    const std::optional<Database> store = db.flowTableStore(false);
+    Statement q(store ? *store : db,
+                QStringLiteral("SELECT cDate, cTime, cCount, cHourTotal FROM Breakdown "
+                               "ORDER BY ID"));
     std::vector<BreakdownRow> rows;
     while (q.step()) {
         rows.push_back({q.text(0), q.text(1), q.text(2), q.text(3)});

@@ -1,6 +1,8 @@
 // The traffic-flow tables: vehicles per 15-minute or hour bin of a survey,
 // from its start to its stop, with subtotals and a grand total, written as
-// the rows of the Breakdown table that the grid and the reports show.
+// the rows of the Breakdown table that the grid and the reports show. The
+// table is the program's own (Database::flowTableStore): building one
+// writes nothing into the survey database.
 #pragma once
 
 #include "database.h"
@@ -47,7 +49,9 @@ std::vector<BreakdownRow> buildQuarterHourTable(Database& db, const FlowSpan& sp
 std::vector<BreakdownRow> buildHourTable(Database& db, const FlowSpan& span,
                                          const Progress& progress = {});
 
-// The Breakdown rows in the order they were added.
+// The Breakdown rows in the order they were added: the table last built on
+// this database in this program while a handle on it has been open, else
+// the database's own.
 std::vector<BreakdownRow> readBreakdown(const Database& db);
 
 }  // namespace vimbel

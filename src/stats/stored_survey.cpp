@@ -203,8 +203,11 @@ RowSource flowRows(const Database& db) {
     RowSource source;
     source.captions = flowTableCaptions();
     source.rows = [&db](const RowVisitor& visit) {
-        Statement q(db, QStringLiteral("SELECT cDate, cTime, cCount, cHourTotal FROM Breakdown "
-                                       "ORDER BY ID"));
+        // The table as this program built it (see Database::flowTableStore).
+        const std::optional<Database> store = db.flowTableStore(false);
+        Statement q(store ? *store : db,
+                    QStringLiteral("SELECT cDate, cTime, cCount, cHourTotal FROM Breakdown "
+                                   "ORDER BY ID"));
         QByteArray scratch[4];
         QByteArrayView fields[4];
         while (q.step()) {

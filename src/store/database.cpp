@@ -115,6 +115,14 @@ bool Database::isReadOnly() const {
     return engine_ && engine_->isReadOnly();
 }
 
+std::optional<Database> Database::flowTableStore(bool make) const {
+    std::unique_ptr<DatabaseEngine> store = flowTableOf(engine(), make);
+    if (!store) {
+        return std::nullopt;
+    }
+    return Database(std::move(store), path_);
+}
+
 QString Database::storedTableName(const QString& table) const {
     return engine().storedTableName(table);
 }

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vimbel {
@@ -21,12 +22,12 @@ namespace vimbel {
 class Database {
   public:
     // Opens an existing database file for reading and writing, or for reading
-    // only when the file or its folder cannot be written (isReadOnly() tells);
-    // such a handle still rebuilds the traffic-flow table, in a temporary
-    // copy of Breakdown of its own. A missing file or one that is not a
-    // database throws StoreError; nothing is created.
-    // A server address (postgresql://...) connects to the server instead;
-    // each desk builds its traffic-flow tables in a Breakdown of its own.
+    // only when the file or its folder cannot be written (isReadOnly() tells).
+    // On a disk with no room for the files a write-ahead log needs beside
+    // it, the file is read as it stands while no log is left beside it, and
+    // a write fails with the fault Full. A missing file or one that is not
+    // a database throws StoreError; nothing is created.
+    // A server address (postgresql://...) connects to the server instead.
     static Database open(const QString& path);
     // Creates a new, empty database file (used when building the empty copy
     // and by tests); throws when the file cannot be created.
@@ -56,6 +57,17 @@ class Database {
     // True when this handle can only read the file: a write fails with a
     // StoreError whose fault is ReadOnly.
     bool isReadOnly() const;
+
+    // Where the traffic-flow table (Breakdown) is built and read: it belongs
+    // to the program that built it, never to the survey, so that a full
+    // disk or a folder that cannot be written builds it all the same. On a
+    // file, a copy of the file's Breakdown in memory, shared by every handle
+    // on that file in this thread while one of them is open; made by the
+    // first call with make set. Nothing where the table is this handle's own
+    // (on a server, its connection's temporary Breakdown, which every handle
+    // of the thread shares), and, without make, on a file none was built on
+    // yet: the file's own Breakdown is then the one there is to read.
+    std::optional<Database> flowTableStore(bool make) const;
 
     // The file's path, or the server's address without any password.
     const QString& path() const { return path_; }

@@ -3,7 +3,9 @@
 #include "store_error.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 #include <QUrl>
@@ -11,11 +13,13 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <system_error>
 #include <thread>
+#include <tuple>
 #include <utility>
 
 namespace vimbel {
@@ -45,6 +49,16 @@ StoreError errorOf(sqlite3* db, int rc) {
     return StoreError(messageOf(db, rc), codeOf(db, rc));
 }
 
+// A handle that reads the file as it stands because the disk had no room
+// for the files beside it refuses every write as read-only; the caller is
+// told the reason instead: the disk is full.
+StoreError errorOf(sqlite3* db, int rc, bool noRoom) {
+    if (noRoom && (rc & 0xff) == SQLITE_READONLY) {
+        return StoreError(QString::fromUtf8(sqlite3_errstr(SQLITE_FULL)), SQLITE_FULL);
+    }
+    return errorOf(db, rc);
+}
+
 StoreError openError(const QString& path, const StoreError& why) {
     return StoreError(QStringLiteral("Cannot open the database %1: %2").arg(path, why.message()),
                       why.code());
@@ -66,13 +80,89 @@ QByteArray immutableUri(const QString& path) {
     return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?immutable=1";
 }
 
+// A failure to make or size the files a database kept with a write-ahead
+// log needs beside it (its shared memory, its log), as a disk with no room
+// left gives; the file itself can still be read as it stands.
+bool noRoomBeside(const StoreError& e) {
+    switch (e.code()) {
+        case SQLITE_IOERR_SHMOPEN:
+        case SQLITE_IOERR_SHMSIZE:
+        case SQLITE_IOERR_SHMMAP:
+            return true;
+        default:
+            return (e.code() & 0xff) == SQLITE_FULL || (e.code() & 0xff) == SQLITE_CANTOPEN;
+    }
+}
+
+// Which file a path names and how it stands: the same file while device
+// and inode stay, unchanged while its size and time of change stay too.
+struct FileState {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    qint64 changedNs = 0;
+    bool operator==(const FileState&) const = default;
+};
+
+std::optional<FileState> stateOf(const QString& path) {
+    struct stat s {};
+    if (::stat(QFile::encodeName(path).constData(), &s) != 0) {
+        return std::nullopt;
+    }
+    return FileState{s.st_dev, s.st_ino, s.st_size,
+                     qint64(s.st_mtim.tv_sec) * 1000000000 + s.st_mtim.tv_nsec};
+}
+
+// Closes its handle once the last engine or table sharing it is gone.
+struct Handle {
+    sqlite3* db = nullptr;
+    explicit Handle(sqlite3* handle) : db(handle) {}
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    ~Handle() { sqlite3_close_v2(db); }
+};
+
+// The traffic-flow table built on one survey file in one thread: a copy of
+// the file's Breakdown in memory, made with the first table built, so that
+// building one writes nothing into the file, and every handle on the file
+// in that thread reads the same table while one of them is open (as every
+// handle of a thread shares the server's connection, and with it its
+// temporary Breakdown).
+struct FlowTables {
+    std::shared_ptr<Handle> memory;
+};
+
+using FlowKey = std::tuple<dev_t, ino_t, std::thread::id>;
+
+std::shared_ptr<FlowTables> flowTablesOf(const QString& path) {
+    static std::mutex mutex;
+    static std::map<FlowKey, std::weak_ptr<FlowTables>> tables;
+    const std::optional<FileState> file = stateOf(path);
+    if (!file) {
+        return std::make_shared<FlowTables>();  // a file without a name: a table of its own
+    }
+    const FlowKey key{file->device, file->inode, std::this_thread::get_id()};
+    const std::lock_guard lock(mutex);
+    if (std::shared_ptr<FlowTables> known = tables[key].lock()) {
+        return known;
+    }
+    auto made = std::make_shared<FlowTables>();
+    tables[key] = made;
+    // Forget the files no handle holds any more.
+    for (auto it = tables.begin(); it != tables.end();) {
+        it = it->second.expired() ? tables.erase(it) : std::next(it);
+    }
+    return made;
+}
+
 class SqliteStatement final : public StatementEngine {
   public:
-    SqliteStatement(sqlite3* db, const QString& sql) : db_(db) {
+    SqliteStatement(sqlite3* db, const QString& sql, bool noRoom = false)
+        : db_(db), noRoom_(noRoom) {
         const QByteArray text = sql.toUtf8();
         const int rc = sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &stmt_, nullptr);
         if (rc != SQLITE_OK) {
-            throw errorOf(db_, rc);
+            throw errorOf(db_, rc, noRoom_);
         }
     }
     ~SqliteStatement() override { sqlite3_finalize(stmt_); }
@@ -117,7 +207,7 @@ class SqliteStatement final : public StatementEngine {
             rc = sqlite3_step(stmt_);
         }
         if (rc != SQLITE_DONE) {
-            const StoreError why = errorOf(db_, rc);
+            const StoreError why = errorOf(db_, rc, noRoom_);
             sqlite3_reset(stmt_);
             throw why;
         }
@@ -132,7 +222,7 @@ class SqliteStatement final : public StatementEngine {
         if (rc == SQLITE_DONE) {
             return false;
         }
-        const StoreError why = errorOf(db_, rc);
+        const StoreError why = errorOf(db_, rc, noRoom_);
         sqlite3_reset(stmt_);
         throw why;
     }
@@ -180,6 +270,7 @@ class SqliteStatement final : public StatementEngine {
         }
     }
     sqlite3* db_ = nullptr;
+    bool noRoom_ = false;
     sqlite3_stmt* stmt_ = nullptr;
 };
 
@@ -187,7 +278,7 @@ class SqliteStatement final : public StatementEngine {
 // needs nothing faster.
 class SqliteBulk final : public BulkEngine {
   public:
-    SqliteBulk(sqlite3* db, const QString& sql) : insert_(db, sql) {}
+    SqliteBulk(sqlite3* db, const QString& sql, bool noRoom) : insert_(db, sql, noRoom) {}
     void addRow(std::span<const BulkValue> row) override { insert_.runWith(row); }
     void finish() override {}
 
@@ -413,26 +504,43 @@ QString quoted(const QString& name) {
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
+// How an engine came by its handle on the file.
+struct Opening {
+    std::shared_ptr<Handle> handle;
+    OpenedAs as;
+    // Set when the file is read as it stands for lack of room beside it:
+    // how it stood then (see openAsItStands).
+    std::optional<FileState> stood;
+};
+
+class SqliteEngine;
+std::unique_ptr<SqliteEngine> openFile(const QString& path);
+
 class SqliteEngine final : public DatabaseEngine {
   public:
-    SqliteEngine(sqlite3* db, OpenedAs opened) : db_(db), opened_(std::move(opened)) {}
-    ~SqliteEngine() override { sqlite3_close_v2(db_); }
+    SqliteEngine(Opening opening, QString path)
+        : opening_(std::move(opening)), path_(std::move(path)) {}
 
     EngineKind kind() const override { return EngineKind::File; }
-    sqlite3* sqliteHandle() const override { return db_; }
+    sqlite3* sqliteHandle() const override { return db(); }
 
     void exec(const QString& sql) override {
+        sqlite3* db = this->db();
         char* error = nullptr;
         const QByteArray text = sql.toUtf8();
-        const int rc = sqlite3_exec(db_, text.constData(), nullptr, nullptr, &error);
+        const int rc = sqlite3_exec(db, text.constData(), nullptr, nullptr, &error);
         if (rc != SQLITE_OK) {
-            QString why = error != nullptr ? QString::fromUtf8(error) : messageOf(db_, rc);
+            const StoreError refused = errorOf(db, rc, noRoom());
+            QString why = error != nullptr && refused.code() == codeOf(db, rc)
+                              ? QString::fromUtf8(error)
+                              : refused.message();
             sqlite3_free(error);
-            throw StoreError(why, codeOf(db_, rc));
+            throw StoreError(why, refused.code());
         }
     }
     std::unique_ptr<StatementEngine> prepare(const QString& sql) override {
-        return std::make_unique<SqliteStatement>(db_, sql);
+        sqlite3* db = this->db();
+        return std::make_unique<SqliteStatement>(db, sql, noRoom());
     }
     std::unique_ptr<BulkEngine> bulkInsert(const QString& table,
                                            const QStringList& fields) override {
@@ -442,20 +550,22 @@ class SqliteEngine final : public DatabaseEngine {
             names << quoted(fields[i]);
             places << QStringLiteral("?%1").arg(i + 1);
         }
-        return std::make_unique<SqliteBulk>(db_,
+        sqlite3* db = this->db();
+        return std::make_unique<SqliteBulk>(db,
                                             QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                                 .arg(quoted(table), names.join(QLatin1String(", ")),
-                                                     places.join(QLatin1String(", "))));
+                                                     places.join(QLatin1String(", "))),
+                                            noRoom());
     }
     QString storedTableName(const QString& table) override {
-        SqliteStatement q(db_, QStringLiteral("SELECT name FROM sqlite_master WHERE type = "
-                                              "'table' AND name = ?1 COLLATE NOCASE"));
+        SqliteStatement q(db(), QStringLiteral("SELECT name FROM sqlite_master WHERE type = "
+                                               "'table' AND name = ?1 COLLATE NOCASE"));
         const QByteArray name = table.toUtf8();
         q.bindText(1, name);
         return q.step() ? q.text(0) : QString();
     }
     QStringList fieldsOf(const QString& table) override {
-        SqliteStatement q(db_, QStringLiteral("SELECT name FROM pragma_table_info(?1)"));
+        SqliteStatement q(db(), QStringLiteral("SELECT name FROM pragma_table_info(?1)"));
         const QByteArray name = table.toUtf8();
         q.bindText(1, name);
         QStringList names;
@@ -464,26 +574,32 @@ class SqliteEngine final : public DatabaseEngine {
         }
         return names;
     }
-    qint64 lastInsertRowId() override { return sqlite3_last_insert_rowid(db_); }
-    int changes() override { return sqlite3_changes(db_); }
-    bool isReadOnly() const override { return sqlite3_db_readonly(db_, "main") == 1; }
+    // Of the last statement run on this handle, so never opened afresh here.
+    qint64 lastInsertRowId() override { return sqlite3_last_insert_rowid(opening_.handle->db); }
+    int changes() override { return sqlite3_changes(opening_.handle->db); }
+    // A file read as it stands for lack of room is not read-only: a write
+    // fails because the disk is full, and says so.
+    bool isReadOnly() const override {
+        return !opening_.stood && sqlite3_db_readonly(opening_.handle->db, "main") == 1;
+    }
     void begin() override { exec(QStringLiteral("BEGIN IMMEDIATE")); }
 
     std::vector<qint64> countEach(const QString& sql, std::span<const CountValues> runs,
                                   const CountReport& report) override {
+        sqlite3* db = this->db();
         // Handles of their own see the file as last committed: the same as
         // this one only while it has no transaction open. A file in memory
         // or a temporary one has no name to open again.
-        const QByteArray file(sqlite3_db_filename(db_, "main"));
+        const QByteArray file(sqlite3_db_filename(db, "main"));
         const int handles = SpreadCount::handlesFor(runs.size());
-        if (handles == 0 || file.isEmpty() || sqlite3_get_autocommit(db_) == 0) {
+        if (handles == 0 || file.isEmpty() || sqlite3_get_autocommit(db) == 0) {
             return DatabaseEngine::countEach(sql, runs, report);
         }
         // The file by its whole path, as the engine holds it; one opened as
         // it stands (immutable) by the same address.
-        const OpenedAs readers =
-            (opened_.flags & SQLITE_OPEN_URI) != 0 ? opened_ : OpenedAs{file, 0};
-        SqliteStatement own(db_, sql);
+        const OpenedAs& opened = opening_.as;
+        const OpenedAs readers = (opened.flags & SQLITE_OPEN_URI) != 0 ? opened : OpenedAs{file, 0};
+        SqliteStatement own(db, sql);
         SpreadCount spread(readers, sql, runs);
         return spread.run(handles, own, report);
     }
@@ -493,25 +609,74 @@ class SqliteEngine final : public DatabaseEngine {
     // A temporary copy of the table under the same name, which then hides
     // the stored one for this handle.
     void shadowTable(const QString& table) {
-        SqliteStatement q(db_, QStringLiteral("SELECT sql FROM main.sqlite_master WHERE type = "
-                                              "'table' AND name = ?1 COLLATE NOCASE"));
+        exec(QStringLiteral("CREATE TEMP TABLE") + createBody(table));
+    }
+
+    // The engine holding the traffic-flow table built on this file, made
+    // with make on the first call; nothing on the table in memory itself,
+    // and before the table is made without make.
+    std::unique_ptr<SqliteEngine> flowTable(bool make) {
+        if (!flow_) {
+            return nullptr;
+        }
+        if (!flow_->memory) {
+            if (!make) {
+                return nullptr;
+            }
+            std::unique_ptr<SqliteEngine> memory =
+                openWith(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+            memory->exec(QStringLiteral("CREATE TABLE") + createBody(QStringLiteral("Breakdown")));
+            flow_->memory = memory->opening_.handle;
+        }
+        return std::make_unique<SqliteEngine>(Opening{flow_->memory, {}, std::nullopt}, QString());
+    }
+
+    // A handle on a survey file shares the flow table of every handle on
+    // that file in this thread.
+    void shareFlowTables() { flow_ = flowTablesOf(path_); }
+    void readAsItStood(const FileState& stood) { opening_.stood = stood; }
+    bool readsAsItStands() const { return opening_.stood.has_value(); }
+
+    static std::unique_ptr<SqliteEngine> openWith(const QString& path, int flags,
+                                                  const QByteArray& name = {});
+
+  private:
+    bool noRoom() const { return opening_.stood.has_value(); }
+
+    // The handle for the next use. One that reads the file as it stood for
+    // lack of room is opened afresh once the file or its log has changed:
+    // someone found room to write it, and what it holds is no longer what
+    // the handle has read.
+    sqlite3* db() const {
+        if (opening_.stood && (stateOf(path_) != *opening_.stood || logLeftBeside(path_))) {
+            std::unique_ptr<SqliteEngine> fresh = openFile(path_);
+            opening_ = std::move(fresh->opening_);
+            flow_ = std::move(fresh->flow_);
+        }
+        return opening_.handle->db;
+    }
+
+    // "(...)" of the table's "CREATE TABLE name (...)" as stored: a copy
+    // keeps its fields and keys.
+    QString createBody(const QString& table) {
+        SqliteStatement q(db(), QStringLiteral("SELECT sql FROM main.sqlite_master WHERE type = "
+                                               "'table' AND name = ?1 COLLATE NOCASE"));
         const QByteArray name = table.toUtf8();
         q.bindText(1, name);
         if (!q.step()) {
-            throw StoreError(QStringLiteral("The table '%1' does not exist").arg(table));
+            throw StoreError(QStringLiteral("no such table: %1").arg(table), SQLITE_ERROR);
         }
-        // "CREATE TABLE name (...)" as stored; the copy keeps its fields and keys.
         const QString create = QStringLiteral("CREATE TABLE");
-        QString sql = q.text(0);
+        const QString sql = q.text(0);
         if (!sql.startsWith(create, Qt::CaseInsensitive)) {
             throw StoreError(QStringLiteral("The table '%1' cannot be copied").arg(table));
         }
-        exec(QStringLiteral("CREATE TEMP TABLE") + sql.mid(create.size()));
+        return sql.mid(create.size());
     }
 
-  private:
-    sqlite3* db_ = nullptr;
-    OpenedAs opened_;
+    mutable Opening opening_;
+    QString path_;
+    mutable std::shared_ptr<FlowTables> flow_;
 };
 
 // The engine's tally of the memory it holds takes a lock that every handle
@@ -523,8 +688,8 @@ void configureEngineOnce() {
     Q_UNUSED(configured);
 }
 
-std::unique_ptr<SqliteEngine> openWith(const QString& path, int flags,
-                                       const QByteArray& name = {}) {
+std::unique_ptr<SqliteEngine> SqliteEngine::openWith(const QString& path, int flags,
+                                                     const QByteArray& name) {
     sqlite3* db = nullptr;
     configureEngineOnce();
     const QByteArray file = name.isEmpty() ? path.toUtf8() : name;
@@ -536,14 +701,15 @@ std::unique_ptr<SqliteEngine> openWith(const QString& path, int flags,
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     sqlite3_extended_result_codes(db, 1);
-    return std::make_unique<SqliteEngine>(db, OpenedAs{file, flags});
+    return std::make_unique<SqliteEngine>(
+        Opening{std::make_shared<Handle>(db), OpenedAs{file, flags}, std::nullopt}, path);
 }
 
 std::unique_ptr<SqliteEngine> openReadOnly(const QString& path) {
     // The journal mode stays as stored: changing it needs write access.
     std::unique_ptr<SqliteEngine> db;
     try {
-        db = openWith(path, SQLITE_OPEN_READONLY);
+        db = SqliteEngine::openWith(path, SQLITE_OPEN_READONLY);
         db->exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     } catch (const StoreError& e) {
         if (folderWritable(path) || logLeftBeside(path)) {
@@ -553,10 +719,14 @@ std::unique_ptr<SqliteEngine> openReadOnly(const QString& path) {
     }
     try {
         if (!db) {
-            db = openWith(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, immutableUri(path));
+            db = SqliteEngine::openWith(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                                        immutableUri(path));
             db->exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
         }
-        // Breakdown is a scratch table, rebuilt before each use.
+        // Breakdown is a scratch table, rebuilt before each use; its copy
+        // stays in memory, as a folder that cannot be written may sit on a
+        // disk that holds the temporary files too.
+        db->exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
         if (!db->storedTableName(QStringLiteral("Breakdown")).isEmpty()) {
             db->shadowTable(QStringLiteral("Breakdown"));
         }
@@ -566,31 +736,87 @@ std::unique_ptr<SqliteEngine> openReadOnly(const QString& path) {
     return db;
 }
 
-}  // namespace
-
-std::unique_ptr<DatabaseEngine> openSqliteFile(const QString& path) {
-    std::unique_ptr<SqliteEngine> db = openWith(path, SQLITE_OPEN_READWRITE);
-    // The engine opens a file it may not write for reading only; a folder
-    // that cannot be written takes no log beside the file either.
-    if (db->isReadOnly() || !folderWritable(path)) {
-        db.reset();
-        return openReadOnly(path);
+// A file kept with a write-ahead log on a disk with no room for the shared
+// memory beside it: read as it stands (immutable), which is all of it while
+// no log with content is left beside it. No other program is writing it
+// then, as a writer needs that room too; once one has found room, the file
+// or its log changes and the handle opens the file afresh (see db()).
+std::unique_ptr<SqliteEngine> openAsItStands(const QString& path, const StoreError& why) {
+    const std::optional<FileState> stood = stateOf(path);
+    if (!stood || logLeftBeside(path)) {
+        throw openError(path, why);
     }
+    std::unique_ptr<SqliteEngine> db;
+    try {
+        db = SqliteEngine::openWith(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                                    immutableUri(path));
+        db->exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
+        db->exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    } catch (const StoreError& e) {
+        throw openError(path, e);
+    }
+    db->readAsItStood(*stood);
+    return db;
+}
+
+std::unique_ptr<SqliteEngine> openWritable(const QString& path, std::unique_ptr<SqliteEngine> db) {
     // SQLite opens lazily: read the schema now, so that a file that is not a
     // database fails here with its reason rather than at the first query.
     // Write-ahead logging lets the windows' data sources keep reading while a
     // handler writes through a handle of its own.
+    const QString read = QStringLiteral("SELECT count(*) FROM sqlite_master");
     try {
-        db->exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-        db->exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+        db->exec(read);
+        try {
+            db->exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+        } catch (const StoreError& e) {
+            // No room for the log: the file keeps its rollback journal,
+            // which reading does not need.
+            if (!noRoomBeside(e)) {
+                throw;
+            }
+            db->exec(read);
+        }
     } catch (const StoreError& e) {
-        throw openError(path, e);
+        if (!noRoomBeside(e)) {
+            throw openError(path, e);
+        }
+        db.reset();
+        return openAsItStands(path, e);
     }
     return db;
 }
 
+std::unique_ptr<SqliteEngine> openFile(const QString& path) {
+    std::unique_ptr<SqliteEngine> db = SqliteEngine::openWith(path, SQLITE_OPEN_READWRITE);
+    // The engine opens a file it may not write for reading only; a folder
+    // that cannot be written takes no log beside the file either.
+    if (db->isReadOnly() || !folderWritable(path)) {
+        db.reset();
+        db = openReadOnly(path);
+    } else {
+        db = openWritable(path, std::move(db));
+    }
+    db->shareFlowTables();
+    return db;
+}
+
+}  // namespace
+
+std::unique_ptr<DatabaseEngine> openSqliteFile(const QString& path) {
+    return openFile(path);
+}
+
 std::unique_ptr<DatabaseEngine> createSqliteFile(const QString& path) {
-    return openWith(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    std::unique_ptr<SqliteEngine> db =
+        SqliteEngine::openWith(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    db->shareFlowTables();
+    return db;
+}
+
+std::unique_ptr<DatabaseEngine> flowTableOf(DatabaseEngine& engine, bool make) {
+    auto* file = dynamic_cast<SqliteEngine*>(&engine);
+    return file != nullptr ? file->flowTable(make) : nullptr;
 }
 
 }  // namespace vimbel

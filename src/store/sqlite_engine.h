@@ -9,5 +9,9 @@ namespace vimbel {
 std::unique_ptr<DatabaseEngine> openSqliteFile(const QString& path);
 // Creates a new, empty file.
 std::unique_ptr<DatabaseEngine> createSqliteFile(const QString& path);
+// The engine on the traffic-flow table built on a file engine's file (see
+// Database::flowTableStore); nothing for any other engine, and for a file
+// without one yet unless make is set.
+std::unique_ptr<DatabaseEngine> flowTableOf(DatabaseEngine& engine, bool make);
 
 }  // namespace vimbel

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdio>
@@ -153,37 +154,118 @@ SurveyCopyResult copySurveys(Database& from, Database& to) {
     return result;
 }
 
-SurveyCopyResult copySurveys(const QString& from, const QString& to) {
-    Database source = Database::open(from);
-    if (!isServerAddress(to) && !QFileInfo::exists(to)) {
-        createEmptyDatabase(to);
+namespace {
+
+// The copy's working file beside path: a name no file had, made here, so
+// that this run alone owns it and may remove it; with the journals a
+// database there may have beside it.
+class WorkFile {
+  public:
+    explicit WorkFile(const QString& path) {
+        for (int attempt = 0; attempt < 16 && name_.isEmpty(); ++attempt) {
+            QFile file(QStringLiteral("%1.%2.part")
+                           .arg(path)
+                           .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+            if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+                name_ = file.fileName();
+            } else if (file.exists()) {
+                continue;
+            } else {
+                throw StoreError(QStringLiteral("The copy could not be made beside %1: %2")
+                                     .arg(path, file.errorString()),
+                                 StoreFault::InputOutput, QByteArray());
+            }
+        }
+        if (name_.isEmpty()) {
+            throw StoreError(QStringLiteral("The copy could not be made beside %1").arg(path),
+                             StoreFault::InputOutput, QByteArray());
+        }
     }
+    WorkFile(const WorkFile&) = delete;
+    WorkFile& operator=(const WorkFile&) = delete;
+    ~WorkFile() {
+        if (name_.isEmpty()) {
+            return;
+        }
+        for (const char* end : {"", "-journal", "-wal", "-shm"}) {
+            QFile::remove(name_ + QLatin1String(end));
+        }
+    }
+    const QString& name() const { return name_; }
+    // Moved into place: nothing is left to remove.
+    void kept() { name_.clear(); }
+
+  private:
+    QString name_;
+};
+
+// Every survey of source into the empty working file, the schema first;
+// the copy ends whole in that one file, with no log beside it, so that a
+// rename moves all of it.
+SurveyCopyResult copyIntoWorkFile(Database& source, const QString& work) {
+    Database destination = Database::open(work);
+    {
+        Transaction t(destination);
+        destination.exec(schemaSql());
+        t.commit();
+    }
+    const SurveyCopyResult result = copySurveys(source, destination);
+    Statement journal(destination, QStringLiteral("PRAGMA journal_mode = DELETE"));
+    if (!journal.step() || journal.text(0).compare(QLatin1String("delete"), Qt::CaseInsensitive)) {
+        throw StoreError(QStringLiteral("The copy's log could not be written into %1").arg(work),
+                         StoreFault::InputOutput, QByteArray());
+    }
+    return result;
+}
+
+enum class InPlace { IfNoFileThere, Replacing };
+
+// Every survey at from into a new file at path, made under a name of its
+// own beside path and moved there only once it is whole. A failure leaves
+// nothing of the copy behind, and never removes a file that was there.
+SurveyCopyResult copyToNewFile(const QString& from, const QString& path, InPlace how) {
+    Database source = Database::open(from);
+    WorkFile work(path);
+    const SurveyCopyResult result = copyIntoWorkFile(source, work.name());
+    const QByteArray target = QFile::encodeName(path);
+    if (how == InPlace::Replacing) {
+        // One rename puts the whole copy in place of the file chosen.
+        if (std::rename(QFile::encodeName(work.name()).constData(), target.constData()) != 0) {
+            throw StoreError(QStringLiteral("The copy could not be saved as %1: %2")
+                                 .arg(path, QString::fromLocal8Bit(std::strerror(errno))),
+                             StoreFault::InputOutput, QByteArray());
+        }
+    } else {
+        // A rename that never replaces a file: one made meanwhile stays.
+        QFile made(work.name());
+        if (!made.rename(path)) {
+            throw StoreError(
+                QFileInfo::exists(path)
+                    ? QStringLiteral("The copy could not be saved as %1: a file of that name was "
+                                     "made meanwhile; it is left as it is")
+                          .arg(path)
+                    : QStringLiteral("The copy could not be saved as %1: %2")
+                          .arg(path, made.errorString()),
+                StoreFault::InputOutput, QByteArray());
+        }
+    }
+    work.kept();
+    return result;
+}
+
+}  // namespace
+
+SurveyCopyResult copySurveys(const QString& from, const QString& to) {
+    if (!isServerAddress(to) && !QFileInfo::exists(to)) {
+        return copyToNewFile(from, to, InPlace::IfNoFileThere);
+    }
+    Database source = Database::open(from);
     Database destination = Database::open(to);
     return copySurveys(source, destination);
 }
 
 SurveyCopyResult copySurveysToNewFile(const QString& from, const QString& path) {
-    const QString work = path + QStringLiteral(".part");
-    QFile::remove(work);
-    SurveyCopyResult result;
-    try {
-        createEmptyDatabase(work);
-        Database source = Database::open(from);
-        Database destination = Database::open(work);
-        result = copySurveys(source, destination);
-    } catch (const StoreError&) {
-        QFile::remove(work);
-        throw;
-    }
-    // One rename puts the whole copy in place of the file chosen.
-    if (std::rename(QFile::encodeName(work).constData(), QFile::encodeName(path).constData()) !=
-        0) {
-        const QString why = QString::fromLocal8Bit(std::strerror(errno));
-        QFile::remove(work);
-        throw StoreError(QStringLiteral("The copy could not be saved as %1: %2").arg(path, why),
-                         StoreFault::InputOutput, QByteArray());
-    }
-    return result;
+    return copyToNewFile(from, path, InPlace::Replacing);
 }
 
 }  // namespace vimbel

@@ -1,9 +1,11 @@
 // The 15-minute and hour traffic-flow tables on a real survey database.
 #include "breakdown.h"
+#include "file_bytes.h"
 #include "schema.h"
 #include "stored_survey.h"
 #include "survey_import.h"
 
+#include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -370,7 +372,8 @@ class BreakdownTest : public QObject {
         QFETCH(QString, bins);
         const FlowSpan span{kBatch, "03/14/03", "10:20 PM", "03/15/03", "12:40 AM"};
         buildQuarterHourTable(db(), span);  // the table a failed build must not leave behind
-        db().exec(
+        // The table is built where the program keeps it, so the fault goes there.
+        db().flowTableStore(true)->exec(
             QStringLiteral("CREATE TRIGGER fail_when_full BEFORE INSERT ON Breakdown "
                            "WHEN (SELECT count(*) FROM Breakdown) >= 3 "
                            "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
@@ -381,6 +384,50 @@ class BreakdownTest : public QObject {
             QVERIFY(e.message().contains(QStringLiteral("disk is full")));
         }
         QVERIFY(readBreakdown(db()).empty());
+    }
+
+    // A flow table is the program's own: building one leaves the survey
+    // file byte for byte as it was (its log empty too), and the Breakdown
+    // an older program left in it stays. Every handle on the file reads the
+    // table built while one is open; once none is, the file's own again.
+    void buildingWritesNothingIntoTheFile_data() {
+        QTest::addColumn<QString>("bins");
+        QTest::newRow("15") << "15";
+        QTest::newRow("hour") << "60";
+    }
+    void buildingWritesNothingIntoTheFile() {
+        QFETCH(QString, bins);
+        for (const char* t : {"22:21", "22:50", "23:05"}) {
+            addVehicle(db(), QStringLiteral("2003-03-14"), QString::fromLatin1(t));
+        }
+        db().exec(
+            QStringLiteral("INSERT INTO Breakdown (cDate, cTime, cCount, cHourTotal) "
+                           "VALUES ('06/21/03', '14:00 - 15:00', '4', ''), "
+                           "('', '', '', '4')"));
+        const QStringList older = {"06/21/03|14:00 - 15:00|4|", "|||4"};
+        const QString path = db().path();
+        db_.reset();
+        const QByteArray before = testing::bytesOf(path);
+        QVERIFY(!before.isEmpty());
+
+        const FlowSpan span{kBatch, "03/14/03", "10:20 PM", "03/14/03", "11:10 PM"};
+        {
+            Database reader = Database::open(path);
+            Database builder = Database::open(path);
+            QCOMPARE(lines(readBreakdown(builder)), older);
+            const QStringList built = lines(build(builder, bins, span));
+            QCOMPARE(built.last(), QStringLiteral("|||3"));
+            QCOMPARE(lines(readBreakdown(builder)), built);
+            QCOMPARE(lines(readBreakdown(reader)), built);
+            QCOMPARE(lines(readBreakdown(Database::open(path))), built);
+            Statement stored(reader, QStringLiteral("SELECT count(*) FROM main.Breakdown"));
+            QVERIFY(stored.step());
+            QCOMPARE(stored.integer(0), qint64(2));
+            QCOMPARE(testing::bytesOf(path), before);
+            QCOMPARE(QFileInfo(path + QStringLiteral("-wal")).size(), qint64(0));
+        }
+        QCOMPARE(lines(readBreakdown(Database::open(path))), older);
+        QCOMPARE(testing::bytesOf(path), before);
     }
 
     // Ten days of bins: the build tells its progress every few dozen bins

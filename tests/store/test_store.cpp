@@ -278,6 +278,45 @@ class StoreTest : public QObject {
         QCOMPARE(q.text(0) + ' ' + q.text(1), QStringLiteral("1 7"));
     }
 
+    // A file kept with a log, on a disk with no room for the log's shared
+    // memory, is read as it stands; a write there says the disk is full.
+    // Once room is made and another handle has written, the first handle
+    // reads what was written, and writes too.
+    void aFullDiskIsReadAsItStands() {
+        if (!kPrivateMounts) {
+            QSKIP(kNoPrivateMounts);
+        }
+        QTemporaryDir folder;
+        Mounted mount;
+        QVERIFY(mount.tmpfs(folder.path(), 256 * 1024));
+        const QString path = folder.filePath(QStringLiteral("vimbel.mdb"));
+        createEmptyDatabase(path);
+        {
+            Database db = Database::open(path);
+            addAgency(db, QStringLiteral("Elm County"));
+        }
+        QVERIFY(fillDisk(folder.path()));
+
+        Database db = Database::open(path);
+        QVERIFY(!db.isReadOnly());
+        QCOMPARE(agencies(db), QStringList{QStringLiteral("Elm County")});
+        try {
+            addAgency(db, QStringLiteral("Oak County"));
+            QFAIL("stored");
+        } catch (const StoreError& e) {
+            QCOMPARE(e.fault(), StoreFault::Full);
+        }
+        QVERIFY(QFile::remove(folder.filePath(QStringLiteral("filler"))));
+        {
+            Database writer = Database::open(path);
+            addAgency(writer, QStringLiteral("Oak County"));
+        }
+        QCOMPARE(agencies(db), (QStringList{"Elm County", "Oak County"}));
+        addAgency(db, QStringLiteral("Ash County"));
+        QCOMPARE(agencies(Database::open(path)),
+                 (QStringList{"Elm County", "Oak County", "Ash County"}));
+    }
+
     void aggregatesOverNoRows_data() {
         engineRows();
     }
