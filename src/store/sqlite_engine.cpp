@@ -230,6 +230,8 @@ class SqliteStatement final : public StatementEngine {
         sqlite3_reset(stmt_);
         sqlite3_clear_bindings(stmt_);
     }
+    // True when running the statement changes nothing in the database.
+    bool readsOnly() const { return sqlite3_stmt_readonly(stmt_) != 0; }
     int columnCount() const override { return sqlite3_column_count(stmt_); }
     QString columnName(int column) const override {
         return QString::fromUtf8(sqlite3_column_name(stmt_, column));
@@ -525,6 +527,7 @@ class SqliteEngine final : public DatabaseEngine {
     sqlite3* sqliteHandle() const override { return db(); }
 
     void exec(const QString& sql) override {
+        openAfreshIfRoom();
         sqlite3* db = this->db();
         char* error = nullptr;
         const QByteArray text = sql.toUtf8();
@@ -540,7 +543,12 @@ class SqliteEngine final : public DatabaseEngine {
     }
     std::unique_ptr<StatementEngine> prepare(const QString& sql) override {
         sqlite3* db = this->db();
-        return std::make_unique<SqliteStatement>(db, sql, noRoom());
+        auto statement = std::make_unique<SqliteStatement>(db, sql, noRoom());
+        if (!statement->readsOnly() && openAfreshIfRoom()) {
+            db = this->db();
+            statement = std::make_unique<SqliteStatement>(db, sql, noRoom());
+        }
+        return statement;
     }
     std::unique_ptr<BulkEngine> bulkInsert(const QString& table,
                                            const QStringList& fields) override {
@@ -550,6 +558,7 @@ class SqliteEngine final : public DatabaseEngine {
             names << quoted(fields[i]);
             places << QStringLiteral("?%1").arg(i + 1);
         }
+        openAfreshIfRoom();
         sqlite3* db = this->db();
         return std::make_unique<SqliteBulk>(db,
                                             QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
@@ -654,6 +663,26 @@ class SqliteEngine final : public DatabaseEngine {
             flow_ = std::move(fresh->flow_);
         }
         return opening_.handle->db;
+    }
+
+    // Before a write on a handle that reads the file as it stood: the file
+    // opened afresh, which can be written once the disk has room again.
+    // True when it was; the handle stays as it is while there is none.
+    bool openAfreshIfRoom() {
+        if (!opening_.stood) {
+            return false;
+        }
+        try {
+            std::unique_ptr<SqliteEngine> fresh = openFile(path_);
+            if (fresh->opening_.stood) {
+                return false;
+            }
+            opening_ = std::move(fresh->opening_);
+            flow_ = std::move(fresh->flow_);
+            return true;
+        } catch (const StoreError&) {
+            return false;  // the write itself then says what is wrong
+        }
     }
 
     // "(...)" of the table's "CREATE TABLE name (...)" as stored: a copy

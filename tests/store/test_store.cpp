@@ -280,8 +280,8 @@ class StoreTest : public QObject {
 
     // A file kept with a log, on a disk with no room for the log's shared
     // memory, is read as it stands; a write there says the disk is full.
-    // Once room is made and another handle has written, the first handle
-    // reads what was written, and writes too.
+    // Once room is made, a write through such a handle opens the file
+    // afresh and is stored, and another such handle reads what it wrote.
     void aFullDiskIsReadAsItStands() {
         if (!kPrivateMounts) {
             QSKIP(kNoPrivateMounts);
@@ -297,24 +297,19 @@ class StoreTest : public QObject {
         }
         QVERIFY(fillDisk(folder.path()));
 
-        Database db = Database::open(path);
-        QVERIFY(!db.isReadOnly());
-        QCOMPARE(agencies(db), QStringList{QStringLiteral("Elm County")});
+        Database reader = Database::open(path);
+        Database writer = Database::open(path);
+        QVERIFY(!writer.isReadOnly());
+        QCOMPARE(agencies(reader), QStringList{QStringLiteral("Elm County")});
         try {
-            addAgency(db, QStringLiteral("Oak County"));
+            addAgency(writer, QStringLiteral("Oak County"));
             QFAIL("stored");
         } catch (const StoreError& e) {
             QCOMPARE(e.fault(), StoreFault::Full);
         }
         QVERIFY(QFile::remove(folder.filePath(QStringLiteral("filler"))));
-        {
-            Database writer = Database::open(path);
-            addAgency(writer, QStringLiteral("Oak County"));
-        }
-        QCOMPARE(agencies(db), (QStringList{"Elm County", "Oak County"}));
-        addAgency(db, QStringLiteral("Ash County"));
-        QCOMPARE(agencies(Database::open(path)),
-                 (QStringList{"Elm County", "Oak County", "Ash County"}));
+        addAgency(writer, QStringLiteral("Oak County"));
+        QCOMPARE(agencies(reader), (QStringList{"Elm County", "Oak County"}));
     }
 
     void aggregatesOverNoRows_data() {
