@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QLocale>
 #include <QTimer>
 #include <climits>
 #include <csignal>
@@ -70,6 +71,14 @@ class ProgressLines {
             pending_ = true;
             return;
         }
+        // The first line waits a second too, so that it can tell the rate.
+        if (progress.bytes() == 0) {
+            return;
+        }
+        if (!started_) {
+            started_ = true;
+            shownAt_ = now;
+        }
         if (progress.bytes() != shownBytes_ && now - shownAt_ >= 1000) {
             line(progress.summary(now));
             shownBytes_ = progress.bytes();
@@ -89,7 +98,8 @@ class ProgressLines {
     bool terminal_;
     bool pending_ = false;
     qint64 shownBytes_ = 0;
-    qint64 shownAt_ = -1000000;
+    bool started_ = false;
+    qint64 shownAt_ = 0;
 };
 
 QString downloadUsage() {
@@ -158,6 +168,15 @@ int runDownload(const QCommandLineParser& p, CommandContext& context) {
         end = End::Complete;
         loop.quit();
     });
+    // The sign may only have paused: the download goes on, and the operator
+    // is told what the import still lacks.
+    QObject::connect(&receiver, &DownloadReceiver::fellQuiet, &loop, [&] {
+        progress.line(QStringLiteral("the line has been quiet for %1 s, but what came is no "
+                                     "download the import can read yet (missing: %2); still "
+                                     "waiting, Ctrl-C to stop")
+                          .arg(QLocale::c().toString(quietSeconds),
+                               receiver.verdict().missing.join(QStringLiteral("; "))));
+    });
     QObject::connect(&receiver, &DownloadReceiver::linkLost, &loop, [&] {
         end = End::LinkLost;
         loop.quit();
@@ -206,16 +225,20 @@ int runDownload(const QCommandLineParser& p, CommandContext& context) {
     }
     static const char* const kWhy[] = {"", "the time ran out", "stopped by Ctrl-C",
                                        "the link to the sign was lost"};
-    const QStringList missing = counted.missing();
-    if (!missing.isEmpty()) {
+    const DownloadVerdict verdict = receiver.verdict();
+    if (!verdict.complete) {
         return complain(
             context, exit_status::Failed,
             QStringLiteral("warning: the download is not complete (%1). Missing: %2. What came "
                            "(%3) is kept in %4")
-                .arg(QString::fromLatin1(kWhy[int(end)]), missing.join(QStringLiteral("; ")),
-                     figures, shown(out)));
+                .arg(QString::fromLatin1(kWhy[int(end)]),
+                     verdict.missing.join(QStringLiteral("; ")), figures, shown(out)));
     }
-    progress.line(QStringLiteral("download complete: %1; written to %2").arg(figures, shown(out)));
+    QString done = QStringLiteral("download complete: %1; written to %2").arg(figures, shown(out));
+    if (const QString note = noEndMarkNote(verdict); !note.isEmpty()) {
+        done += QStringLiteral(" (") + note + u')';
+    }
+    progress.line(done);
     return exit_status::Ok;
 }
 
@@ -251,9 +274,10 @@ int runDownloadCommand(const QString& name, const QStringList& rest, CommandCont
     if (download) {
         p.setApplicationDescription(QStringLiteral(
             "Takes a download from the sign into FILE.svy, writing the bytes as they arrive, "
-            "and ends once the end of the survey data has come and the line has been quiet for "
-            "the quiet time, when the timeout runs out, or on Ctrl-C; what came is kept in "
-            "every case. Then: vimbel-cli import FILE.svy ..."));
+            "and ends once the line has been quiet for the quiet time after a download the "
+            "import can read (with the sign's end mark or without it), when the timeout runs "
+            "out, or on Ctrl-C; what came is kept in every case. Then: vimbel-cli import "
+            "FILE.svy ..."));
         p.addOption(QCommandLineOption(QStringLiteral("port"),
                                        QStringLiteral("The serial device (/dev/ttyUSB0, COM5)."),
                                        QStringLiteral("DEVICE")));
@@ -262,7 +286,7 @@ int runDownloadCommand(const QString& name, const QStringList& rest, CommandCont
                                        QStringLiteral("FILE.svy")));
         p.addOption(QCommandLineOption(
             QStringLiteral("quiet-seconds"),
-            QStringLiteral("Quiet seconds after the end of the survey data (default 5)."),
+            QStringLiteral("Quiet seconds that end a download the import can read (default 5)."),
             QStringLiteral("N")));
         p.addOption(QCommandLineOption(QStringLiteral("timeout"),
                                        QStringLiteral("Stop after S seconds in any case "

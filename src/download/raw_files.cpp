@@ -2,6 +2,7 @@
 
 #include "download_format.h"
 #include "durable_file.h"
+#include "import.h"
 
 #include <QDir>
 #include <QFile>
@@ -192,10 +193,23 @@ QString keptDownloadName(const QByteArray& received, const QString& trailerLette
     return parts.join(u'-') + kRawFileExtension;
 }
 
+QString keptUnreadName(const QDateTime& when) {
+    return QStringLiteral("recovered-") + when.toString(QStringLiteral("yyyyMMdd-HHmmss")) +
+           kRawFileExtension;
+}
+
+bool readsAsSurvey(const QByteArray& received) {
+    QByteArray marked = received;
+    return hasSurveyHeader(received) && endMarkFilter(marked) &&
+           checkVehicleRecords(marked).vehicles > 0;
+}
+
 KeptDownload keepDownload(const QString& folder, const QByteArray& received,
-                          const QString& trailerLetter, const QString& replacing) {
+                          const QString& trailerLetter, const QString& replacing,
+                          const QDateTime& when) {
+    const QString base =
+        readsAsSurvey(received) ? keptDownloadName(received, trailerLetter) : keptUnreadName(when);
     const QByteArray content = received + "\r\n";
-    const QString base = keptDownloadName(received, trailerLetter);
     const QString stem = base.chopped(kRawFileExtension.size());
     for (int n = 1; n < 1000; ++n) {
         const QString name = n == 1 ? base : stem + u'-' + QString::number(n) + kRawFileExtension;

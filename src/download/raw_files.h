@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -66,17 +67,30 @@ RawFileProblem deleteRawFile(const QString& folder, const QString& name);
 // digits become "_".
 QString keptDownloadName(const QByteArray& received, const QString& trailerLetter);
 
+// The name bytes the import cannot read as a survey are kept under: when
+// they came ("recovered-20030621-140512.svy"), never anything read from
+// them, since a header read from noise or record digits would pass them off
+// as a survey.
+QString keptUnreadName(const QDateTime& when);
+
+// True when the text is one the import can read a survey from: a header
+// mark, and vehicle records the record reader accepts after the end-mark
+// filter.
+bool readsAsSurvey(const QByteArray& received);
+
 struct KeptDownload {
     QString name;            // the file it is kept in, when kept
     RawFileProblem problem;  // why it could not be
 };
 
-// Keeps a download as a raw file under its generated name. A file of that
-// name already holding the same download is used as it is; one holding
-// another gets a number added ("-2", "-3" ...). Nothing the folder held is
-// replaced, except the file named by replacing, which a download that grew
-// since it was kept is written over.
+// Keeps a download as a raw file under its generated name: from its header
+// when it reads as a survey, else from when it came. A file of that name
+// already holding the same download is used as it is; one holding another
+// gets a number added ("-2", "-3" ...). Nothing the folder held is replaced,
+// except the file named by replacing, which a download that grew since it
+// was kept is written over.
 KeptDownload keepDownload(const QString& folder, const QByteArray& received,
-                          const QString& trailerLetter, const QString& replacing = QString());
+                          const QString& trailerLetter, const QString& replacing = QString(),
+                          const QDateTime& when = QDateTime::currentDateTime());
 
 }  // namespace vimbel

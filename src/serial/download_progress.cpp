@@ -88,9 +88,38 @@ void DownloadProgress::take(char c) {
     }
 }
 
-double DownloadProgress::bytesPerSecond() const {
-    const qint64 span = lastByteMs_ - firstByteMs_;
-    return span >= 1000 ? double(bytes_) * 1000.0 / double(span) : 0.0;
+std::optional<double> DownloadProgress::bytesPerSecond(qint64 nowMs) const {
+    // A pause this long is no longer part of the transfer.
+    constexpr qint64 kPauseMs = 2000;
+    constexpr qint64 kShortestTimedMs = 250;
+    if (bytes_ == 0) {
+        return std::nullopt;
+    }
+    const qint64 until = quietMs(nowMs) < kPauseMs ? nowMs : lastByteMs_;
+    const qint64 span = until - firstByteMs_;
+    if (span < kShortestTimedMs) {
+        return std::nullopt;
+    }
+    return double(bytes_) * 1000.0 / double(span);
+}
+
+std::optional<QString> DownloadProgress::missingEnd() const {
+    if (bytes_ == 0 || !headerSeen() || endSeen()) {
+        return std::nullopt;
+    }
+    return QStringLiteral(
+        "the end of the survey data (neither an end mark nor closing text has arrived "
+        "after the last vehicle record)");
+}
+
+std::optional<QString> DownloadProgress::missingRestOfRecord() const {
+    if (bytes_ == 0 || !headerSeen() || !(endSeen() ? cutAtEnd_ : cutRecord())) {
+        return std::nullopt;
+    }
+    return QStringLiteral(
+               "the rest of the last vehicle record (it stops after %1 of "
+               "its 3 fields)")
+        .arg(field_);
 }
 
 QStringList DownloadProgress::missing() const {
@@ -101,17 +130,10 @@ QStringList DownloadProgress::missing() const {
         return {QStringLiteral("the survey header (no header mark \"*\" has arrived)")};
     }
     QStringList lacking;
-    if (!endSeen()) {
-        lacking << QStringLiteral(
-            "the end of the survey data (neither an end mark nor closing text has arrived "
-            "after the last vehicle record)");
-    }
-    const bool cut = endSeen() ? cutAtEnd_ : cutRecord();
-    if (cut) {
-        lacking << QStringLiteral(
-                       "the rest of the last vehicle record (it stops after %1 of "
-                       "its 3 fields)")
-                       .arg(field_);
+    for (const std::optional<QString>& part : {missingEnd(), missingRestOfRecord()}) {
+        if (part) {
+            lacking << *part;
+        }
     }
     return lacking;
 }
@@ -126,9 +148,13 @@ QString elapsedText(qint64 ms) {
 
 QString DownloadProgress::summary(qint64 nowMs) const {
     const QLocale c(QLocale::English, QLocale::UnitedStates);
-    return QStringLiteral("%1 bytes, %2 vehicle records, %3, %4 bytes/s")
-        .arg(c.toString(bytes_), c.toString(records_), elapsedText(elapsedMs(nowMs)),
-             c.toString(qRound64(bytesPerSecond())));
+    QString figures =
+        QStringLiteral("%1 bytes, %2 vehicle records, %3")
+            .arg(c.toString(bytes_), c.toString(records_), elapsedText(elapsedMs(nowMs)));
+    if (const std::optional<double> rate = bytesPerSecond(nowMs)) {
+        figures += QStringLiteral(", %1 bytes/s").arg(c.toString(qRound64(*rate)));
+    }
+    return figures;
 }
 
 }  // namespace vimbel

@@ -7,6 +7,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace vimbel {
 
@@ -22,9 +23,11 @@ class DownloadProgress {
     // vehicle.
     qint64 records() const { return records_; }
     qint64 elapsedMs(qint64 nowMs) const { return nowMs - startMs_; }
-    // Bytes a second from the first byte to the last; 0 until a second's
-    // worth has been timed.
-    double bytesPerSecond() const;
+    // Bytes a second over the time they have been coming in: from the first
+    // byte to now while they still come, to the last byte once the line has
+    // paused (so a quiet end does not water it down); nothing until a
+    // quarter of a second has been timed.
+    std::optional<double> bytesPerSecond(qint64 nowMs) const;
     // How long nothing has come in (since the start when nothing has).
     qint64 quietMs(qint64 nowMs) const { return nowMs - (bytes_ > 0 ? lastByteMs_ : startMs_); }
 
@@ -39,8 +42,13 @@ class DownloadProgress {
     // What a download that stops here lacks, in words for the operator;
     // empty when nothing is missing (or nothing came at all).
     QStringList missing() const;
+    // Its parts: the end of the survey data after the records, and the rest
+    // of a record the download stops inside; nothing when not missing.
+    std::optional<QString> missingEnd() const;
+    std::optional<QString> missingRestOfRecord() const;
 
-    // "12,345 bytes, 812 vehicle records, 0:02:13, 958 bytes/s"
+    // "12,345 bytes, 812 vehicle records, 0:02:13, 958 bytes/s"; without the
+    // rate while it is not known yet.
     QString summary(qint64 nowMs) const;
 
   private:

@@ -1,6 +1,7 @@
 #include "download_receiver.h"
 
 #include "download_recording.h"
+#include "import.h"
 
 namespace vimbel {
 
@@ -53,10 +54,9 @@ QString linkLostMessage(const QString& portName, bool downloading) {
     return message;
 }
 
-QString incompleteDownloadWarning(const DownloadProgress& progress) {
+QString incompleteDownloadWarning(const DownloadVerdict& verdict) {
     // Without a header it is no survey at all, and processing says so.
-    const QStringList missing = progress.missing();
-    if (!progress.headerSeen() || missing.isEmpty()) {
+    if (!verdict.headerMark || verdict.missing.isEmpty()) {
         return {};
     }
     return QStringLiteral(
@@ -64,9 +64,9 @@ QString incompleteDownloadWarning(const DownloadProgress& progress) {
                "The sign may still be sending, or the line was cut. What has arrived "
                "(%2 bytes, %3 vehicle records) is kept either way.\n\n"
                "Process it as it is?")
-        .arg(missing.join(QStringLiteral("; ")))
-        .arg(progress.bytes())
-        .arg(progress.records());
+        .arg(verdict.missing.join(QStringLiteral("; ")))
+        .arg(verdict.bytes)
+        .arg(verdict.records);
 }
 
 DownloadReceiver::DownloadReceiver(SerialLink& link, SharedValues& shared, QObject* parent)
@@ -80,12 +80,25 @@ DownloadReceiver::DownloadReceiver(SerialLink& link, SharedValues& shared, QObje
 void DownloadReceiver::begin() {
     clock_.start();
     progress_.start(0);
-    complete_ = false;
+    stopped_ = false;
+    quietVerdict_.reset();
     recordingProblem_.reset();
     ticker_.start();
 }
 
+void DownloadReceiver::stop() {
+    stopped_ = true;
+    ticker_.stop();
+    setRecording(nullptr);
+}
+
 void DownloadReceiver::receive() {
+    if (stopped_) {
+        // Left unread, the characters would come back with the next event.
+        while (link_.bytesWaiting() > 0 && !link_.readAll().isEmpty()) {
+        }
+        return;
+    }
     bool read = false;
     // More may come in while a read is taken; each read counts once.
     while (link_.bytesWaiting() > 0) {
@@ -105,10 +118,18 @@ void DownloadReceiver::receive() {
     }
     if (read) {
         // Something came after the quiet: the download is not over yet.
-        complete_ = false;
+        quietVerdict_.reset();
         emit received(blockCount_);
         emit progressed();
     }
+}
+
+DownloadVerdict DownloadReceiver::verdict() const {
+    if (quietVerdict_) {
+        return *quietVerdict_;
+    }
+    const bool quiet = progress_.bytes() > 0 && progress_.quietMs(now()) >= quietMs_;
+    return judgeDownload(shared_.downloadText, progress_, quiet);
 }
 
 void DownloadReceiver::tick() {
@@ -116,9 +137,16 @@ void DownloadReceiver::tick() {
         recording_->sync();
     }
     emit progressed();
-    if (!complete_ && progress_.isComplete(now(), quietMs_)) {
-        complete_ = true;
+    if (quietVerdict_ || progress_.bytes() == 0 || progress_.quietMs(now()) < quietMs_) {
+        return;
+    }
+    // Judged once each time the line falls quiet: the readers go through
+    // the whole download.
+    quietVerdict_ = judgeDownload(shared_.downloadText, progress_, true);
+    if (quietVerdict_->complete) {
         emit completed();
+    } else {
+        emit fellQuiet();
     }
 }
 
@@ -127,7 +155,7 @@ std::optional<SignHeader> DownloadReceiver::process() {
     ticker_.stop();
     link_.close();
     shared_.receivedText = shared_.downloadText;
-    if (!endMarkFilter(shared_.downloadText)) {
+    if (!hasSurveyHeader(shared_.downloadText) || !endMarkFilter(shared_.downloadText)) {
         return std::nullopt;
     }
     return readSignHeader(shared_.downloadText);

@@ -1,13 +1,15 @@
 // The receive side of a sign download: every receive event appends what
 // waits on the line to the download text, counts the reads, keeps the
 // running count of bytes and records and writes the bytes to the recording
-// as they arrive; a quiet line after the end of the survey data makes the
-// download complete. Processing closes the line, marks the end of the
-// records and reads the header.
+// as they arrive. Once the line has been quiet for the quiet time, the
+// import's own readers judge what came: a download they can store is
+// complete, with or without the sign's end mark. Processing closes the
+// line, marks the end of the records and reads the header.
 #pragma once
 
 #include "download_format.h"
 #include "download_progress.h"
+#include "download_verdict.h"
 #include "serial_link.h"
 #include "shared_values.h"
 
@@ -45,7 +47,7 @@ QString linkLostMessage(const QString& portName, bool downloading);
 // The warning before a download that stopped short is processed: what is
 // missing, and that what came is kept. Empty when nothing is missing, and
 // when no survey header came (processing reports that as corrupt).
-QString incompleteDownloadWarning(const DownloadProgress& progress);
+QString incompleteDownloadWarning(const DownloadVerdict& verdict);
 
 class DownloadReceiver : public QObject {
     Q_OBJECT
@@ -65,6 +67,11 @@ class DownloadReceiver : public QObject {
     // A new download begins (the port has just been opened): the count, the
     // clock and the complete state start afresh.
     void begin();
+    // The download is over (abandoned, or the screen went back to the port
+    // choice): whatever the line still brings is read and dropped, so none
+    // of it is counted, recorded or taken as that download, until begin().
+    void stop();
+    bool isReceiving() const { return !stopped_; }
     // Where the bytes are written as they arrive; nothing: nowhere.
     void setRecording(DownloadRecording* recording) { recording_ = recording; }
     void setQuietTime(int ms) { quietMs_ = ms; }
@@ -73,14 +80,22 @@ class DownloadReceiver : public QObject {
     const DownloadProgress& progress() const { return progress_; }
     // Milliseconds on the download's clock, for the progress figures.
     qint64 now() const { return clock_.isValid() ? clock_.elapsed() : 0; }
-    bool isComplete() const { return complete_; }
+    bool isComplete() const { return quietVerdict_ && quietVerdict_->complete; }
+    // The line has been quiet for the quiet time and what came is no
+    // download the import can store; verdict() says what is missing.
+    bool fellQuietIncomplete() const { return quietVerdict_ && !quietVerdict_->complete; }
+    // The download as it stands: as judged when the line fell quiet, or else
+    // judged now (which reads the whole text: not a call for every receive
+    // event).
+    DownloadVerdict verdict() const;
     // The last failure to write the recording, if any.
     const std::optional<QString>& recordingProblem() const { return recordingProblem_; }
 
     // "Process The Imported Data": sets the counter to 0, closes the line,
     // keeps the text as received and applies the end-mark filter to the
-    // download text. The header, or nothing when the download is corrupt or
-    // too short to use (the text is then left as it was received).
+    // download text. The header, or nothing when the download has no header
+    // mark or is too short to use (the text is then left as it was
+    // received).
     std::optional<SignHeader> process();
 
   signals:
@@ -89,9 +104,12 @@ class DownloadReceiver : public QObject {
     // The figures moved: after each receive event and a few times a second
     // while a download is under way, so the time and the quiet go on.
     void progressed();
-    // Once a download: the end of the survey data has come and the line has
-    // been quiet since for the quiet time.
+    // The line has been quiet for the quiet time after a download the
+    // import can store (the sign's end mark may not have come).
     void completed();
+    // The line has been quiet for the quiet time, but what came is no
+    // download the import can store; once each time the line falls quiet.
+    void fellQuiet();
     // The line failed or the sign's end closed; the port is closed and
     // everything that came in before is in the download text.
     void linkLost();
@@ -107,7 +125,10 @@ class DownloadReceiver : public QObject {
     QElapsedTimer clock_;
     QTimer ticker_;
     int quietMs_ = kDefaultQuietMs;
-    bool complete_ = false;
+    bool stopped_ = false;
+    // What came, judged once the line fell quiet after it; nothing while
+    // bytes are coming in.
+    std::optional<DownloadVerdict> quietVerdict_;
     std::optional<QString> recordingProblem_;
     int blockCount_ = 1;
 };

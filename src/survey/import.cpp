@@ -293,6 +293,40 @@ bool hasSurveyHeader(QByteArrayView download) {
     return download.contains('*');
 }
 
+RecordCheck checkVehicleRecords(QByteArrayView download) {
+    RecordCheck check;
+    if (!hasSurveyHeader(download)) {
+        check.problem = QStringLiteral("the download has no header mark");
+        return check;
+    }
+    try {
+        // The same reading as addVehicles, so that what passes here is what
+        // an import stores.
+        RecordReader reader(download);
+        SurveyOffsets offsets;
+        const RecordReader::OffsetRule offsetRule = offsets.rule();
+        while (const std::optional<RawRecord> record = reader.next(offsetRule)) {
+            if (!offsets.take(*record)) {
+                check.problem = QStringLiteral("an offset is not a number");
+            } else if (!speedValue(record->speed)) {
+                check.problem = QStringLiteral("a speed is not a number");
+            } else {
+                ++check.vehicles;
+                continue;
+            }
+            check.vehicles = 0;
+            return check;
+        }
+    } catch (const DownloadFormatError& e) {
+        check.problem = QString::fromUtf8(e.what());
+        return check;
+    }
+    if (check.vehicles == 0) {
+        check.problem = QStringLiteral("the download holds no vehicle record");
+    }
+    return check;
+}
+
 ImportResult importSurvey(Database& db, const ImportInputs& in, QByteArrayView download,
                           const AfterVehicles& afterVehicles, const Progress& progress) {
     if (const ImportOutcome check = checkOperatorFields(in); check != ImportOutcome::Added) {

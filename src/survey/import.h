@@ -97,6 +97,16 @@ ImportOutcome checkOperatorFields(const ImportInputs& inputs);
 // An empty file, one of blanks or one cut short before the mark has none.
 bool hasSurveyHeader(QByteArrayView download);
 
+// What the import would make of a download's vehicle records (after the
+// end-mark filter) without storing anything: the number it would store, or
+// why it would refuse the file. The operator's fields and the start date are
+// not looked at; they are not the download's.
+struct RecordCheck {
+    qint64 vehicles = 0;
+    QString problem;  // empty when the records can be read
+};
+RecordCheck checkVehicleRecords(QByteArrayView download);
+
 // Imports the download. Anything but Added leaves the database as it was:
 // no row of the batch in any table and the Radar row unchanged. The
 // progress is told how much of the download's records are stored, every few

@@ -3,7 +3,9 @@
 #include "busy_pointer.h"
 #include "download_receiver.h"
 #include "download_recording.h"
+#include "download_verdict.h"
 #include "finish_panel.h"
+#include "import.h"
 #include "modify_frame.h"
 #include "raw_files.h"
 #include "twips.h"
@@ -142,9 +144,14 @@ ImportTab::ImportTab(WindowContext& context, const DataSources& data, PortMap po
     connect(receiver_, &DownloadReceiver::linkLost, this, &ImportTab::reportLinkLost);
     connect(receiver_, &DownloadReceiver::progressed, this, &ImportTab::showProgress);
     connect(receiver_, &DownloadReceiver::completed, this, &ImportTab::downloadCompleted);
+    connect(receiver_, &DownloadReceiver::fellQuiet, this, &ImportTab::warnFellQuiet);
     connect(saveLog_, &QPushButton::clicked, this,
             [this] { openRawFiles(LoadDataFile::Mode::Save); });
-    connect(reset, &QPushButton::clicked, this, [this] { startOver(true); });
+    connect(reset, &QPushButton::clicked, this, [this] {
+        if (mayAbandonDownload()) {
+            startOver(true);
+        }
+    });
     connect(finish_, &FinishPanel::downloadAnotherRequested, this, [this] { startOver(false); });
     connect(finish_, &FinishPanel::modifyRequested, modify_, &ModifyFrame::begin);
     connect(modify_, &ModifyFrame::changesApplied, finish_, &FinishPanel::applyCorrections);
@@ -409,19 +416,86 @@ void ImportTab::downloadCompleted() {
     showProgress();
 }
 
+void ImportTab::warnFellQuiet() {
+    showProgress();
+    // Once the link is lost the operator has been told already; and one
+    // warning standing is enough.
+    if (!link_->isOpen() || warningShown_) {
+        return;
+    }
+    warningShown_ = true;
+    const DownloadVerdict verdict = receiver_->verdict();
+    context_.messenger.show(
+        {QStringLiteral("The line from the sign has been quiet for %1 s, but what has arrived "
+                        "(%2 bytes, %3 vehicle records) is not a download that can be "
+                        "imported. Missing: %4.\n\nThe port stays open in case the sign goes "
+                        "on sending; what has arrived is kept in the recovery file.")
+             .arg(receiver_->quietTime() / 1000.0)
+             .arg(verdict.bytes)
+             .arg(verdict.records)
+             .arg(verdict.missing.join(QStringLiteral("; "))),
+         QStringLiteral("Download Not Complete"), MessageIcon::Warning, MessageButtons::Ok});
+    warningShown_ = false;
+}
+
+bool ImportTab::downloadUnderWay() const {
+    return recording_ && receiver_->isReceiving() && link_->isOpen() &&
+           receiver_->progress().bytes() > 0 && !receiver_->isComplete();
+}
+
+bool ImportTab::mayAbandonDownload() {
+    if (!downloadUnderWay()) {
+        return true;
+    }
+    const DownloadProgress& progress = receiver_->progress();
+    const QString kept =
+        progress.headerSeen()
+            ? QStringLiteral("What has arrived so far is kept as a raw data file.")
+            : QStringLiteral("What has arrived holds no survey header and is not kept.");
+    const QString question =
+        QStringLiteral(
+            "A download from the sign is still coming in (%1 bytes, %2 vehicle records so "
+            "far).\n\nStart over and abandon it? %3 Nothing more the sign sends is recorded "
+            "until the port is opened again.\n\nPress No to go on receiving it.")
+            .arg(progress.bytes())
+            .arg(progress.records())
+            .arg(kept);
+    // The bytes go on arriving while the question stands.
+    return context_.messenger.ask(question, QStringLiteral("Abandon The Download?"),
+                                  MessageIcon::Question, MessageButtons::YesNo,
+                                  MessageAnswer::No) == MessageAnswer::Yes;
+}
+
 void ImportTab::showProgress() {
     const DownloadProgress& progress = receiver_->progress();
     const qint64 now = receiver_->now();
     progressFigures_->setText(progress.summary(now));
-    const qint64 quietSeconds = progress.quietMs(now) / 1000;
+    const qint64 quietMs = progress.quietMs(now);
+    const qint64 quietSeconds = quietMs / 1000;
+    // Tenths under ten seconds, so that a short quiet time does not read as
+    // "0 s".
+    const QString quietText = quietMs < 10000 ? QString::number(double(quietMs) / 1000.0, 'f', 1)
+                                              : QString::number(quietSeconds);
     QString state;
     if (receiver_->isComplete()) {
-        state = QStringLiteral(
-            "Download complete: the end of the survey data has come and the "
-            "line is quiet. Press \"Process The Imported Data\".");
+        state = receiver_->verdict().endSeen
+                    ? QStringLiteral(
+                          "Download complete: the end of the survey data has come and the "
+                          "line is quiet. Press \"Process The Imported Data\".")
+                    : QStringLiteral(
+                          "Download complete: the line has been quiet for %1 s after vehicle "
+                          "records the import can read, but no end mark came from the sign. "
+                          "Press \"Process The Imported Data\".")
+                          .arg(quietText);
         if (!keptName_.isEmpty()) {
             state += QStringLiteral(" Kept as %1.").arg(keptName_);
         }
+    } else if (receiver_->fellQuietIncomplete()) {
+        state = QStringLiteral(
+                    "Not a complete download: the line has been quiet for %1 s, and what has "
+                    "arrived cannot be imported. Missing: %2.")
+                    .arg(quietText)
+                    .arg(receiver_->verdict().missing.join(QStringLiteral("; ")));
     } else if (progress.bytes() == 0) {
         state = QStringLiteral("Waiting for the sign: press (7) on the sign's keyboard.");
     } else if (progress.endSeen()) {
@@ -473,9 +547,14 @@ void ImportTab::offerRecoveredDownload() {
         QFile::remove(path);
         return;
     }
+    if (!hasSurveyHeader(received)) {
+        keepUnreadRecovery(path, received);
+        return;
+    }
     DownloadProgress counted;
     counted.add(received, 0);
-    const KeptDownload kept = keepDownload(context_.appFolder, received, trailerLetter());
+    const KeptDownload kept = keepDownload(context_.appFolder, received, trailerLetter(), QString(),
+                                           QFileInfo(path).lastModified());
     QString text = QStringLiteral(
                        "A download from the sign had not been processed and saved when the "
                        "program last ended. What had arrived (%1 bytes, %2 vehicle records) "
@@ -489,7 +568,9 @@ void ImportTab::offerRecoveredDownload() {
         text += QStringLiteral(" and is kept as the raw data file %1.").arg(kept.name);
         QFile::remove(path);
     }
-    const QStringList missing = counted.missing();
+    // The program ended while it came: the end, if it is missing, never
+    // came.
+    const QStringList missing = judgeDownload(received, counted, false).missing;
     if (!missing.isEmpty()) {
         text += QStringLiteral("\nIt is not complete. Missing: %1.")
                     .arg(missing.join(QStringLiteral("; ")));
@@ -499,6 +580,27 @@ void ImportTab::offerRecoveredDownload() {
                                MessageButtons::YesNo) == MessageAnswer::Yes) {
         showRecovered(received);
     }
+}
+
+void ImportTab::keepUnreadRecovery(const QString& path, const QByteArray& received) {
+    // Named from when it came, not from its text: a name read from record
+    // digits would pass it off as a survey.
+    const KeptDownload kept = keepDownload(context_.appFolder, received, trailerLetter(), QString(),
+                                           QFileInfo(path).lastModified());
+    QString text = QStringLiteral(
+                       "The last run left %1 bytes from the sign's port that hold no survey "
+                       "header (line noise, or the end of a download that was stopped), so they "
+                       "are not offered as a survey.")
+                       .arg(received.size());
+    if (kept.problem) {
+        text += QStringLiteral(" They could not be kept as a raw data file: %1 They stay in %2.")
+                    .arg(*kept.problem, QDir::toNativeSeparators(path));
+    } else {
+        text += QStringLiteral(" They are kept as the raw data file %1.").arg(kept.name);
+        QFile::remove(path);
+    }
+    context_.messenger.show(
+        {text, QStringLiteral("Recovered Download"), MessageIcon::Information, MessageButtons::Ok});
 }
 
 void ImportTab::showRecovered(const QByteArray& received) {
@@ -555,10 +657,12 @@ void ImportTab::setBlockCount(int count) {
 }
 
 void ImportTab::processDownload() {
-    const QString warning = incompleteDownloadWarning(receiver_->progress());
+    const QString warning = incompleteDownloadWarning(receiver_->verdict());
+    // Enter must not process half a download.
     if (!warning.isEmpty() &&
         context_.messenger.ask(warning, QStringLiteral("Download Not Complete"),
-                               MessageIcon::Warning, MessageButtons::YesNo) != MessageAnswer::Yes) {
+                               MessageIcon::Warning, MessageButtons::YesNo,
+                               MessageAnswer::No) != MessageAnswer::Yes) {
         return;
     }
     BusyPointer busy;
@@ -603,11 +707,13 @@ void ImportTab::startOver(bool fullReset) {
     // into the next download's header.
     modify_->hide();
 
-    // The line is kept open so the next download can start from the sign.
+    // The line is kept open, so a lost cable is still noticed, but nothing
+    // it brings is taken until the operator opens the port for the next
+    // download: the rest of an abandoned one must not pass for a download.
+    receiver_->stop();
     endRecording();
     const PortOpen opened = link_->reopen();
     if (opened.ok) {
-        startRecording();
         portLine_->setText(portOpenLine(link_->portName()));
     } else {
         context_.messenger.inform(portLockedMessage(opened));

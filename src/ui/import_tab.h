@@ -86,6 +86,15 @@ class ImportTab : public TabPage {
     bool keepReceived();
     void endRecording();
     void downloadCompleted();
+    // The line fell quiet short of a download the import can store.
+    void warnFellQuiet();
+    // The sign is sending a download that is not complete yet.
+    bool downloadUnderWay() const;
+    // True when nothing is under way, or the operator agrees to abandon it.
+    bool mayAbandonDownload();
+    // A recovery file without a header mark: kept under a dated name and
+    // reported, never offered as a survey.
+    void keepUnreadRecovery(const QString& path, const QByteArray& received);
     void showProgress();
     void savedAs(const QString& name);
     QString trailerLetter() const;
@@ -119,6 +128,7 @@ class ImportTab : public TabPage {
     std::unique_ptr<DownloadRecording> recording_;
     QString keptName_;
     qsizetype keptBytes_ = 0;
+    bool warningShown_ = false;
     QWidget* openFile_ = nullptr;
     QWidget* processPanel_ = nullptr;
     QLabel* portLine_ = nullptr;

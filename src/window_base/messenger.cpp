@@ -55,6 +55,22 @@ MessageAnswer answerOf(int button) {
     }
 }
 
+QMessageBox::StandardButton boxButton(MessageAnswer answer) {
+    switch (answer) {
+        case MessageAnswer::Cancel:
+            return QMessageBox::Cancel;
+        case MessageAnswer::Yes:
+            return QMessageBox::Yes;
+        case MessageAnswer::No:
+            return QMessageBox::No;
+        case MessageAnswer::Retry:
+            return QMessageBox::Retry;
+        case MessageAnswer::Ok:
+            break;
+    }
+    return QMessageBox::Ok;
+}
+
 MessageAnswer firstButton(MessageButtons buttons) {
     switch (buttons) {
         case MessageButtons::YesNo:
@@ -73,6 +89,9 @@ MessageAnswer BoxMessenger::show(const Message& message) {
     const QString title = message.title.isEmpty() ? QApplication::applicationName() : message.title;
     QMessageBox box(boxIcon(message.icon), title, message.text, boxButtons(message.buttons),
                     QApplication::activeWindow());
+    if (message.defaultAnswer) {
+        box.setDefaultButton(boxButton(*message.defaultAnswer));
+    }
     return answerOf(box.exec());
 }
 
@@ -81,7 +100,7 @@ MessageAnswer RecordingMessenger::show(const Message& message) {
     if (!answers_.isEmpty()) {
         return answers_.takeFirst();
     }
-    return firstButton(message.buttons);
+    return message.defaultAnswer.value_or(firstButton(message.buttons));
 }
 
 QStringList RecordingMessenger::texts() const {

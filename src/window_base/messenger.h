@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -19,6 +20,8 @@ struct Message {
     QString title;  // empty: the box shows the application's name
     MessageIcon icon = MessageIcon::None;
     MessageButtons buttons = MessageButtons::Ok;
+    // The button Enter presses; nothing: the first of the set.
+    std::optional<MessageAnswer> defaultAnswer = std::nullopt;
 };
 
 class Messenger {
@@ -31,8 +34,9 @@ class Messenger {
         show({text, title, MessageIcon::None, MessageButtons::Ok});
     }
     MessageAnswer ask(const QString& text, const QString& title, MessageIcon icon,
-                      MessageButtons buttons) {
-        return show({text, title, icon, buttons});
+                      MessageButtons buttons,
+                      std::optional<MessageAnswer> defaultAnswer = std::nullopt) {
+        return show({text, title, icon, buttons, defaultAnswer});
     }
 };
 
@@ -43,7 +47,8 @@ class BoxMessenger : public Messenger {
 };
 
 // For tests: records every message and answers from a queue; with the
-// queue empty it answers the first button of the set (OK, Yes or Retry).
+// queue empty it answers as Enter would: the default answer when the
+// message names one, else the first button of the set (OK, Yes or Retry).
 class RecordingMessenger : public Messenger {
   public:
     MessageAnswer show(const Message& message) override;

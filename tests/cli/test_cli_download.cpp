@@ -4,10 +4,13 @@
 #include "../ui/app_folder.h"
 #include "cli_run.h"
 #include "file_bytes.h"
+#include "line_noise.h"
 #include "pty_pair.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -116,6 +119,107 @@ class CliDownloadTest : public QObject {
             QVERIFY2(err.contains(QStringLiteral("Missing: the end of the survey data")),
                      qPrintable(err));
         }
+    }
+
+    // What the line brings decides the verdict, by the import's own readers:
+    // noise is no download whatever the quiet; whole records the import can
+    // read are complete once the line is quiet, with the sign's end mark or
+    // without it; a record cut short is not.
+    void verdictIsWhatTheImportCanRead_data() {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<QString>("timeout");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("said");
+        QTest::addColumn<QStringList>("notSaid");
+        const QByteArray small = fixture("survey_small.svy");
+        const QStringList complete = {QStringLiteral("download complete")};
+        QTest::newRow("line noise") << vimbel::testing::lineNoise(50000, 17) << "4" << 2
+                                    << QStringList{"Missing: vehicle records the import can read (",
+                                                   "still waiting, Ctrl-C to stop", "is kept in"}
+                                    << complete;
+        QTest::newRow("line noise without a header mark")
+            << vimbel::testing::lineNoise(50000, 17, false) << "4" << 2
+            << QStringList{"Missing: the survey header"} << complete;
+        const QByteArray noEnd = fixture("survey_no_end_mark.svy");
+        QTest::newRow("records without an end mark")
+            << noEnd << "60" << 0
+            << QStringList{QStringLiteral("download complete: %1 bytes, 16 vehicle records")
+                               .arg(noEnd.size()),
+                           "no end mark came from the sign"}
+            << QStringList{"warning"};
+        QTest::newRow("whole download")
+            << small << "60" << 0 << complete << QStringList{"no end mark", "warning"};
+        QTest::newRow("stops inside a record")
+            << small.first(small.indexOf("610,+,") + 6) << "4" << 2
+            << QStringList{"Missing: the end of the survey data",
+                           "the rest of the last vehicle record (it stops after 2 of its 3 "
+                           "fields)"}
+            << complete;
+    }
+    void verdictIsWhatTheImportCanRead() {
+        QFETCH(QByteArray, sent);
+        QFETCH(QString, timeout);
+        QFETCH(int, status);
+        QFETCH(QStringList, said);
+        QFETCH(QStringList, notSaid);
+        QProcess cli;
+        startDownload(cli, {QStringLiteral("--quiet-seconds"), QStringLiteral("0.5"),
+                            QStringLiteral("--timeout"), timeout});
+        for (qsizetype at = 0; at < sent.size(); at += 2000) {
+            sign_->write(sent.sliced(at, std::min<qsizetype>(2000, sent.size() - at)));
+            QTest::qWait(20);
+        }
+        // A download the quiet completes ends long before its timeout.
+        const Run run = vimbel::testing::finishCli(cli, 30000);
+        QCOMPARE(run.status, status);
+        QCOMPARE(vimbel::testing::bytesOf(out_), sent);
+        for (const QString& words : said) {
+            QVERIFY2(run.err.contains(words), qPrintable(words + u'\n' + run.err));
+        }
+        for (const QString& words : notSaid) {
+            QVERIFY2(!run.err.contains(words), qPrintable(words + u'\n' + run.err));
+        }
+    }
+
+    // Bytes paced at about a thousand a second, as a sign at 9600 baud
+    // sends them: every progress line tells a rate, and one near what was
+    // sent (within a wide margin: the test's own pacing is not exact).
+    void progressLinesTellTheRealRate() {
+        QProcess cli;
+        startDownload(cli, {QStringLiteral("--quiet-seconds"), QStringLiteral("0.5"),
+                            QStringLiteral("--timeout"), QStringLiteral("60")});
+        const QByteArray small = fixture("survey_no_end_mark.svy");
+        QByteArray sent = small.first(small.indexOf("*RECS:") + 8);
+        for (int vehicle = 1; sent.size() < 3500; ++vehicle) {
+            sent += QByteArray::number(vehicle * 7) + ",+,0" +
+                    QByteArray::number(30 + vehicle % 9) + (vehicle % 4 == 0 ? ",\r\n" : ",");
+        }
+        sent += "\r\nEND OF SURVEY DATA\r\n";
+        QElapsedTimer sending;
+        sending.start();
+        for (qsizetype at = 0; at < sent.size(); at += 50) {
+            sign_->write(sent.sliced(at, std::min<qsizetype>(50, sent.size() - at)));
+            QTest::qWait(50);
+        }
+        const double sentRate = double(sent.size()) * 1000.0 / double(sending.elapsed());
+        const Run run = vimbel::testing::finishCli(cli, 30000);
+        QCOMPARE(run.status, 0);
+        static const QRegularExpression figures(
+            QStringLiteral("^vimbel-cli: [\\d,]+ bytes, [\\d,]+ vehicle records, \\d+:\\d\\d:\\d\\d"
+                           "(, ([\\d,]+) bytes/s)?$"));
+        int lines = 0;
+        for (const QString& line : run.err.split(u'\n')) {
+            const QRegularExpressionMatch match = figures.match(line);
+            if (!match.hasMatch()) {
+                continue;
+            }
+            ++lines;
+            QVERIFY2(match.hasCaptured(2), qPrintable(line));
+            const double rate = match.captured(2).remove(u',').toDouble();
+            QVERIFY2(rate > sentRate / 3 && rate < sentRate * 3,
+                     qPrintable(line + QStringLiteral(" (sent at %1 bytes/s)").arg(sentRate)));
+        }
+        QVERIFY2(lines >= 2, qPrintable(run.err));
     }
 
     void portThatIsNotThereNamesDeviceAndReason() {

@@ -3,8 +3,12 @@
 // processing on a line the test controls exactly.
 #include "download_receiver.h"
 #include "download_recording.h"
+#include "download_verdict.h"
 #include "file_bytes.h"
+#include "import.h"
+#include "line_noise.h"
 #include "pty_pair.h"
+#include "schema.h"
 #include "serial_link.h"
 
 #include <QDeadlineTimer>
@@ -303,6 +307,65 @@ class SerialDownloadTest : public QObject {
         }
     }
 
+    // The verdict on a download that has fallen quiet is the import's own:
+    // each download it calls complete is stored whole by the import, with
+    // the vehicles it counted; each it does not names what is missing.
+    void verdictIsTheImports_data() {
+        QTest::addColumn<QByteArray>("received");
+        QTest::addColumn<bool>("lineQuiet");
+        QTest::addColumn<bool>("complete");
+        QTest::addColumn<QString>("missing");  // the start of one of the items
+        const QByteArray small = fixture("survey_small.svy");
+        const QByteArray noEnd = fixture("survey_no_end_mark.svy");
+        QTest::newRow("whole download") << small << false << true << QString();
+        QTest::newRow("no end mark, line quiet") << noEnd << true << true << QString();
+        QTest::newRow("no end mark, still receiving")
+            << noEnd << false << false << "the end of the survey data";
+        QTest::newRow("line noise") << testing::lineNoise(50000, 17) << true << false
+                                    << "vehicle records the import can read";
+        QTest::newRow("line noise without a header mark")
+            << testing::lineNoise(50000, 17, false) << true << false << "the survey header";
+        QTest::newRow("stops inside a record, line quiet")
+            << small.first(small.indexOf("610,+,") + 6) << true << false
+            << "the end of the survey data";
+        QTest::newRow("header only, line quiet") << small.first(small.indexOf("*RECS:") + 8) << true
+                                                 << false << "the end of the survey data";
+        QTest::newRow("too few approaching vehicles, line quiet")
+            << small.first(small.indexOf("*RECS:") + 8) + "5,+,030,65,-,041,\r\n"
+            << true << false
+            << "vehicle records the import can read (the download has fewer than three";
+    }
+    void verdictIsTheImports() {
+        QFETCH(QByteArray, received);
+        QFETCH(bool, lineQuiet);
+        QFETCH(bool, complete);
+        QFETCH(QString, missing);
+        DownloadProgress progress;
+        progress.start(0);
+        progress.add(received, 0);
+        const DownloadVerdict verdict = judgeDownload(received, progress, lineQuiet);
+        QCOMPARE(verdict.complete, complete);
+        if (complete) {
+            QVERIFY(verdict.missing.isEmpty());
+            QTemporaryDir folder;
+            const QString database = folder.filePath(QStringLiteral("vimbel.mdb"));
+            createEmptyDatabase(database);
+            QByteArray marked = received;
+            QVERIFY(endMarkFilter(marked));
+            const ImportInputs inputs = {"062103-A", "40217", "Elm Street", "06/21/2003",
+                                         "14:05",    "035",   "040",        "045",
+                                         "MPH",      "North", "School"};
+            const ImportResult stored = importSurvey(database, inputs, marked);
+            QCOMPARE(stored.outcome, ImportOutcome::Added);
+            QCOMPARE(stored.vehicles, verdict.vehicles);
+        } else {
+            QVERIFY2(std::any_of(verdict.missing.begin(), verdict.missing.end(),
+                                 [&](const QString& item) { return item.startsWith(missing); }),
+                     qPrintable(verdict.missing.join(u'|')));
+            QVERIFY(!incompleteDownloadWarning(verdict).isEmpty() || !verdict.headerMark);
+        }
+    }
+
     void progressFiguresReadAsTheyShould() {
         DownloadProgress progress;
         progress.start(0);
@@ -369,20 +432,25 @@ class SerialDownloadTest : public QObject {
             QTest::qWait(30);
         }
         QCOMPARE(receiver.progress().records(), qint64(16));
-        // All records are in, but not the end: quiet is not complete.
-        QTest::qWait(900);
-        QCOMPARE(completed.size(), 0);
-        QVERIFY(!receiver.isComplete());
+        // All records are in and whole, but not the end: the quiet line
+        // completes the download without it.
+        QTRY_COMPARE(completed.size(), 1);
+        QVERIFY(receiver.isComplete());
+        QVERIFY(!receiver.verdict().endSeen);
+        QVERIFY(receiver.progress().quietMs(receiver.now()) >= 600);
 
+        // The closing text after all: the download goes on, and is complete
+        // again, with its end, once the line is quiet again.
         sign.write(survey.sliced(records));
         QTRY_VERIFY(receiver.progress().endSeen());
         QVERIFY(!receiver.isComplete());
-        QTRY_COMPARE(completed.size(), 1);
+        QTRY_COMPARE(completed.size(), 2);
+        QVERIFY(receiver.verdict().endSeen);
         QVERIFY(receiver.isComplete());
         QVERIFY(receiver.progress().quietMs(receiver.now()) >= 600);
         QCOMPARE(shared.downloadText, survey);
         QVERIFY(receiver.progress().missing().isEmpty());
-        QVERIFY(incompleteDownloadWarning(receiver.progress()).isEmpty());
+        QVERIFY(incompleteDownloadWarning(receiver.verdict()).isEmpty());
     }
 
     // The sign stops half-way and the line stays quiet: never complete, and
@@ -405,7 +473,7 @@ class SerialDownloadTest : public QObject {
         QTRY_COMPARE(shared.downloadText, half);
         QTest::qWait(600);
         QCOMPARE(completed.size(), 0);
-        const QString warning = incompleteDownloadWarning(receiver.progress());
+        const QString warning = incompleteDownloadWarning(receiver.verdict());
         QVERIFY2(warning.contains(QStringLiteral("the end of the survey data")),
                  qPrintable(warning));
         QVERIFY2(warning.contains(QStringLiteral("the rest of the last vehicle record (it stops "

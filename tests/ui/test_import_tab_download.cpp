@@ -10,8 +10,11 @@
 #include "download_recording.h"
 #include "file_bytes.h"
 #include "import_tab.h"
+#include "line_noise.h"
 #include "main_window.h"
+#include "operator_steps.h"
 #include "pty_pair.h"
+#include "raw_files.h"
 #include "text_limits.h"
 
 #include <QApplication>
@@ -21,10 +24,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -47,6 +52,7 @@ const QStringList kReview = {"txtTerm", "FinishPanel", "Modify", "SaveLog2"};
 }  // namespace
 
 Q_DECLARE_METATYPE(vimbel::TextLimit)
+Q_DECLARE_METATYPE(std::optional<vimbel::MessageAnswer>)
 
 class ImportTabDownloadTest : public QObject {
     Q_OBJECT
@@ -58,11 +64,11 @@ class ImportTabDownloadTest : public QObject {
                     folder_->filePath(QStringLiteral("saved.svy")));
         pty_ = std::make_unique<PtyPair>();
         QVERIFY(pty_->ready());
-        PortMap ports;
-        ports.setDevice(1, pty_->portEnd());
-        ports.setDevice(2, QStringLiteral("/dev/no-such-serial-port-import-tab"));
+        ports_ = PortMap();
+        ports_.setDevice(1, pty_->portEnd());
+        ports_.setDevice(2, QStringLiteral("/dev/no-such-serial-port-import-tab"));
         messenger_ = std::make_unique<RecordingMessenger>();
-        app_ = std::make_unique<VimbelApplication>(folder_->path(), *messenger_, ports);
+        app_ = std::make_unique<VimbelApplication>(folder_->path(), *messenger_, ports_);
         main_ = app_->showMainWindow();
         tab_ = main_->importTab();
         sign_ = std::make_unique<QFile>(pty_->signEnd());
@@ -94,10 +100,14 @@ class ImportTabDownloadTest : public QObject {
         QTest::newRow("processing failed again")
             << QStringList{"ok", "process", "process"} << failed << false;
         QTest::newRow("reset at start") << QStringList{"reset"} << choice << true;
+        // No download is open on the port choice: nothing the sign sends is
+        // taken or counted.
         QTest::newRow("sign sends after reset")
-            << QStringList{"reset", "noise"} << (choice + QStringList{"BlockPanel"}) << true;
-        QTest::newRow("reset while receiving")
-            << QStringList{"ok", "send", "reset"} << choice << true;
+            << QStringList{"reset", "unheard"} << choice << true;
+        QTest::newRow("reset while receiving, abandoning the download")
+            << QStringList{"ok", "send", "abandon"} << choice << true;
+        QTest::newRow("reset while receiving, going on with it")
+            << QStringList{"ok", "send", "reset"} << receiving << true;
         QTest::newRow("reset from review")
             << QStringList{"ok", "send", "process", "reset"} << choice << true;
         QTest::newRow("reset while correcting")
@@ -108,7 +118,7 @@ class ImportTabDownloadTest : public QObject {
             << QStringList{"load", "another"} << choice << true;
         QTest::newRow("load at start") << QStringList{"load"} << loaded << false;
         QTest::newRow("load closes the port reopened by reset")
-            << QStringList{"reset", "noise", "load"} << loaded << false;
+            << QStringList{"reset", "unheard", "load"} << loaded << false;
         QTest::newRow("modify in review") << QStringList{"ok", "send", "process", "modify"}
                                           << (kReview + QStringList{"ModifyFrame"}) << false;
         QTest::newRow("save in review")
@@ -286,10 +296,10 @@ class ImportTabDownloadTest : public QObject {
         QTest::addColumn<QString>("after");
         QTest::newRow("after start") << QStringList{"ok"} << "1"
                                      << "2";
-        QTest::newRow("after reset") << QStringList{"reset"} << "0"
+        QTest::newRow("after reset") << QStringList{"reset", "ok"} << "0"
                                      << "1";
         QTest::newRow("after processing and another download")
-            << QStringList{"ok", "process", "another"} << "0"
+            << QStringList{"ok", "process", "another", "ok"} << "0"
             << "1";
     }
     void counterCountsOnFromWhatItShows() {
@@ -393,9 +403,12 @@ class ImportTabDownloadTest : public QObject {
         QFETCH(int, vehicles);
         run("ok");
         send(sent);
-        click("ProcessDownload");
         // Cut off with no end after the records: processed on the warning's Yes.
         const bool cut = QByteArray(QTest::currentDataTag()).startsWith("cut off");
+        if (cut) {
+            messenger_->answerNext(MessageAnswer::Yes);
+        }
+        click("ProcessDownload");
         QCOMPARE(messenger_->messages().size(), cut ? 1 : 0);
         if (cut) {
             QCOMPARE(messenger_->messages().first().title, QStringLiteral("Download Not Complete"));
@@ -523,6 +536,7 @@ class ImportTabDownloadTest : public QObject {
         // The recovery file holds what came while it comes.
         QCOMPARE(testing::bytesOf(recoveryFilePath(folder_->path())), app_->shared().downloadText);
 
+        messenger_->answerNext(MessageAnswer::Yes);
         click("ProcessDownload");
         QCOMPARE(messenger_->messages().size(), 2);
         QCOMPARE(shownPanels(), kReview);
@@ -567,6 +581,205 @@ class ImportTabDownloadTest : public QObject {
         QVERIFY(!QFile::exists(recoveryFilePath(folder_->path())));
     }
 
+    // "R E S E T" while the sign sends, in the running program: it asks
+    // first, No leaves the download coming in, Yes abandons it; after that
+    // nothing the sign sends is counted, recorded or kept as that download,
+    // and the next start offers no recovered download.
+    void resetMidDownloadAsksAndThenTakesNothingMore() {
+        const QByteArray survey = fixture("survey_small.svy");
+        const QByteArray first = survey.first(200);
+        const QByteArray more = survey.sliced(200, 60);
+        QString counter;
+        QStringList panels;
+        bool recovering = true;
+        const int status = runProgram({
+            [&] { return openPort1(); },
+            [&] { return signSends(first); },
+            [&] { return testing::clickIn(main_, "Command1"); },  // Enter: No
+            [&] { return signSends(more); },
+            [&] {
+                messenger_->answerNext(MessageAnswer::Yes);
+                return testing::clickIn(main_, "Command1");
+            },
+            [&] {
+                sign_->write(survey.sliced(260));
+                QTest::qWait(300);  // let the pair carry it across
+                counter = label("BlockText");
+                panels = shownPanels();
+                recovering = QFile::exists(recoveryFilePath(folder_->path()));
+                return true;
+            },
+        });
+        QCOMPARE(status, 0);
+        QCOMPARE(messenger_->messages().size(), 2);
+        for (const Message& question : messenger_->messages()) {
+            QCOMPARE(question.title, QStringLiteral("Abandon The Download?"));
+            QCOMPARE(question.buttons, MessageButtons::YesNo);
+            QCOMPARE(question.defaultAnswer, std::optional(MessageAnswer::No));
+            QVERIFY2(question.text.contains(QStringLiteral("Start over and abandon it?")),
+                     qPrintable(question.text));
+            QVERIFY2(question.text.contains(QStringLiteral("Press No to go on receiving it.")),
+                     qPrintable(question.text));
+        }
+        QVERIFY2(messenger_->messages()[1].text.contains(QStringLiteral("260 bytes")),
+                 qPrintable(messenger_->messages()[1].text));
+        QCOMPARE(app_->shared().downloadText, first + more);
+        QCOMPARE(counter, QStringLiteral("0"));
+        QCOMPARE(panels, (QStringList{"CommPanel", "OpenFile"}));
+        QVERIFY(!recovering);
+        // What came before the reset is kept, named from its header.
+        QCOMPARE(listRawFiles(folder_->path()),
+                 (QStringList{"download-062103-1405-A.svy", "saved.svy"}));
+        QCOMPARE(testing::bytesOf(folder_->filePath(QStringLiteral("download-062103-1405-A.svy"))),
+                 first + more + "\r\n");
+
+        messenger_->clear();
+        QCOMPARE(runProgram({}), 0);
+        QVERIFY(messenger_->messages().isEmpty());
+    }
+
+    // "Process The Imported Data" on half a download, in the running
+    // program: the warning's default is No, so Enter leaves it coming in.
+    void enterOnTheIncompleteWarningLeavesTheDownloadComing() {
+        const QByteArray survey = fixture("survey_small.svy");
+        QStringList panels;
+        const int status = runProgram({
+            [&] { return openPort1(); },
+            [&] { return signSends(survey.first(survey.indexOf("610,+,") + 6)); },
+            [&] { return testing::clickIn(main_, "ProcessDownload"); },  // Enter
+            [&] {
+                panels = shownPanels();
+                return true;
+            },
+        });
+        QCOMPARE(status, 0);
+        QCOMPARE(messenger_->messages().size(), 1);
+        const Message warning = messenger_->messages().first();
+        QCOMPARE(warning.title, QStringLiteral("Download Not Complete"));
+        QCOMPARE(warning.defaultAnswer, std::optional(MessageAnswer::No));
+        QCOMPARE(panels, (QStringList{"ProcessPanel", "BlockPanel"}));
+    }
+
+    // The real question box: Enter presses the default the question names.
+    void enterOnTheRealBoxPressesItsDefault_data() {
+        QTest::addColumn<std::optional<MessageAnswer>>("defaultAnswer");
+        QTest::addColumn<MessageAnswer>("pressed");
+        QTest::newRow("default No") << std::optional(MessageAnswer::No) << MessageAnswer::No;
+        QTest::newRow("none named") << std::optional<MessageAnswer>() << MessageAnswer::Yes;
+    }
+    void enterOnTheRealBoxPressesItsDefault() {
+        QFETCH(std::optional<MessageAnswer>, defaultAnswer);
+        QFETCH(MessageAnswer, pressed);
+        BoxMessenger box;
+        QTimer::singleShot(0, this, [] {
+            if (QWidget* question = QApplication::activeModalWidget()) {
+                QTest::keyClick(question, Qt::Key_Return);
+            }
+        });
+        QCOMPARE(
+            box.ask(QStringLiteral("Process it as it is?"), QStringLiteral("Download Not Complete"),
+                    MessageIcon::Warning, MessageButtons::YesNo, defaultAnswer),
+            pressed);
+    }
+
+    // What the line brings, judged by the import's readers once it has been
+    // quiet: noise is no download (a warning, nothing kept as a survey); whole
+    // records without the sign's end mark are complete, and say so.
+    void quietLineIsJudgedByWhatTheImportCanRead_data() {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("warned");  // empty: no warning
+        QTest::addColumn<QString>("keptAs");  // the raw file it is kept in once the window closes
+        QTest::newRow("line noise")
+            << testing::lineNoise(50000, 17)
+            << QStringLiteral("Not a complete download: the line has been quiet for")
+            << QStringLiteral("Missing: vehicle records the import can read (")
+            << QStringLiteral("^recovered-\\d{8}-\\d{6}\\.svy$");
+        QTest::newRow("records without an end mark")
+            << fixture("survey_no_end_mark.svy")
+            << QStringLiteral("Download complete: the line has been quiet for") << QString()
+            << QStringLiteral("^download-062103-1405-A\\.svy$");
+    }
+    void quietLineIsJudgedByWhatTheImportCanRead() {
+        QFETCH(QByteArray, sent);
+        QFETCH(QString, state);
+        QFETCH(QString, warned);
+        QFETCH(QString, keptAs);
+        QString shownState;
+        const int status = runProgram({
+            [&] {
+                tab_->receiver().setQuietTime(400);
+                return openPort1();
+            },
+            [&] {
+                for (qsizetype at = 0; at < sent.size(); at += 2000) {
+                    if (!signSends(sent.sliced(at, std::min<qsizetype>(2000, sent.size() - at)))) {
+                        return false;
+                    }
+                }
+                return QTest::qWaitFor([&] { return label("DownloadState").startsWith(state); },
+                                       10000);
+            },
+            [&] {
+                shownState = label("DownloadState");
+                return true;
+            },
+        });
+        QCOMPARE(status, 0);
+        if (warned.isEmpty()) {
+            QVERIFY(messenger_->messages().isEmpty());
+            QVERIFY2(shownState.contains(QStringLiteral("no end mark came from the sign")),
+                     qPrintable(shownState));
+        } else {
+            QCOMPARE(messenger_->messages().size(), 1);
+            const Message warning = messenger_->messages().first();
+            QCOMPARE(warning.title, QStringLiteral("Download Not Complete"));
+            QCOMPARE(warning.icon, MessageIcon::Warning);
+            QVERIFY2(warning.text.contains(warned), qPrintable(warning.text));
+            QVERIFY2(shownState.contains(warned), qPrintable(shownState));
+        }
+        QStringList files = listRawFiles(folder_->path());
+        QVERIFY(files.removeOne(QStringLiteral("saved.svy")));
+        QCOMPARE(files.size(), 1);
+        QVERIFY2(QRegularExpression(keptAs).match(files.first()).hasMatch(),
+                 qPrintable(files.first()));
+        QCOMPARE(testing::bytesOf(folder_->filePath(files.first())), sent + "\r\n");
+    }
+
+    // A recovery file with no header mark (the end of a stream, noise) is
+    // kept under a dated name and reported, never offered as a survey named
+    // from record digits.
+    void recoveredBytesWithoutHeaderMarkAreNoSurvey() {
+        const QByteArray survey = fixture("survey_small.svy");
+        const QByteArray tail = survey.sliced(survey.indexOf("260,+,"));
+        QVERIFY(!tail.contains('*'));
+        QVERIFY(testing::writeBytes(recoveryFilePath(folder_->path()), tail));
+        bool finishShown = true;
+        const int status = runProgram({[&] {
+            finishShown = child<QWidget>("FinishPanel")->isVisible();
+            return true;
+        }});
+        QCOMPARE(status, 0);
+        QCOMPARE(messenger_->messages().size(), 1);
+        const Message report = messenger_->messages().first();
+        QCOMPARE(report.title, QStringLiteral("Recovered Download"));
+        QCOMPARE(report.buttons, MessageButtons::Ok);
+        QVERIFY2(report.text.contains(QStringLiteral("not offered as a survey")),
+                 qPrintable(report.text));
+        QVERIFY(!finishShown);
+        const QStringList files = listRawFiles(folder_->path());
+        QCOMPARE(files.size(), 2);
+        const QString kept = files.first();
+        QVERIFY2(QRegularExpression(QStringLiteral("^recovered-\\d{8}-\\d{6}\\.svy$"))
+                     .match(kept)
+                     .hasMatch(),
+                 qPrintable(kept));
+        QVERIFY2(report.text.contains(kept), qPrintable(report.text));
+        QCOMPARE(testing::bytesOf(folder_->filePath(kept)), tail + "\r\n");
+        QVERIFY(!QFile::exists(recoveryFilePath(folder_->path())));
+        QVERIFY(app_->shared().downloadText.isEmpty());
+    }
+
   private:
     template <typename T>
     T* child(const QString& name) const {
@@ -606,6 +819,33 @@ class ImportTabDownloadTest : public QObject {
         return names;
     }
     void click(const char* name) { QTest::mouseClick(child<QPushButton>(name), Qt::LeftButton); }
+    // Starts the program afresh, as the operator does, and runs its event
+    // loop with the steps done one per turn of it; the program ends after
+    // the last. Its exit status.
+    int runProgram(const QList<testing::Step>& steps) {
+        app_.reset();
+        app_ = std::make_unique<VimbelApplication>(folder_->path(), *messenger_, ports_);
+        QList<testing::Step> all = {[this] {
+            main_ = app_->mainWindow();
+            tab_ = main_->importTab();
+            return true;
+        }};
+        all << steps << [this] {
+            app_->endProgram();
+            return true;
+        };
+        const testing::Operator operatorAtWork(all);
+        return app_->run();
+    }
+    bool openPort1() {
+        child<QRadioButton>("CommPort1")->setChecked(true);
+        return testing::clickIn(main_, "CommOK");
+    }
+    // The sign sends; true once the download has taken it.
+    bool signSends(const QByteArray& bytes) {
+        return sign_->write(bytes) == bytes.size() &&
+               QTest::qWaitFor([&] { return app_->shared().downloadText.endsWith(bytes); });
+    }
     // Plays the sign: the bytes go down the line and are waited for.
     void send(const QByteArray& bytes) {
         QCOMPARE(sign_->write(bytes), bytes.size());
@@ -640,7 +880,18 @@ class ImportTabDownloadTest : public QObject {
             send("xyz");
         } else if (step == "process") {
             click("ProcessDownload");
+        } else if (step == "unheard") {
+            // The sign sends while no download is open.
+            const QByteArray before = app_->shared().downloadText;
+            const QString counter = label("BlockText");
+            QCOMPARE(sign_->write("xyz"), qint64(3));
+            QTest::qWait(300);  // let the pair carry it across
+            QCOMPARE(app_->shared().downloadText, before);
+            QCOMPARE(label("BlockText"), counter);
         } else if (step == "reset") {
+            click("Command1");
+        } else if (step == "abandon") {
+            messenger_->answerNext(MessageAnswer::Yes);
             click("Command1");
         } else if (step == "another") {
             click("DownloadAnother");
@@ -704,6 +955,7 @@ class ImportTabDownloadTest : public QObject {
 
     std::unique_ptr<testing::AppFolder> folder_;
     std::unique_ptr<PtyPair> pty_;
+    PortMap ports_;
     std::unique_ptr<RecordingMessenger> messenger_;
     std::unique_ptr<VimbelApplication> app_;
     std::unique_ptr<QFile> sign_;
