@@ -4,10 +4,13 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRandomGenerator>
+#include <QThread>
 
 #include <algorithm>
 #include <limits>
@@ -549,15 +552,14 @@ MaintenanceRefused inUseRefusal(const QString& name) {
 
 }  // namespace
 
-Database holdDatabase(const QString& path, OthersOpen others) {
+namespace {
+
+// One try at holding the file, without waiting for anyone.
+Database tryToHold(const QString& path) {
     const QString name = fileName(path);
-    if (QFileInfo(path).isFile() && mayOnlyRead(path)) {
-        throw readOnlyRefusal(name);
-    }
     Database db = openAsItIs(path);
     try {
-        const int waitMs = others == OthersOpen::Wait ? kHoldWaitMs : 0;
-        db.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(waitMs));
+        db.exec(QStringLiteral("PRAGMA busy_timeout = 0"));
         // Set before the first read: the handle then keeps every lock it
         // takes until it is closed. In write-ahead mode that first read
         // needs the file's exclusive lock, which every other handle in
@@ -596,6 +598,29 @@ Database holdDatabase(const QString& path, OthersOpen others) {
         throw e.reworded(QStringLiteral("%1 could not be read: %2").arg(name, e.message()));
     }
     return db;
+}
+
+}  // namespace
+
+Database holdDatabase(const QString& path, OthersOpen others) {
+    if (QFileInfo(path).isFile() && mayOnlyRead(path)) {
+        throw readOnlyRefusal(fileName(path));
+    }
+    // The wait is tries with the file let go between them: a handle that
+    // waited while it kept its first lock would keep another maintenance
+    // step, waiting the same way, from ever getting the file, and both
+    // would be refused.
+    QDeadlineTimer deadline(others == OthersOpen::Wait ? kHoldWaitMs : 0);
+    for (int round = 0;; ++round) {
+        try {
+            return tryToHold(path);
+        } catch (const MaintenanceRefused& e) {
+            if (e.reason() != MaintenanceRefused::Reason::InUse || deadline.hasExpired()) {
+                throw;
+            }
+        }
+        QThread::msleep(10 + QRandomGenerator::global()->bounded(20 + 10 * std::min(round, 8)));
+    }
 }
 
 Database openForReading(const QString& path) {
