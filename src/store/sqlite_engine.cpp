@@ -5,8 +5,10 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QThread>
 #include <QUrl>
 #include <algorithm>
@@ -788,6 +790,26 @@ std::unique_ptr<SqliteEngine> openAsItStands(const QString& path, const StoreErr
     return db;
 }
 
+// The switch needs the file to itself for a moment. The engine refuses it at
+// once, without waiting, when another handle wants the file to itself too
+// (a maintenance step taking it, another program switching as well), so
+// that neither waits for the other for ever; this handle lets its read go
+// and tries again for as long as it would wait for a lock.
+void switchToWriteAheadLog(SqliteEngine& db) {
+    QDeadlineTimer deadline(kBusyTimeoutMs);
+    for (;;) {
+        try {
+            db.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+            return;
+        } catch (const StoreError& e) {
+            if (e.fault() != StoreFault::Busy || deadline.hasExpired()) {
+                throw;
+            }
+        }
+        QThread::msleep(10 + QRandomGenerator::global()->bounded(20));
+    }
+}
+
 std::unique_ptr<SqliteEngine> openWritable(const QString& path, std::unique_ptr<SqliteEngine> db) {
     // SQLite opens lazily: read the schema now, so that a file that is not a
     // database fails here with its reason rather than at the first query.
@@ -797,7 +819,7 @@ std::unique_ptr<SqliteEngine> openWritable(const QString& path, std::unique_ptr<
     try {
         db->exec(read);
         try {
-            db->exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+            switchToWriteAheadLog(*db);
         } catch (const StoreError& e) {
             // No room for the log: the file keeps its rollback journal,
             // which reading does not need.
