@@ -14,6 +14,7 @@
 #include "import_tab.h"
 #include "main_window.h"
 #include "page_builder.h"
+#include "pdf_text.h"
 #include "report_frame.h"
 #include "small_disk.h"
 #include "speed_graph.h"
@@ -90,14 +91,7 @@ std::optional<std::vector<QStringList>> readCsv(const QByteArray& bytes) {
     return rows;
 }
 
-QString pdfText(const QString& path) {
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
-    if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0) {
-        return {};
-    }
-    return QString::fromUtf8(pdftotext.readAllStandardOutput());
-}
+using testing::pdfText;
 
 qint64 rowsOf(const QString& path, const char* table) {
     Database db = Database::open(path);

@@ -14,6 +14,7 @@
 #include "graphs_tab.h"
 #include "main_window.h"
 #include "messenger.h"
+#include "pdf_text.h"
 
 #include <QDir>
 #include <QListWidget>
@@ -58,15 +59,7 @@ QString makeSurveyDatabase(const QString& path) {
     return run.status == 0 ? QString() : run.err;
 }
 
-// The text of a PDF as pdftotext reads it; empty when it cannot be read.
-QString pdfText(const QString& path) {
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
-    if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0) {
-        return {};
-    }
-    return QString::fromUtf8(pdftotext.readAllStandardOutput());
-}
+using testing::pdfText;
 
 QStringList filesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);

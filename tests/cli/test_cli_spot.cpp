@@ -3,6 +3,7 @@
 // back as a script would, and a filter that leaves nothing refused.
 #include "../ui/app_folder.h"
 #include "cli_run.h"
+#include "pdf_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,13 +20,7 @@ Run cli(const QStringList& arguments) {
 }
 
 QString pdfText(const QString& path) {
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"),
-                    {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0) {
-        return {};
-    }
-    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+    return vimbel::testing::pdfText(path, vimbel::testing::PdfReading::Layout);
 }
 
 QString fixture(const char* name) {

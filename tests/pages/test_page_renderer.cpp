@@ -3,6 +3,7 @@
 #include "edge_page.h"
 #include "page_builder.h"
 #include "page_renderer.h"
+#include "pdf_text.h"
 
 #include <QPageSize>
 #include <QPainter>
@@ -53,14 +54,7 @@ Document twoPageReport() {
 }
 
 QString pdfText(const QString& path) {
-    QProcess pdftotext;
-    // Layout mode reads line by line down the page, columns side by side.
-    pdftotext.start(QStringLiteral("pdftotext"),
-                    {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0) {
-        return QString();
-    }
-    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+    return testing::pdfText(path, testing::PdfReading::Layout);
 }
 
 }  // namespace
@@ -78,8 +72,7 @@ class PageRendererTest : public QObject {
         // A4 is narrower and taller: scaled to its width, centred down it.
         QTest::newRow("A4") << QSizeF(11906, 16838) << 11906.0 / 12240.0
                             << QPointF(0, (16838 - 15840 * 11906.0 / 12240.0) / 2);
-        QTest::newRow("Legal, never scaled up") << QSizeF(12240, 20160) << 1.0
-                                                << QPointF(0, 2160);
+        QTest::newRow("Legal, never scaled up") << QSizeF(12240, 20160) << 1.0 << QPointF(0, 2160);
         QTest::newRow("A5, both ways smaller")
             << QSizeF(8391, 11906) << 8391.0 / 12240.0
             << QPointF(0, (11906 - 15840 * 8391.0 / 12240.0) / 2);
