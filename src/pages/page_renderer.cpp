@@ -1,17 +1,13 @@
 #include "page_renderer.h"
 
 #include "durable_file.h"
-#include "pdf_join.h"
 
 #include <QBuffer>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QThread>
 #include <deque>
 #include <span>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include <algorithm>
@@ -186,11 +182,11 @@ QImage PageRenderer::renderPage(const Document& document, int page, double dpi) 
 
 namespace {
 
-// Pages first to last of the document as the bytes of a PDF file, laid out
-// in memory, so that the file is written in one checked step; nothing when
-// the pages cannot be painted.
-std::optional<QByteArray> pdfOf(const Document& document, const QPageSize& paper, int first,
-                                int last) {
+// The whole document as the bytes of one PDF file, laid out in memory, so
+// that the file is written in one checked step; nothing when the pages
+// cannot be painted. One writer for every page, as the preview and the
+// printer paint them: each font goes into the file once.
+std::optional<QByteArray> pdfOf(const Document& document, const QPageSize& paper) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -207,8 +203,8 @@ std::optional<QByteArray> pdfOf(const Document& document, const QPageSize& paper
     if (!painter.begin(&writer)) {
         return std::nullopt;
     }
-    for (int page = first; page <= last; ++page) {
-        if (page > first) {
+    for (int page = 1; page <= document.pageCount(); ++page) {
+        if (page > 1) {
             writer.newPage();
         }
         PageRenderer::paintPage(painter, document, page, writer.resolution(), writer.resolution(),
@@ -221,61 +217,12 @@ std::optional<QByteArray> pdfOf(const Document& document, const QPageSize& paper
     return bytes;
 }
 
-// The writer paints, encodes and compresses one page after another, which
-// is most of the time a long report takes (a month's 15-minute table is a
-// hundred pages). A long document is written a run of pages at a time, on
-// threads of their own beside this one, and the runs joined; each run
-// carries the fonts of its own pages, a few kilobytes.
-constexpr int kFewestPagesPerRun = 16;
-constexpr int kMostRuns = 4;
-
-std::optional<QByteArray> pdfInRuns(const Document& document, const QPageSize& paper) {
-    const int pages = document.pageCount();
-    const int runs = std::min({kMostRuns, QThread::idealThreadCount(), pages / kFewestPagesPerRun});
-    if (runs < 2) {
-        return pdfOf(document, paper, 1, pages);
-    }
-    const auto firstOf = [&](int run) { return 1 + qint64(pages) * run / runs; };
-    std::vector<std::optional<QByteArray>> written;
-    written.resize(std::size_t(runs));
-    const auto write = [&](int run) {
-        try {
-            written[std::size_t(run)] =
-                pdfOf(document, paper, int(firstOf(run)), int(firstOf(run + 1)) - 1);
-        } catch (const std::exception&) {
-            written[std::size_t(run)].reset();
-        }
-    };
-    {
-        std::vector<std::jthread> others;
-        for (int run = 1; run < runs; ++run) {
-            try {
-                others.emplace_back(write, run);
-            } catch (const std::system_error&) {
-                write(run);  // no thread to be had: this one writes it
-            }
-        }
-        write(0);
-    }
-    std::vector<QByteArray> parts;
-    for (const std::optional<QByteArray>& part : written) {
-        if (!part) {
-            return pdfOf(document, paper, 1, pages);
-        }
-        parts.push_back(*part);
-    }
-    if (std::optional<QByteArray> joined = joinPdfParts(parts)) {
-        return joined;
-    }
-    return pdfOf(document, paper, 1, pages);
-}
-
 }  // namespace
 
 std::optional<QString> writePdf(const Document& document, const QString& path,
                                 const std::optional<QPageSize>& paper) {
-    const std::optional<QByteArray> pdf = pdfInRuns(
-        document, paper ? *paper : QPageSize(document.pageSize / 1440.0, QPageSize::Inch));
+    const std::optional<QByteArray> pdf =
+        pdfOf(document, paper ? *paper : QPageSize(document.pageSize / 1440.0, QPageSize::Inch));
     if (!pdf) {
         return QStringLiteral("the pages could not be laid out as a PDF");
     }

@@ -39,9 +39,8 @@ class PageRenderer {
 
 // Writes the document as a PDF file, whole or not at all (writeFileDurably):
 // nothing when it was written, else why not. The sheets are of the page's
-// own size unless paper names another (QPageSize::A4). A long document is
-// painted a run of pages at a time on threads of their own, which only read
-// the document, and the runs joined before the call returns.
+// own size unless paper names another (QPageSize::A4). Every page goes
+// through the one writer, in order.
 std::optional<QString> writePdf(const Document& document, const QString& path,
                                 const std::optional<QPageSize>& paper = std::nullopt);
 // The same, true when the file was written.

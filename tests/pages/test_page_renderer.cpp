@@ -1,5 +1,6 @@
 // Painting a document: a two-page report with columns, a table and a chart
-// written as PDF keeps its texts as text, in reading order.
+// written as PDF keeps its texts as text, in reading order; a month's long
+// report keeps every page, text and picture in its place.
 #include "edge_page.h"
 #include "page_builder.h"
 #include "page_renderer.h"
@@ -8,6 +9,8 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -55,6 +58,52 @@ Document twoPageReport() {
 
 QString pdfText(const QString& path) {
     return testing::pdfText(path, testing::PdfReading::Layout);
+}
+
+// What a poppler tool prints for a file; empty when it fails.
+QString toolOutput(const QString& tool, const QStringList& arguments) {
+    QProcess p;
+    p.start(tool, arguments);
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        return QString();
+    }
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The rows of a poppler tool's table (below its two heading lines), each
+// as its columns.
+QList<QStringList> tableOf(const QString& output) {
+    QList<QStringList> rows;
+    for (const QString& line : output.split(u'\n').mid(2)) {
+        if (!line.trimmed().isEmpty()) {
+            rows << line.simplified().split(u' ');
+        }
+    }
+    return rows;
+}
+
+// A document of the given pages, each with its own line, a blue picture on
+// the first and the last, and "page N" at the foot.
+Document markedPages(int pages) {
+    PageBuilder vp;
+    vp.setTextFont(QStringLiteral("Arial"));
+    vp.setTextSize(12);
+    vp.beginDocument();
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(QColor(0, 0, 255));
+    for (int page = 1; page <= pages; ++page) {
+        if (page > 1) {
+            vp.newPage();
+        }
+        vp.writeLine(QStringLiteral("Marked line of page %1.").arg(page));
+        if (page == 1 || page == pages) {
+            vp.setPictureBox(1440, 3600, 4320, 5760);
+            vp.placePicture(picture);
+        }
+    }
+    vp.setRunningLine(QStringLiteral("|| page %d"));
+    vp.endDocument();
+    return vp.document();
 }
 
 }  // namespace
@@ -172,6 +221,45 @@ class PageRendererTest : public QObject {
         QCOMPARE(first.pixelColor(pixel(1200, 6336)), QColor(Qt::white));
         const QImage second = PageRenderer::renderPage(document, 2, dpi);
         QCOMPARE(second.pixelColor(pixel(1440 + 1400, 1008 + 174)), QColor(255, 255, 0));
+    }
+
+    // As long as a month's 15-minute report: each page keeps its place, its
+    // line, its running line and its picture, and the file carries each
+    // font once for all the pages.
+    void aLongDocumentKeepsEveryPageInOrder() {
+        constexpr int kPages = 101;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("long.pdf"));
+        QVERIFY(renderToPdf(markedPages(kPages), path));
+        const QRegularExpressionMatch count =
+            QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
+                .match(toolOutput(QStringLiteral("pdfinfo"), {path}));
+        QVERIFY(count.hasMatch());
+        QCOMPARE(count.captured(1).toInt(), kPages);
+        const QStringList pages = testing::pdfText(path).split(u'\f');
+        QVERIFY(pages.size() >= kPages);
+        for (int page = 1; page <= kPages; ++page) {
+            const QString text = pages[page - 1].simplified();
+            QVERIFY2(text.contains(QStringLiteral("Marked line of page %1.").arg(page)) &&
+                         text.endsWith(QStringLiteral("page %1").arg(page)),
+                     qPrintable(QString::number(page) + QStringLiteral(": ") + text));
+        }
+        // pdfimages lists "page num type ...": a picture on the first and
+        // the last page only.
+        QStringList pictured;
+        for (const QStringList& row :
+             tableOf(toolOutput(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path}))) {
+            pictured << row.first();
+        }
+        QCOMPARE(pictured, (QStringList{QStringLiteral("1"), QString::number(kPages)}));
+        // pdffonts lists "name type ...", one row for each font the file holds.
+        QStringList fonts;
+        for (const QStringList& row : tableOf(toolOutput(QStringLiteral("pdffonts"), {path}))) {
+            fonts << row.first();
+        }
+        QVERIFY(!fonts.isEmpty());
+        QVERIFY2(QSet<QString>(fonts.begin(), fonts.end()).size() == fonts.size(),
+                 qPrintable(fonts.join(u' ')));
     }
 
     void unwritablePathIsReported() {
