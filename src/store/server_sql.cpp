@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace vimbel {
 
@@ -23,6 +24,31 @@ const QHash<QByteArray, QByteArray>& schemaNames() {
         return found;
     }();
     return names;
+}
+
+// The schema's tables, in small letters: of its names, the only ones a "("
+// follows (INSERT INTO Header (...), ON Veh_Data (...)). Any other name
+// before a "(" is a function called by a field's name, date(Date), which
+// keeps the name it was called by.
+const QSet<QByteArray>& schemaTables() {
+    static const QSet<QByteArray> tables = [] {
+        QSet<QByteArray> found;
+        static const QRegularExpression table(QStringLiteral("CREATE TABLE \"([A-Za-z0-9_]+)\""));
+        auto it = table.globalMatch(schemaSql());
+        while (it.hasNext()) {
+            found.insert(it.next().captured(1).toUtf8().toLower());
+        }
+        return found;
+    }();
+    return tables;
+}
+
+bool callsFunction(const QByteArray& in, qsizetype afterWord, const QByteArray& word) {
+    qsizetype i = afterWord;
+    while (i < in.size() && (in[i] == ' ' || in[i] == '\t' || in[i] == '\n' || in[i] == '\r')) {
+        ++i;
+    }
+    return i < in.size() && in[i] == '(' && !schemaTables().contains(word.toLower());
 }
 
 // The schema's spelling of a bare word that names one of its tables or
@@ -107,7 +133,8 @@ ServerSql serverSql(const QString& sql) {
                 ++j;
             }
             const QByteArray word = in.mid(i, j - i);
-            const QByteArray name = schemaSpelling(word);
+            const QByteArray name =
+                callsFunction(in, j, word) ? QByteArray() : schemaSpelling(word);
             out += name.isEmpty() ? word : '"' + name + '"';
             i = j;
         } else if (isDigit(c)) {
