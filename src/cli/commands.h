@@ -3,7 +3,6 @@
 // through the same library code the windows use.
 #pragma once
 
-#include "csv.h"
 #include "report_kinds.h"
 
 #include <QIODevice>
@@ -43,14 +42,5 @@ QString commandOf(const QStringList& arguments);
 // The --kind names of the report command (every kind of the table with a
 // batch name), in the order its help lists them.
 QStringList batchReportNames();
-
-// For the commands kept in files of their own, the same output as the rest:
-// one line of refusal or failure on err (returns the status), bytes written
-// whole to out (returns Ok, or Failed when out took less; its line comes once
-// the command has run, as for every output), and a table in columns for a
-// terminal.
-int complainLine(CommandContext& context, int status, const QString& message);
-int writeWhole(CommandContext& context, const QByteArray& bytes);
-QString textTableOf(const CsvTable& table);
 
 }  // namespace vimbel

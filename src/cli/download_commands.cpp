@@ -29,28 +29,20 @@ namespace vimbel {
 
 namespace {
 
-const QString kProgram = QStringLiteral("vimbel-cli");
-
 volatile std::sig_atomic_t interrupted = 0;
 
 extern "C" void noteInterrupt(int) {
     interrupted = 1;
 }
 
-void write(QIODevice& device, const QString& text) {
-    device.write(text.toUtf8());
-}
-
-int complain(CommandContext& context, int status, const QString& message) {
+// A refusal or failure of the download in one line. Only line feeds become
+// blanks here: a carriage return before one stays, as its lines always had
+// it, where the other commands' lines fold CR LF into one blank.
+int complainOfDownload(CommandContext& context, int status, const QString& message) {
     QString line = message;
     line.replace(u'\n', u' ');
     write(context.err, kProgram + QStringLiteral(": ") + line + u'\n');
     return status;
-}
-
-QCommandLineOption helpOption() {
-    return QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")},
-                              QStringLiteral("Shows this help."));
 }
 
 QString shown(const QString& path) {
@@ -102,54 +94,55 @@ class ProgressLines {
     qint64 shownAt_ = 0;
 };
 
-QString downloadUsage() {
-    return QStringLiteral(
-               "Usage: %1 download --port DEVICE --out FILE.svy [--quiet-seconds N] "
-               "[--timeout S]\n")
-        .arg(kProgram);
-}
+}  // namespace
 
 int runDownload(const QCommandLineParser& p, CommandContext& context) {
     const QString device = p.value(QStringLiteral("port"));
     const QString out = p.value(QStringLiteral("out"));
     if (device.isEmpty() || out.isEmpty()) {
-        return complain(context, exit_status::Refused,
-                        QStringLiteral("download: name the port (--port DEVICE) and the file to "
-                                       "write (--out FILE.svy)"));
+        return complainOfDownload(
+            context, exit_status::Refused,
+            QStringLiteral("download: name the port (--port DEVICE) and the file to "
+                           "write (--out FILE.svy)"));
     }
     bool ok = true;
     const double quietSeconds = p.isSet(QStringLiteral("quiet-seconds"))
                                     ? p.value(QStringLiteral("quiet-seconds")).toDouble(&ok)
                                     : DownloadReceiver::kDefaultQuietMs / 1000.0;
     if (!ok || quietSeconds < 0 || quietSeconds > 3600) {
-        return complain(context, exit_status::Refused,
-                        QStringLiteral("download: --quiet-seconds takes a number of seconds "
-                                       "from 0 to 3600"));
+        return complainOfDownload(
+            context, exit_status::Refused,
+            QStringLiteral("download: --quiet-seconds takes a number of seconds "
+                           "from 0 to 3600"));
     }
     const double timeoutSeconds =
         p.isSet(QStringLiteral("timeout")) ? p.value(QStringLiteral("timeout")).toDouble(&ok) : 0;
     if (!ok || timeoutSeconds < 0 || timeoutSeconds > 7 * 24 * 3600) {
-        return complain(context, exit_status::Refused,
-                        QStringLiteral("download: --timeout takes a number of seconds (0: none)"));
+        return complainOfDownload(
+            context, exit_status::Refused,
+            QStringLiteral("download: --timeout takes a number of seconds (0: none)"));
     }
     // A download already on the disk is never written over.
     if (QFileInfo::exists(out) || QFileInfo(out).isSymLink()) {
-        return complain(context, exit_status::Refused,
-                        QStringLiteral("download: %1 already exists; name another file (nothing "
-                                       "was downloaded, the file was not touched)")
-                            .arg(shown(out)));
+        return complainOfDownload(
+            context, exit_status::Refused,
+            QStringLiteral("download: %1 already exists; name another file (nothing "
+                           "was downloaded, the file was not touched)")
+                .arg(shown(out)));
     }
 
     SerialPortLink link;
     const PortOpen opened = link.openDevice(device);
     if (!opened.ok) {
-        return complain(context, exit_status::Failed,
-                        QStringLiteral("download: the port could not be opened: ") + opened.error);
+        return complainOfDownload(
+            context, exit_status::Failed,
+            QStringLiteral("download: the port could not be opened: ") + opened.error);
     }
     DownloadRecording recording;
     if (std::optional<QString> failed = recording.start(out)) {
-        return complain(context, exit_status::Failed,
-                        QStringLiteral("download: the file could not be written: ") + *failed);
+        return complainOfDownload(
+            context, exit_status::Failed,
+            QStringLiteral("download: the file could not be written: ") + *failed);
     }
     SharedValues shared;
     DownloadReceiver receiver(link, shared);
@@ -212,22 +205,23 @@ int runDownload(const QCommandLineParser& p, CommandContext& context) {
     const QString figures = counted.summary(receiver.now());
 
     if (receiver.recordingProblem()) {
-        return complain(context, exit_status::Failed,
-                        QStringLiteral("download: not every byte reached the file: ") +
-                            *receiver.recordingProblem());
+        return complainOfDownload(context, exit_status::Failed,
+                                  QStringLiteral("download: not every byte reached the file: ") +
+                                      *receiver.recordingProblem());
     }
     if (counted.bytes() == 0) {
         recording.discard();
-        return complain(context, exit_status::Failed,
-                        QStringLiteral("download: nothing came from the sign on %1; no file "
-                                       "was written")
-                            .arg(device));
+        return complainOfDownload(
+            context, exit_status::Failed,
+            QStringLiteral("download: nothing came from the sign on %1; no file "
+                           "was written")
+                .arg(device));
     }
     static const char* const kWhy[] = {"", "the time ran out", "stopped by Ctrl-C",
                                        "the link to the sign was lost"};
     const DownloadVerdict verdict = receiver.verdict();
     if (!verdict.complete) {
-        return complain(
+        return complainOfDownload(
             context, exit_status::Failed,
             QStringLiteral("warning: the download is not complete (%1). Missing: %2. What came "
                            "(%3) is kept in %4")
@@ -242,7 +236,7 @@ int runDownload(const QCommandLineParser& p, CommandContext& context) {
     return exit_status::Ok;
 }
 
-int runPorts(CommandContext& context) {
+int runPorts(const QCommandLineParser&, CommandContext& context) {
     const QList<SerialPortEntry> ports = availableSerialPorts();
     if (ports.isEmpty()) {
         write(context.out, QStringLiteral("No serial ports were found.\n"));
@@ -251,68 +245,6 @@ int runPorts(CommandContext& context) {
         write(context.out, portEntryText(port) + u'\n');
     }
     return exit_status::Ok;
-}
-
-}  // namespace
-
-bool isDownloadCommand(const QString& name) {
-    return name == QLatin1String("download") || name == QLatin1String("ports");
-}
-
-QString downloadCommandsOverview() {
-    return QStringLiteral(
-        "\nThe sign:\n"
-        "  download   Takes a download from the sign over a serial port (9600 8N1) into a raw "
-        "file, written as it arrives.\n"
-        "  ports      Lists the machine's serial ports.\n");
-}
-
-int runDownloadCommand(const QString& name, const QStringList& rest, CommandContext& context) {
-    QCommandLineParser p;
-    p.addOption(helpOption());
-    const bool download = name == QLatin1String("download");
-    if (download) {
-        p.setApplicationDescription(QStringLiteral(
-            "Takes a download from the sign into FILE.svy, writing the bytes as they arrive, "
-            "and ends once the line has been quiet for the quiet time after a download the "
-            "import can read (with the sign's end mark or without it), when the timeout runs "
-            "out, or on Ctrl-C; what came is kept in every case. Then: vimbel-cli import "
-            "FILE.svy ..."));
-        p.addOption(QCommandLineOption(QStringLiteral("port"),
-                                       QStringLiteral("The serial device (/dev/ttyUSB0, COM5)."),
-                                       QStringLiteral("DEVICE")));
-        p.addOption(QCommandLineOption(QStringLiteral("out"),
-                                       QStringLiteral("The raw file to write; must not exist."),
-                                       QStringLiteral("FILE.svy")));
-        p.addOption(QCommandLineOption(
-            QStringLiteral("quiet-seconds"),
-            QStringLiteral("Quiet seconds that end a download the import can read (default 5)."),
-            QStringLiteral("N")));
-        p.addOption(QCommandLineOption(QStringLiteral("timeout"),
-                                       QStringLiteral("Stop after S seconds in any case "
-                                                      "(default: no limit)."),
-                                       QStringLiteral("S")));
-    } else {
-        p.setApplicationDescription(QStringLiteral("Lists the machine's serial ports."));
-    }
-    if (!p.parse(QStringList{kProgram} + rest)) {
-        return complain(context, exit_status::Refused, name + QStringLiteral(": ") + p.errorText());
-    }
-    if (p.isSet(QStringLiteral("help"))) {
-        const QString usage =
-            download ? downloadUsage() : QStringLiteral("Usage: %1 ports\n").arg(kProgram);
-        write(context.out,
-              usage + p.helpText().section(u'\n', 1) +
-                  (download ? QStringLiteral("Exit status: 0 complete, 1 refused, 2 the port "
-                                             "failed or the download is not complete.\n")
-                            : QString()));
-        return exit_status::Ok;
-    }
-    if (!p.positionalArguments().isEmpty()) {
-        return complain(context, exit_status::Refused,
-                        name + QStringLiteral(": takes no arguments"));
-    }
-    return download ? runDownload(p, context) : runPorts(context);
 }
 
 }  // namespace vimbel

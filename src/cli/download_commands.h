@@ -3,21 +3,12 @@
 // and running count as the windows, without a window.
 #pragma once
 
-#include "commands.h"
-
-#include <QString>
-#include <QStringList>
+#include "command_support.h"
 
 namespace vimbel {
 
-// True for the commands this file runs.
-bool isDownloadCommand(const QString& name);
-
-// Runs one of them with the arguments after the command word; the exit
-// status. Needs a running Qt application (the event loop turns here).
-int runDownloadCommand(const QString& name, const QStringList& rest, CommandContext& context);
-
-// Their lines for the program's --help.
-QString downloadCommandsOverview();
+// Needs a running Qt application (the event loop turns here).
+int runDownload(const QCommandLineParser& p, CommandContext& context);
+int runPorts(const QCommandLineParser& p, CommandContext& context);
 
 }  // namespace vimbel

@@ -1,11 +1,13 @@
-#include "spot_commands.h"
+#include "report_commands.h"
 
 #include "page_builder.h"
 #include "page_renderer.h"
+#include "report_kinds.h"
 #include "report_spot_speed.h"
 #include "spot_compare.h"
 #include "spot_tables.h"
 #include "stored_survey.h"
+#include "survey_report.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -316,13 +318,7 @@ QByteArray studyCsv(const SpotSpeedStudy& study) {
 }
 
 int refused(CommandContext& context, const QString& command, const QString& why) {
-    return complainLine(context, exit_status::Refused, command + QStringLiteral(": ") + why);
-}
-
-int unknownBatch(CommandContext& context, const QString& batch) {
-    return complainLine(
-        context, exit_status::Refused,
-        QStringLiteral("no survey is stored under the batch number \"%1\"").arg(batch));
+    return complain(context, exit_status::Refused, command + QStringLiteral(": ") + why);
 }
 
 // Why nothing is shown for a study that kept no vehicle, in one line.
@@ -337,15 +333,15 @@ int writeComparisonPdf(CommandContext& context, const SpotComparison& comparison
     PageBuilder vp;
     writeComparisonDocument(vp, comparison, surveys, QString(), QDate::currentDate());
     if (vp.documentFailed() || vp.pageCount() == 0) {
-        return complainLine(context, exit_status::Failed,
-                            QStringLiteral("the comparison built no page"));
+        return complain(context, exit_status::Failed,
+                        QStringLiteral("the comparison built no page"));
     }
     if (const std::optional<QString> failed = writePdf(vp.document(), pdf)) {
-        return complainLine(context, exit_status::Failed,
-                            QStringLiteral("the comparison could not be written to %1: %2; a "
-                                           "file of that name that was there before is left as "
-                                           "it was")
-                                .arg(QDir::toNativeSeparators(pdf), *failed));
+        return complain(context, exit_status::Failed,
+                        QStringLiteral("the comparison could not be written to %1: %2; a "
+                                       "file of that name that was there before is left as "
+                                       "it was")
+                            .arg(QDir::toNativeSeparators(pdf), *failed));
     }
     return writeWhole(context,
                       QStringLiteral("%1: %2 page(s)\n")
@@ -353,7 +349,38 @@ int writeComparisonPdf(CommandContext& context, const SpotComparison& comparison
                           .toUtf8());
 }
 
+// The sheets of a report's PDF: the pages' own (Letter) unless A4 is asked
+// for; nothing for a name that is neither.
+std::optional<std::optional<QPageSize>> paperNamed(const QString& name) {
+    if (name.isEmpty() || name.compare(QLatin1String("letter"), Qt::CaseInsensitive) == 0) {
+        return std::optional<QPageSize>();
+    }
+    if (name.compare(QLatin1String("a4"), Qt::CaseInsensitive) == 0) {
+        return std::optional<QPageSize>(QPageSize(QPageSize::A4));
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+QStringList batchReportNames() {
+    // The help has always named the summary first, the others after it in
+    // the table's order.
+    QStringList names;
+    for (const ReportKindRow& row : reportKinds()) {
+        if (row.batchName != nullptr) {
+            names.insert(row.kind == ReportKind::ReportSummary ? 0 : names.size(),
+                         QString::fromLatin1(row.batchName));
+        }
+    }
+    return names;
+}
+
+QString batchKindChoice() {
+    QStringList names = batchReportNames();
+    const QString last = names.takeLast();
+    return names.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+}
 
 QList<QCommandLineOption> statsOptions() {
     return filterOptions() +
@@ -366,6 +393,56 @@ QList<QCommandLineOption> statsOptions() {
 QList<QCommandLineOption> compareOptions() {
     return filterOptions() + QList<QCommandLineOption>{
                                  option("pdf", "Files the comparison page as a PDF.", "OUT.pdf")};
+}
+
+int runReport(const QCommandLineParser& p, Database& db, CommandContext& context) {
+    const QString batch = p.positionalArguments().first();
+    const std::optional<ReportKind> chosen = reportKindNamed(p.value(QStringLiteral("kind")));
+    if (!chosen) {
+        return complain(context, exit_status::Refused,
+                        QStringLiteral("report: --kind must be ") + batchKindChoice());
+    }
+    const ReportKind kind = *chosen;
+    const QString pdf = p.value(QStringLiteral("pdf"));
+    if (pdf.isEmpty()) {
+        return complain(context, exit_status::Refused,
+                        QStringLiteral("report: name the PDF file with --pdf"));
+    }
+    const std::optional<std::optional<QPageSize>> paper =
+        paperNamed(p.value(QStringLiteral("paper")));
+    if (!paper) {
+        return complain(context, exit_status::Refused,
+                        QStringLiteral("report: --paper must be letter or a4"));
+    }
+    const std::optional<ShownSurvey> survey = readShownSurvey(db, batch);
+    if (!survey) {
+        return unknownBatch(context, batch);
+    }
+    const PrinterMode mode =
+        p.isSet(QStringLiteral("bw")) ? PrinterMode::BlackAndWhite : PrinterMode::Colour;
+    PageBuilder vp;
+    const ReportBuild built =
+        buildSurveyReport(vp, context.reports, db, *survey, kind, mode, QDate::currentDate());
+    if (built == ReportBuild::NotInstalled) {
+        return complain(
+            context, exit_status::Failed,
+            QStringLiteral("the %1 is not available in this program").arg(reportTitle(kind)));
+    }
+    if (built == ReportBuild::NothingBuilt) {
+        return complain(context, exit_status::Failed,
+                        QStringLiteral("the %1 built no page").arg(reportTitle(kind)));
+    }
+    if (const std::optional<QString> failed = writePdf(vp.document(), pdf, *paper)) {
+        return complain(context, exit_status::Failed,
+                        QStringLiteral("the report could not be written to %1: %2; a file of "
+                                       "that name that was there before is left as it was")
+                            .arg(QDir::toNativeSeparators(pdf), *failed));
+    }
+    // One arg call: a name holding "%1" is printed as it stands.
+    write(context.out,
+          QStringLiteral("%1: %2 page(s)\n")
+              .arg(QDir::toNativeSeparators(pdf), QString::number(vp.document().pageCount())));
+    return exit_status::Ok;
 }
 
 int runStats(const QCommandLineParser& p, Database& db, CommandContext& context) {
@@ -395,7 +472,7 @@ int runStats(const QCommandLineParser& p, Database& db, CommandContext& context)
     const SpotSpeedStudy study =
         computeSpotSpeedStudy(db, batch, std::get<SpotFilters>(filters), bins);
     if (study.empty()) {
-        return complainLine(context, exit_status::Refused, nothingKept(study));
+        return complain(context, exit_status::Refused, nothingKept(study));
     }
     if (json) {
         return writeWhole(context, jsonBytes(studyJson(study)));
@@ -424,7 +501,7 @@ int runCompare(const QCommandLineParser& p, Database& db, CommandContext& contex
         surveys.push_back(std::move(*survey));
         studies.push_back(computeSpotSpeedStudy(db, batch, std::get<SpotFilters>(filters)));
         if (studies.back().empty()) {
-            return complainLine(context, exit_status::Refused, nothingKept(studies.back()));
+            return complain(context, exit_status::Refused, nothingKept(studies.back()));
         }
     }
     SpotComparison comparison;
