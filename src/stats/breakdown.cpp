@@ -161,24 +161,70 @@ TablePlan planHours(const Span& span) {
     return plan;
 }
 
-// The vehicles of each bin of the plan, in order: one count of the stored
-// dates and times a bin, run in the database's fastest way for many counts.
+// A bin as the stored texts bound it: the vehicles of its date whose time
+// lies from its first to its last minute, both included, compared as text
+// byte by byte, as the store compares them (a time with seconds after the
+// last minute, or without its leading zero, is in no bin).
+struct BinBounds {
+    QByteArray date;
+    QByteArray first;
+    QByteArray last;
+};
+
+// Every how many bins the count tells its watcher how far it is.
+constexpr qint64 kBinsPerReport = 64;
+
+// The vehicles of each bin of the plan, in order: one grouped pass over the
+// survey's dates and times in the index that holds them, each date and
+// minute's vehicles added to the bin whose text bounds hold it. A bin no
+// vehicle falls in counts 0.
 std::vector<qint64> countBins(const Database& db, const Span& span, const TablePlan& plan,
                               const Progress& progress) {
-    const QByteArray batch = span.batch.toUtf8();
-    std::vector<CountValues> runs;
-    runs.reserve(plan.rows().size());
+    std::vector<BinBounds> bins;
+    bins.reserve(plan.rows().size());
     for (const PlannedRow& row : plan.rows()) {
         if (row.kind == PlannedRow::Kind::Bin) {
-            runs.push_back({batch, storedDate(row.date).toUtf8(), clockText(row.first).toLatin1(),
+            bins.push_back({storedDate(row.date).toUtf8(), clockText(row.first).toLatin1(),
                             clockText(row.last).toLatin1()});
         }
     }
-    const qint64 bins = qint64(runs.size());
-    return db.countEach(QStringLiteral("SELECT count(*) AS TBlock FROM Veh_Data "
-                                       "WHERE Batch_Number = ?1 AND Date = ?2 "
-                                       "AND Time >= ?3 AND Time <= ?4"),
-                        runs, [&](qint64 done) { progress.report(std::min(done, bins), bins); });
+    const qint64 binCount = qint64(bins.size());
+    std::vector<qint64> counts(bins.size(), 0);
+    Statement q(db, QStringLiteral("SELECT Date, Time, count(*) AS Vehicles FROM Veh_Data "
+                                   "WHERE Batch_Number = ?1 AND Date >= ?2 AND Date <= ?3 "
+                                   "GROUP BY Date, Time ORDER BY Date, Time"));
+    q.bind(1, span.batch)
+        .bind(2, QByteArrayView(bins.front().date))
+        .bind(3, QByteArrayView(bins.back().date));
+    // The bins run forward in time, so their dates and first minutes are in
+    // order as text: the bin that may hold a date and time is the last one
+    // starting at or before it.
+    const auto startsAfter = [](const std::pair<QByteArrayView, QByteArrayView>& at,
+                                const BinBounds& bin) {
+        return at.first != QByteArrayView(bin.date) ? at.first < QByteArrayView(bin.date)
+                                                    : at.second < QByteArrayView(bin.first);
+    };
+    qint64 told = 0;
+    while (q.step()) {
+        if (q.isNull(0) || q.isNull(1)) {
+            continue;
+        }
+        const std::pair<QByteArrayView, QByteArrayView> at{q.utf8(0), q.utf8(1)};
+        const auto after = std::upper_bound(bins.begin(), bins.end(), at, startsAfter);
+        const qint64 reached = qint64(after - bins.begin());
+        if (after != bins.begin()) {
+            const BinBounds& bin = *(after - 1);
+            if (at.first == QByteArrayView(bin.date) && at.second <= QByteArrayView(bin.last)) {
+                counts[std::size_t(reached - 1)] += q.integer(2);
+            }
+        }
+        if (reached - told >= kBinsPerReport) {
+            told = reached;
+            progress.report(told, binCount);
+        }
+    }
+    progress.report(binCount, binCount);
+    return counts;
 }
 
 // Appends the rows of the plan to Breakdown with their counts, the
@@ -244,8 +290,8 @@ std::vector<BreakdownRow> rebuild(Database& db, const FlowSpan& shown, Plan plan
     std::optional<Database> store = db.flowTableStore(true);
     Database& table = store ? *store : db;
     try {
-        // Counted before the table is emptied, with no transaction open, so
-        // that the counts may be spread over reading handles of their own.
+        // Counted on the survey's own handle, so inside its transaction the
+        // vehicles it has stored and not yet committed are counted too.
         const TablePlan planned = plan(span);
         const std::vector<qint64> counts = countBins(db, span, planned, progress);
         Transaction transaction(table);

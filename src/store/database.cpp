@@ -143,41 +143,6 @@ int Database::changes() const {
     return engine().changes();
 }
 
-std::vector<qint64> Database::countEach(const QString& sql, std::span<const CountValues> runs,
-                                        const CountReport& report) const {
-    return engine().countEach(sql, runs, report);
-}
-
-qint64 countOnce(StatementEngine& query, const CountValues& values) {
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        query.bindText(int(i) + 1, values[i]);
-    }
-    const qint64 count = query.step() ? query.integer(0) : 0;
-    query.reset();
-    return count;
-}
-
-// Every how many runs the one-after-another counting tells its watcher.
-constexpr qint64 kRunsPerReport = 64;
-
-std::vector<qint64> DatabaseEngine::countEach(const QString& sql, std::span<const CountValues> runs,
-                                              const CountReport& report) {
-    std::unique_ptr<StatementEngine> q = prepare(sql);
-    std::vector<qint64> counts;
-    counts.reserve(runs.size());
-    for (const CountValues& values : runs) {
-        counts.push_back(countOnce(*q, values));
-        if (report && qint64(counts.size()) % kRunsPerReport == 0) {
-            report(qint64(counts.size()));
-        }
-    }
-    // The watcher hears of the last run too.
-    if (report && qint64(counts.size()) % kRunsPerReport != 0) {
-        report(qint64(counts.size()));
-    }
-    return counts;
-}
-
 QString quoteIdentifier(const QString& name) {
     QString quoted = name;
     quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));

@@ -46,14 +46,6 @@ class Database {
     QString storedTableName(const QString& table) const;
     qint64 lastInsertRowId() const;
     int changes() const;
-    // Runs a query that gives one integer (a count) once for each set of
-    // texts, bound in positions 1, 2..., and gives the integers in order;
-    // report hears now and then how many are done and may throw to stop.
-    // On a file they are spread over a few reading handles of the engine's
-    // own when there are many and this handle has no transaction open, so
-    // that they see the file as this handle does.
-    std::vector<qint64> countEach(const QString& sql, std::span<const CountValues> runs,
-                                  const CountReport& report = {}) const;
     // True when this handle can only read the file: a write fails with a
     // StoreError whose fault is ReadOnly.
     bool isReadOnly() const;

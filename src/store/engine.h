@@ -8,7 +8,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -60,15 +59,6 @@ class BulkEngine {
     virtual void finish() = 0;
 };
 
-// The texts bound in positions 1, 2... for one run of a counting query.
-using CountValues = std::vector<QByteArray>;
-// Told how many runs are done so far; throws to stop them.
-using CountReport = std::function<void(qint64 done)>;
-
-// One run of a counting query: the values bound in positions 1, 2..., the
-// integer it gives (0 when it gives no row); the query is ready to run again.
-qint64 countOnce(StatementEngine& query, const CountValues& values);
-
 class DatabaseEngine {
   public:
     virtual ~DatabaseEngine() = default;
@@ -85,11 +75,6 @@ class DatabaseEngine {
     virtual void begin() = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;
-    // Runs a query that gives one integer once for each set of values and
-    // gives the integers in the sets' order. Here, one run after another on
-    // this handle; an engine may spread them over handles of its own.
-    virtual std::vector<qint64> countEach(const QString& sql, std::span<const CountValues> runs,
-                                          const CountReport& report);
     // The file engine's own handle, for the file operations; null on a server.
     virtual sqlite3* sqliteHandle() const { return nullptr; }
 };

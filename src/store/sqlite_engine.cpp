@@ -12,14 +12,10 @@
 #include <QThread>
 #include <QUrl>
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <span>
-#include <system_error>
 #include <thread>
 #include <tuple>
 #include <utility>
@@ -290,218 +286,6 @@ class SqliteBulk final : public BulkEngine {
     SqliteStatement insert_;
 };
 
-// How a handle was opened: what a reading handle beside it opens with.
-struct OpenedAs {
-    QByteArray name;
-    int flags = 0;
-};
-
-// Counting runs spread over reading handles of their own, one a thread,
-// beside the caller's own handle. Each takes the next few runs in turn until
-// none are left, so that busy days and quiet nights even out and each walks
-// its own stretch of the index. The caller's thread counts too, and tells
-// its watcher how far they all are between its takes.
-class SpreadCount {
-  public:
-    // Below this many runs, opening the handles costs more than it saves.
-    static constexpr std::size_t kFewestRuns = 256;
-    static constexpr std::size_t kRunsPerTake = 64;
-    static constexpr int kMostHandles = 8;
-    // Pages each reading handle keeps: it walks its stretch of the index
-    // once, so the few pages from the root down are all it reads again, and
-    // a larger cache only costs the memory it fills.
-    static constexpr int kPagesKept = 32;
-
-    SpreadCount(const OpenedAs& file, const QString& sql, std::span<const CountValues> runs)
-        : file_(file), sql_(sql.toUtf8()), runs_(runs), counts_(runs.size(), 0) {
-        next_ = kRunsPerTake;  // the first take is the caller's
-    }
-    SpreadCount(const SpreadCount&) = delete;
-    SpreadCount& operator=(const SpreadCount&) = delete;
-    ~SpreadCount() { stopAll(); }
-
-    // How many reading handles besides the caller's are worth opening.
-    static int handlesFor(std::size_t runs) {
-        if (runs < kFewestRuns) {
-            return 0;
-        }
-        const int takes = int((runs + kRunsPerTake - 1) / kRunsPerTake);
-        return std::max(0, std::min({kMostHandles, QThread::idealThreadCount() - 1, takes - 1}));
-    }
-
-    // The counts, with own counting each run on the caller's handle. A
-    // failure on any handle, or the report's throw, stops every handle and
-    // leaves through here.
-    std::vector<qint64> run(int handles, StatementEngine& own, const CountReport& report) {
-        for (int i = 0; i < handles; ++i) {
-            try {
-                threads_.emplace_back([this] { countOnHandleOfItsOwn(); });
-            } catch (const std::system_error&) {
-                break;  // no more threads to be had: those there are count it all
-            }
-        }
-        Teller tell{report};
-        try {
-            // The first take is this handle's own, so its watcher hears of
-            // the count at least once while it runs.
-            std::optional<std::pair<std::size_t, std::size_t>> take =
-                std::make_pair(std::size_t(0), std::min(runs_.size(), kRunsPerTake));
-            while (take && !stop_) {
-                for (std::size_t r = take->first; r < take->second; ++r) {
-                    counts_[r] = countOnce(own, runs_[r]);
-                }
-                done_ += qint64(take->second - take->first);
-                tell.now(done_.load());
-                take = nextTake();
-            }
-            waitForOthers(tell);
-            if (!failure_) {
-                tell.atEnd(done_.load());
-            }
-        } catch (...) {
-            stopAll();
-            throw;
-        }
-        stopAll();
-        if (failure_) {
-            throw *failure_;
-        }
-        return std::move(counts_);
-    }
-
-  private:
-    // The watcher hears of the runs done about every take, so that a long
-    // count moves its bar without telling it of every run, and at least
-    // every quarter second, so that its windows stay alive while the other
-    // handles work; and of the last run once all are done.
-    struct Teller {
-        const CountReport& report;
-        qint64 told = 0;
-        std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now();
-
-        void now(qint64 done) {
-            const auto since = std::chrono::steady_clock::now() - at;
-            if (report &&
-                (done - told >= qint64(kRunsPerTake) || since >= std::chrono::milliseconds(250))) {
-                tell(done);
-            }
-        }
-        void atEnd(qint64 done) {
-            if (report && done != told) {
-                tell(done);
-            }
-        }
-        void tell(qint64 done) {
-            told = done;
-            at = std::chrono::steady_clock::now();
-            report(done);
-        }
-    };
-
-    // The first and end of the next runs to count, or nothing once all are
-    // taken.
-    std::optional<std::pair<std::size_t, std::size_t>> nextTake() {
-        const std::size_t first = next_.fetch_add(kRunsPerTake);
-        if (first >= runs_.size()) {
-            return std::nullopt;
-        }
-        return std::make_pair(first, std::min(runs_.size(), first + kRunsPerTake));
-    }
-
-    void waitForOthers(Teller& tell) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        while (finished_ < int(threads_.size())) {
-            wake_.wait_for(lock, std::chrono::milliseconds(50));
-            lock.unlock();
-            tell.now(done_.load());
-            lock.lock();
-        }
-    }
-
-    void stopAll() {
-        stop_ = true;
-        for (std::thread& t : threads_) {
-            t.join();
-        }
-        threads_.clear();
-    }
-
-    void countOnHandleOfItsOwn() {
-        sqlite3* db = nullptr;
-        sqlite3_stmt* q = nullptr;
-        if (sqlite3_open_v2(
-                file_.name.constData(), &db,
-                SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | (file_.flags & SQLITE_OPEN_URI),
-                nullptr) == SQLITE_OK) {
-            sqlite3_busy_timeout(db, kBusyTimeoutMs);
-            sqlite3_extended_result_codes(db, 1);
-            const QByteArray keep = "PRAGMA cache_size = " + QByteArray::number(kPagesKept);
-            if (sqlite3_exec(db, keep.constData(), nullptr, nullptr, nullptr) != SQLITE_OK ||
-                sqlite3_prepare_v2(db, sql_.constData(), int(sql_.size()), &q, nullptr) !=
-                    SQLITE_OK) {
-                q = nullptr;
-            }
-        }
-        // A handle that cannot open leaves its share to the others and to
-        // the caller's handle, which reports the fault if there is one.
-        if (q != nullptr) {
-            countWith(db, q);
-        }
-        sqlite3_finalize(q);
-        sqlite3_close_v2(db);
-        std::lock_guard<std::mutex> lock(mutex_);
-        ++finished_;
-        wake_.notify_all();
-    }
-
-    void countWith(sqlite3* db, sqlite3_stmt* q) {
-        while (!stop_) {
-            const std::optional<std::pair<std::size_t, std::size_t>> take = nextTake();
-            if (!take) {
-                return;
-            }
-            for (std::size_t r = take->first; r < take->second; ++r) {
-                const CountValues& values = runs_[r];
-                for (std::size_t i = 0; i < values.size(); ++i) {
-                    sqlite3_bind_text(q, int(i) + 1, values[i].constData(), int(values[i].size()),
-                                      SQLITE_STATIC);
-                }
-                const int rc = sqlite3_step(q);
-                if (rc == SQLITE_ROW) {
-                    counts_[r] = sqlite3_column_int64(q, 0);
-                } else if (rc != SQLITE_DONE) {
-                    fail(errorOf(db, rc));
-                    sqlite3_reset(q);
-                    return;
-                }
-                sqlite3_reset(q);
-            }
-            done_ += qint64(take->second - take->first);
-        }
-    }
-
-    void fail(const StoreError& why) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (!failure_) {
-            failure_ = why;
-        }
-        stop_ = true;
-    }
-
-    OpenedAs file_;
-    QByteArray sql_;
-    std::span<const CountValues> runs_;
-    std::vector<qint64> counts_;
-    std::vector<std::thread> threads_;
-    std::atomic<std::size_t> next_{0};
-    std::atomic<qint64> done_{0};
-    std::atomic<bool> stop_{false};
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    int finished_ = 0;  // handles of their own done, under mutex_
-    std::optional<StoreError> failure_;
-};
-
 QString quoted(const QString& name) {
     QString q = name;
     q.replace(QLatin1Char('"'), QLatin1String("\"\""));
@@ -511,7 +295,6 @@ QString quoted(const QString& name) {
 // How an engine came by its handle on the file.
 struct Opening {
     std::shared_ptr<Handle> handle;
-    OpenedAs as;
     // Set when the file is read as it stands for lack of room beside it:
     // how it stood then (see openAsItStands).
     std::optional<FileState> stood;
@@ -595,25 +378,6 @@ class SqliteEngine final : public DatabaseEngine {
     }
     void begin() override { exec(QStringLiteral("BEGIN IMMEDIATE")); }
 
-    std::vector<qint64> countEach(const QString& sql, std::span<const CountValues> runs,
-                                  const CountReport& report) override {
-        sqlite3* db = this->db();
-        // Handles of their own see the file as last committed: the same as
-        // this one only while it has no transaction open. A file in memory
-        // or a temporary one has no name to open again.
-        const QByteArray file(sqlite3_db_filename(db, "main"));
-        const int handles = SpreadCount::handlesFor(runs.size());
-        if (handles == 0 || file.isEmpty() || sqlite3_get_autocommit(db) == 0) {
-            return DatabaseEngine::countEach(sql, runs, report);
-        }
-        // The file by its whole path, as the engine holds it; one opened as
-        // it stands (immutable) by the same address.
-        const OpenedAs& opened = opening_.as;
-        const OpenedAs readers = (opened.flags & SQLITE_OPEN_URI) != 0 ? opened : OpenedAs{file, 0};
-        SqliteStatement own(db, sql);
-        SpreadCount spread(readers, sql, runs);
-        return spread.run(handles, own, report);
-    }
     void commit() override { exec(QStringLiteral("COMMIT")); }
     void rollback() override { exec(QStringLiteral("ROLLBACK")); }
 
@@ -639,7 +403,7 @@ class SqliteEngine final : public DatabaseEngine {
             memory->exec(QStringLiteral("CREATE TABLE") + createBody(QStringLiteral("Breakdown")));
             flow_->memory = memory->opening_.handle;
         }
-        return std::make_unique<SqliteEngine>(Opening{flow_->memory, {}, std::nullopt}, QString());
+        return std::make_unique<SqliteEngine>(Opening{flow_->memory, std::nullopt}, QString());
     }
 
     // A handle on a survey file shares the flow table of every handle on
@@ -732,8 +496,8 @@ std::unique_ptr<SqliteEngine> SqliteEngine::openWith(const QString& path, int fl
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     sqlite3_extended_result_codes(db, 1);
-    return std::make_unique<SqliteEngine>(
-        Opening{std::make_shared<Handle>(db), OpenedAs{file, flags}, std::nullopt}, path);
+    return std::make_unique<SqliteEngine>(Opening{std::make_shared<Handle>(db), std::nullopt},
+                                          path);
 }
 
 std::unique_ptr<SqliteEngine> openReadOnly(const QString& path) {

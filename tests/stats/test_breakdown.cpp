@@ -1,9 +1,12 @@
 // The 15-minute and hour traffic-flow tables on a real survey database.
 #include "breakdown.h"
+#include "damaged_database.h"
+#include "database_faults.h"
 #include "file_bytes.h"
 #include "schema.h"
 #include "stored_survey.h"
 #include "survey_import.h"
+#include "test_server.h"
 
 #include <QFileInfo>
 #include <QMap>
@@ -14,6 +17,7 @@
 #include <optional>
 
 using namespace vimbel;
+using namespace vimbel::testing;
 
 namespace {
 
@@ -73,10 +77,29 @@ class BreakdownTest : public QObject {
   private:
     QTemporaryDir dir_;
     std::optional<Database> db_;
+    std::unique_ptr<TestServer> server_;
 
     Database& db() { return *db_; }
 
+// The test's survey database on its engine: the file made by init(), or a
+// new database on the test server.
+#define USE_ENGINE()                            \
+    do {                                        \
+        QString where = db().path();            \
+        VIMBEL_USE_ENGINE(server_, where);      \
+        if (where != db().path()) {             \
+            db_.emplace(Database::open(where)); \
+        }                                       \
+    } while (false)
+
   private slots:
+    void initTestCase() {
+        server_ = std::make_unique<TestServer>();
+    }
+    void cleanupTestCase() {
+        server_.reset();
+    }
+
     void init() {
         const QString path =
             dir_.filePath(QStringLiteral("%1.mdb").arg(QTest::currentTestFunction()));
@@ -84,7 +107,9 @@ class BreakdownTest : public QObject {
         createEmptyDatabase(path);
         db_.emplace(Database::open(path));
     }
-    void cleanup() { db_.reset(); }
+    void cleanup() {
+        db_.reset();
+    }
 
     void lateEveningSurveyRowForRow_data() {
         QTest::addColumn<QString>("bins");
@@ -200,6 +225,182 @@ class BreakdownTest : public QObject {
         QCOMPARE(table.mid(0, 2), (QStringList{"06/21/03|14:30 - 14:45|2|", "|14:45 - 15:00|1|"}));
     }
 
+    // A bin holds the stored times from its first to its last minute as the
+    // store compares text, and the stored date as it is: a time with seconds
+    // past a bin's last minute, one without its leading zero, or a date in
+    // another form is in no bin, on either engine.
+    void storedTextsFallAsTextComparesThem_data() {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("bins");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<QString>("binLine");  // empty: in no bin
+        struct Case {
+            const char* name;
+            const char* date;
+            const char* time;
+            const char* quarter;
+            const char* hour;
+        };
+        const Case cases[] = {
+            {"midnight", "2003-06-21", "00:00", "06/21/03|00:00 - 00:15|1|",
+             "06/21/03|00:00 - 01:00|1|"},
+            {"the day's last minute", "2003-06-21", "23:59", "|23:45 - 00:00|1|",
+             "|23:00 - 00:00|1|"},
+            {"the next midnight", "2003-06-22", "00:00", "06/22/03|00:00 - 00:15|1|", ""},
+            {"a bin's last minute", "2003-06-21", "14:14", "|14:00 - 14:15|1|",
+             "|14:00 - 15:00|1|"},
+            {"seconds on a bin's first minute", "2003-06-21", "14:00:30", "|14:00 - 14:15|1|",
+             "|14:00 - 15:00|1|"},
+            {"seconds past a quarter's last minute", "2003-06-21", "14:14:30", "",
+             "|14:00 - 15:00|1|"},
+            {"seconds past an hour's last minute", "2003-06-21", "14:59:30", "", ""},
+            {"no leading zero", "2003-06-21", "9:05", "", ""},
+            {"24:00", "2003-06-21", "24:00", "", ""},
+            {"no time", "2003-06-21", "", "", ""},
+            {"a date with a space after it", "2003-06-21 ", "14:00", "", ""},
+            {"a date in another form", "06/21/2003", "14:00", "", ""},
+        };
+        for (const char* engine : {"file", "server"}) {
+            for (const Case& c : cases) {
+                for (const char* bins : {"15", "60"}) {
+                    const bool quarter = QLatin1String(bins) == QLatin1String("15");
+                    QTest::addRow("%s, %s, %s", engine, bins, c.name)
+                        << QString::fromLatin1(engine) << QString::fromLatin1(bins)
+                        << QString::fromLatin1(c.date) << QString::fromLatin1(c.time)
+                        << QString::fromLatin1(quarter ? c.quarter : c.hour);
+                }
+            }
+        }
+    }
+    void storedTextsFallAsTextComparesThem() {
+        USE_ENGINE();
+        QFETCH(QString, bins);
+        QFETCH(QString, date);
+        QFETCH(QString, time);
+        QFETCH(QString, binLine);
+        addVehicle(db(), date, time);
+        const FlowSpan span{kBatch, "06/21/03", "00:00", "06/21/03", "11:59 PM"};
+        const QStringList table = lines(build(db(), bins, span));
+        QStringList counted;
+        for (const QString& line : table) {
+            if (line.section(QLatin1Char('|'), 2, 2) == QLatin1String("1")) {
+                counted << line;
+            }
+        }
+        QCOMPARE(counted, binLine.isEmpty() ? QStringList() : QStringList{binLine});
+        QCOMPARE(table.last(), binLine.isEmpty() ? QStringLiteral("|||0") : QStringLiteral("|||1"));
+    }
+
+    // The counts are the survey handle's own: inside its open transaction
+    // the vehicles it has stored but not committed are counted too.
+    void countsWhatTheHandleSees_data() {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("bins");
+        QTest::addColumn<bool>("inTransaction");
+        for (const char* engine : {"file", "server"}) {
+            for (const char* bins : {"15", "60"}) {
+                for (const bool open : {false, true}) {
+                    QTest::addRow("%s, %s%s", engine, bins, open ? ", in a transaction" : "")
+                        << QString::fromLatin1(engine) << QString::fromLatin1(bins) << open;
+                }
+            }
+        }
+    }
+    void countsWhatTheHandleSees() {
+        USE_ENGINE();
+        QFETCH(QString, bins);
+        QFETCH(bool, inTransaction);
+        for (const char* t : {"22:21", "22:50", "23:05"}) {
+            addVehicle(db(), QStringLiteral("2003-03-14"), QString::fromLatin1(t));
+        }
+        std::optional<Transaction> open;
+        if (inTransaction) {
+            open.emplace(db());
+            addVehicle(db(), QStringLiteral("2003-03-14"), QStringLiteral("22:40"));
+            addVehicle(db(), QStringLiteral("2003-03-15"), QStringLiteral("00:05"));
+        }
+        const FlowSpan span{kBatch, "03/14/03", "10:20 PM", "03/15/03", "12:10 AM"};
+        const QStringList table = lines(build(db(), bins, span));
+        const QString night = inTransaction ? "1" : "0";
+        QCOMPARE(table.filter(QRegularExpression("^03/15/03")),
+                 QStringList{"03/15/03|00:00 - " +
+                             QString::fromLatin1(bins == QLatin1String("15") ? "00:15" : "01:00") +
+                             "|" + night + "|"});
+        QCOMPARE(table.last(), inTransaction ? QStringLiteral("|||5") : QStringLiteral("|||3"));
+        QCOMPARE(lines(readBreakdown(db())), table);
+    }
+
+    // A survey in a folder that cannot be written, even its file's log:
+    // the table is the one built while it could be.
+    void countsASurveyThatCannotBeWritten_data() {
+        QTest::addColumn<QString>("bins");
+        QTest::newRow("15") << "15";
+        QTest::newRow("hour") << "60";
+    }
+    void countsASurveyThatCannotBeWritten() {
+        if (!kPrivateMounts) {
+            QSKIP(kNoPrivateMounts);
+        }
+        QFETCH(QString, bins);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("vimbel.mdb"));
+        createEmptyDatabase(path);
+        const FlowSpan span{kBatch, "03/14/03", "10:20 PM", "03/16/03", "12:40 AM"};
+        QStringList writable;
+        {
+            Database db = Database::open(path);
+            for (int v = 0; v < 500; ++v) {
+                addVehicle(db, QDate(2003, 3, 14).addDays(v % 3).toString(Qt::ISODate),
+                           QStringLiteral("%1:%2")
+                               .arg(v * 7 % 24, 2, 10, QLatin1Char('0'))
+                               .arg(v * 13 % 60, 2, 10, QLatin1Char('0')));
+            }
+            writable = lines(build(db, bins, span));
+        }
+        QVERIFY(writable.last() != QStringLiteral("|||0"));
+        Mounted mount;
+        QVERIFY(mount.readOnly(folder.path()));
+        Database db = Database::open(path);
+        QVERIFY(db.isReadOnly());
+        QCOMPARE(lines(build(db, bins, span)), writable);
+    }
+
+    // Damage in the index of dates and times met while counting fails the
+    // build with its fault, and leaves no table behind.
+    void damageMetWhileCountingIsReportedAsDamage_data() {
+        QTest::addColumn<QString>("bins");
+        QTest::newRow("15") << "15";
+        QTest::newRow("hour") << "60";
+    }
+    void damageMetWhileCountingIsReportedAsDamage() {
+        QFETCH(QString, bins);
+        const QString path = db().path();
+        {
+            Transaction t(db());
+            for (int i = 0; i < 40000; ++i) {
+                addVehicle(db(), QStringLiteral("2003-06-21"),
+                           QStringLiteral("%1:%2")
+                               .arg(i / 60 % 24, 2, 10, QLatin1Char('0'))
+                               .arg(i % 60, 2, 10, QLatin1Char('0')));
+            }
+            t.commit();
+        }
+        db_.reset();
+        const qint64 page = pageOf(path, QStringLiteral("Veh_Data_When"), 2);
+        QVERIFY(page > 0);
+        QVERIFY(writeBytes(path, withPageZeroed(path, page)));
+        db_.emplace(Database::open(path));
+        const FlowSpan span{kBatch, "06/21/03", "00:00", "06/21/03", "11:59 PM"};
+        try {
+            build(db(), bins, span);
+            QFAIL("counted through a damaged index");
+        } catch (const StoreError& e) {
+            QCOMPARE(e.fault(), StoreFault::Damaged);
+        }
+        QVERIFY(readBreakdown(db()).empty());
+    }
+
     void severalDaysGetTheirDatesAndDaySums() {
         addVehicle(db(), QStringLiteral("2003-03-14"), QStringLiteral("23:10"));
         addVehicle(db(), QStringLiteral("2003-03-15"), QStringLiteral("12:00"));
@@ -218,9 +419,8 @@ class BreakdownTest : public QObject {
         QCOMPARE(table.last(), QStringLiteral("|||4"));
     }
 
-    // Five days of 15-minute bins, more than are counted one by one: each
-    // bin holds the vehicles stored in its minutes, whichever handle
-    // counted it, and the subtotals and the grand total add them up.
+    // Five days of 15-minute bins: each bin holds the vehicles stored in
+    // its minutes, and the subtotals and the grand total add them up.
     void aLongSurveyIsCountedBinForBin_data() {
         QTest::addColumn<QString>("bins");
         QTest::newRow("15") << "15";
@@ -441,6 +641,8 @@ class BreakdownTest : public QObject {
         QTest::newRow("hour, watched") << "60" << 0;
         QTest::newRow("15, cancelled") << "15" << 1;
         QTest::newRow("hour, cancelled") << "60" << 1;
+        QTest::newRow("15, cancelled part-way") << "15" << 3;
+        QTest::newRow("hour, cancelled part-way") << "60" << 3;
     }
     void progressAndCancel() {
         QFETCH(QString, bins);
@@ -463,8 +665,8 @@ class BreakdownTest : public QObject {
         };
         if (cancelAtCall == 0) {
             QCOMPARE(lines(watched()), unwatched);
-            // Counted on several handles at once, the bins may all be done
-            // between two tellings; the last one tells the whole.
+            // With few vehicles the bins may all be done between two
+            // tellings; the last one tells the whole.
             QVERIFY2(!done.isEmpty() && done.size() <= unwatched.size() / 32,
                      qPrintable(QString::number(done.size())));
             QVERIFY(std::is_sorted(done.begin(), done.end()));
@@ -474,6 +676,8 @@ class BreakdownTest : public QObject {
         QVERIFY_THROWS_EXCEPTION(Cancelled, watched());
         QCOMPARE(done.size(), cancelAtCall);
         QVERIFY(readBreakdown(db()).empty());
+        // The stop left the survey's handle as it was: the next build counts.
+        QCOMPARE(lines(build(db(), bins, span)), unwatched);
     }
 
     void unreadableSpanBuildsNothing_data() {

@@ -1,5 +1,4 @@
 // The survey store on real database files in a temporary folder.
-#include "damaged_database.h"
 #include "database.h"
 #include "database_faults.h"
 #include "maintenance.h"
@@ -46,36 +45,6 @@ void addAgency(Database& db, const QVariant& name) {
     q.bind(1, name);
     q.run();
 }
-
-// Agency names "n0000", "n0001"... from first up to end, in one go.
-void addNumberedAgencies(Database& db, int first, int end) {
-    Statement q(db, QStringLiteral("INSERT INTO Agency (Admin_Agency) VALUES (?1)"));
-    for (int i = first; i < end; ++i) {
-        q.bind(1, QStringLiteral("n%1").arg(i, 4, 10, QLatin1Char('0')));
-        q.run();
-    }
-}
-
-// Counts of the numbered names from lo to hi (both included), for windows
-// of every width from 0 to 49 across the names, and what each should be
-// when the names 0 to seen are there.
-struct NameWindows {
-    std::vector<CountValues> runs;
-    std::vector<qint64> expected;
-};
-NameWindows nameWindows(int runs, int seen) {
-    NameWindows w;
-    for (int r = 0; r < runs; ++r) {
-        const int lo = (r * 37) % (seen + 100);
-        const int hi = lo + r % 50;
-        w.runs.push_back({QByteArray("n") + QByteArray::number(lo).rightJustified(4, '0'),
-                          QByteArray("n") + QByteArray::number(hi).rightJustified(4, '0')});
-        w.expected.push_back(std::max(0, std::min(hi, seen - 1) - lo + 1));
-    }
-    return w;
-}
-const QString kCountNames =
-    QStringLiteral("SELECT count(*) FROM Agency WHERE Admin_Agency >= ?1 AND Admin_Agency <= ?2");
 
 QStringList agencies(const Database& db) {
     Statement q(db, QStringLiteral("SELECT Admin_Agency FROM Agency ORDER BY rowid"));
@@ -921,122 +890,6 @@ class StoreTest : public QObject {
         }
         repairDatabase(path_);
         QCOMPARE(agencies(Database::open(path_)), QStringList{QStringLiteral("kept")});
-    }
-
-    // Many counts of one query, spread over reading handles of the file's
-    // own or run one by one on the server: each is the count this handle
-    // would give, so inside its open transaction the rows it has stored but
-    // not committed are counted too.
-    void countEachGivesWhatTheHandleSees_data() {
-        QTest::addColumn<QString>("engine");
-        QTest::addColumn<int>("runs");
-        QTest::addColumn<bool>("inTransaction");
-        for (const char* engine : {"file", "server"}) {
-            for (const int runs : {10, 1500}) {
-                for (const bool open : {false, true}) {
-                    QTest::addRow("%s, %d runs%s", engine, runs, open ? ", in a transaction" : "")
-                        << QString::fromLatin1(engine) << runs << open;
-                }
-            }
-        }
-    }
-    void countEachGivesWhatTheHandleSees() {
-        USE_ENGINE();
-        QFETCH(int, runs);
-        QFETCH(bool, inTransaction);
-        Database db = Database::open(path_);
-        {
-            Transaction t(db);
-            addNumberedAgencies(db, 0, 3000);
-            t.commit();
-        }
-        std::optional<Transaction> open;
-        if (inTransaction) {
-            open.emplace(db);
-            addNumberedAgencies(db, 3000, 4000);
-        }
-        const NameWindows windows = nameWindows(runs, inTransaction ? 4000 : 3000);
-        QList<qint64> told;
-        const std::vector<qint64> counts =
-            db.countEach(kCountNames, windows.runs, [&](qint64 done) { told << done; });
-        QCOMPARE(counts, windows.expected);
-        QVERIFY(std::is_sorted(told.begin(), told.end()));
-        QVERIFY(told.isEmpty() || told.last() <= runs);
-    }
-
-    // A database that cannot be written, even its folder: the reading
-    // handles open it as this handle did.
-    void countEachReadsADatabaseThatCannotBeWritten() {
-        if (!kPrivateMounts) {
-            QSKIP(kNoPrivateMounts);
-        }
-        QTemporaryDir folder;
-        const QString path = folder.filePath(QStringLiteral("vimbel.mdb"));
-        createEmptyDatabase(path);
-        {
-            Database db = Database::create(path);
-            addNumberedAgencies(db, 0, 3000);
-        }
-        Mounted mount;
-        QVERIFY(mount.readOnly(folder.path()));
-        Database db = Database::open(path);
-        QVERIFY(db.isReadOnly());
-        const NameWindows windows = nameWindows(1500, 3000);
-        QCOMPARE(db.countEach(kCountNames, windows.runs), windows.expected);
-    }
-
-    // The watcher's stop leaves through countEach with every handle closed,
-    // and the database counts again at once.
-    void countEachStopsWhenItsWatcherSaysSo() {
-        Database db = Database::open(path_);
-        addNumberedAgencies(db, 0, 3000);
-        const NameWindows windows = nameWindows(5000, 3000);
-        struct Stopped {};
-        int told = 0;
-        QVERIFY_THROWS_EXCEPTION(Stopped, db.countEach(kCountNames, windows.runs, [&](qint64) {
-            ++told;
-            throw Stopped();
-        }));
-        QCOMPARE(told, 1);
-        QCOMPARE(db.countEach(kCountNames, windows.runs), windows.expected);
-    }
-
-    // Damage inside the index the counts walk fails them with its fault,
-    // whichever handle meets it.
-    void countEachReportsDamageItMeets() {
-        {
-            Database db = Database::open(path_);
-            Transaction t(db);
-            Statement q(db, QStringLiteral("INSERT INTO Veh_Data (Batch_Number, Offset, "
-                                           "Veh_Direction, Speed, Time, Date) "
-                                           "VALUES ('062103-A', ?1, '+', 30, ?2, '2003-06-21')"));
-            for (int i = 0; i < 40000; ++i) {
-                q.bind(1, qint64(i))
-                    .bind(2, QStringLiteral("%1:%2")
-                                 .arg(i / 60 % 24, 2, 10, QLatin1Char('0'))
-                                 .arg(i % 60, 2, 10, QLatin1Char('0')));
-                q.run();
-            }
-            t.commit();
-        }
-        const qint64 page = pageOf(path_, QStringLiteral("Veh_Data_When"), 2);
-        QVERIFY(page > 0);
-        writeBytes(path_, withPageZeroed(path_, page));
-        std::vector<CountValues> runs;
-        for (int m = 0; m < 1440; ++m) {
-            const QByteArray time = QByteArray::number(m / 60).rightJustified(2, '0') + ':' +
-                                    QByteArray::number(m % 60).rightJustified(2, '0');
-            runs.push_back({"062103-A", "2003-06-21", time, time});
-        }
-        Database db = Database::open(path_);
-        try {
-            db.countEach(QStringLiteral("SELECT count(*) FROM Veh_Data WHERE Batch_Number = ?1 "
-                                        "AND Date = ?2 AND Time >= ?3 AND Time <= ?4"),
-                         runs);
-            QFAIL("counted through a damaged index");
-        } catch (const StoreError& e) {
-            QCOMPARE(e.fault(), StoreFault::Damaged);
-        }
     }
 
     void repairNamesTheDamage() {
