@@ -29,12 +29,8 @@ ReportBuild buildSurveyReport(PageBuilder& vp, const ReportRegistry& registry, D
     printed.printerMode = mode;
     const DrawnChart chart(surveyChartPicture(db, survey, kind, mode));
     setDefaultStyle(vp);
-    vp.setDocumentTitle(reportTitle(kind));
     ReportContext context{vp, printed, chart, db.path(), today, [] {}};
-    if (!registry.run(kind, context) || vp.documentFailed() || vp.pageCount() == 0) {
-        return ReportBuild::NothingBuilt;
-    }
-    return ReportBuild::Built;
+    return buildReportDocument(registry, kind, context);
 }
 
 }  // namespace vimbel

@@ -6,6 +6,7 @@
 #include "current_survey.h"
 #include "database.h"
 #include "page_builder.h"
+#include "report_build.h"
 #include "report_kinds.h"
 #include "shown_survey.h"
 
@@ -31,8 +32,6 @@ class DrawnChart : public ChartSource {
 // Throws StoreError when the survey cannot be read.
 QImage surveyChartPicture(const Database& db, const ShownSurvey& survey, ReportKind kind,
                           PrinterMode mode);
-
-enum class ReportBuild { Built, NotInstalled, NothingBuilt };
 
 // Builds the kind's report of the survey on vp in the given printer mode,
 // after the flow rows that the two flow reports print. The field setup

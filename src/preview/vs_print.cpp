@@ -5,6 +5,7 @@
 #include "page_renderer.h"
 #include "page_view.h"
 #include "progress_box.h"
+#include "report_build.h"
 #include "report_frame.h"
 #include "twips.h"
 
@@ -173,7 +174,6 @@ void VSPrint::buildReport() {
     const ReportKind kind = *chosen;
     // The sheets on show read the pages, which are laid out anew now.
     preview_->setDocument(nullptr);
-    vp_.setDocumentTitle(reportTitle(kind));
     // The survey as the windows show it now, taken once for the whole report.
     const CurrentSurvey& current = survey_ ? *survey_ : noSurvey_;
     const ShownSurvey survey = current.shownSurvey();
@@ -191,7 +191,7 @@ void VSPrint::buildReport() {
                           beep_,
                           box.progress()};
     try {
-        registry_.run(kind, context);
+        buildReportDocument(registry_, kind, context);
     } catch (const StoreError& error) {
         vp_.endDocument();
         box.close();
