@@ -4,6 +4,21 @@
 
 namespace vimbel {
 
+namespace {
+
+template <typename Row>
+QString columnOf(std::span<const RowColumn<Row>> columns, QString Row::*member) {
+    for (const RowColumn<Row>& column : columns) {
+        if (column.member == member) {
+            return QString::fromLatin1(column.name);
+        }
+    }
+    Q_ASSERT_X(false, "columnName", "a member without its column in the table");
+    return QString();
+}
+
+}  // namespace
+
 std::span<const RowColumn<HeaderRow>> headerColumns() {
     using H = HeaderRow;
     static constexpr std::array<RowColumn<H>, 12> columns{{
@@ -56,6 +71,14 @@ std::span<const RowColumn<SummaryRow>> summaryColumns() {
         {"Over_26", &S::over26},
     }};
     return columns;
+}
+
+QString columnName(QString HeaderRow::*member) {
+    return columnOf(headerColumns(), member);
+}
+
+QString columnName(QString SummaryRow::*member) {
+    return columnOf(summaryColumns(), member);
 }
 
 }  // namespace vimbel

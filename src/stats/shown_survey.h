@@ -59,4 +59,10 @@ struct RowColumn {
 std::span<const RowColumn<HeaderRow>> headerColumns();
 std::span<const RowColumn<SummaryRow>> summaryColumns();
 
+// The stored column a member carries, from the tables above. A window binds
+// its labels by member, so a misspelt field fails to build rather than show
+// a blank label.
+QString columnName(QString HeaderRow::*member);
+QString columnName(QString SummaryRow::*member);
+
 }  // namespace vimbel

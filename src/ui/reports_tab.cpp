@@ -22,6 +22,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <iterator>
+#include <variant>
 
 namespace vimbel {
 
@@ -29,7 +31,6 @@ namespace {
 
 const QStringList kMphBands = {"1-5", "6-10", "11-15", "16-20", "21-25", "26+"};
 const QStringList kKphBands = {"1-10", "11-20", "21-30", "31-40", "41-50", "51+"};
-const QString kBatchField = QStringLiteral("Batch_Number");
 
 // Leaves the cursor on no row, so its bound labels show nothing rather than
 // another survey's values.
@@ -38,15 +39,25 @@ void standOnNoRow(TableCursor* cursor) {
     cursor->moveNext();
 }
 
-void findSurvey(TableCursor* cursor, const QString& batch) {
+void findSurvey(TableCursor* cursor, const QString& batchColumn, const QString& batch) {
     cursor->refresh();
-    if (!cursor->findFirst(kBatchField, batch)) {
+    if (!cursor->findFirst(batchColumn, batch)) {
         standOnNoRow(cursor);
     }
 }
 
 QStringList storedBatchNumbers(const QString& databasePath) {
     return vimbel::storedBatchNumbers(Database::open(databasePath));
+}
+
+QLabel* addBoundLabel(QWidget* frame, const QString& name, TableCursor* source,
+                      const QString& column, int left, int top, int width) {
+    auto* label = new QLabel(frame);
+    label->setObjectName(name);
+    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    placeTwips(label, left, top, width, 285);
+    bindLabel(label, source, column);
+    return label;
 }
 
 QFont boldFont(int pointSize) {
@@ -97,14 +108,14 @@ QLabel* ReportsTab::addCaption(QWidget* frame, const QString& text, int left, in
     return label;
 }
 
-QLabel* ReportsTab::addValue(QWidget* frame, const QString& name, TableCursor* source,
-                             const QString& field, int left, int top, int width) {
-    auto* label = new QLabel(frame);
-    label->setObjectName(name);
-    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    placeTwips(label, left, top, width, 285);
-    bindLabel(label, source, field);
-    return label;
+QLabel* ReportsTab::addValue(QWidget* frame, const QString& name, QString HeaderRow::*field,
+                             int left, int top, int width) {
+    return addBoundLabel(frame, name, data_.surveyHeader, columnName(field), left, top, width);
+}
+
+QLabel* ReportsTab::addValue(QWidget* frame, const QString& name, QString SummaryRow::*field,
+                             int left, int top, int width) {
+    return addBoundLabel(frame, name, data_.surveySummary, columnName(field), left, top, width);
 }
 
 void ReportsTab::buildSurveyFrame() {
@@ -113,13 +124,13 @@ void ReportsTab::buildSurveyFrame() {
     placeTwips(surveyFrame_, 1995, 360, 8580, 2100);
     surveyFrame_->hide();
     QGroupBox* f = surveyFrame_;
-    TableCursor* header = data_.surveyHeader;
-    TableCursor* summary = data_.surveySummary;
+    using H = HeaderRow;
+    using S = SummaryRow;
 
     // Two caption lines beside the one value, each a line high.
     addCaption(f, QStringLiteral("Batch #"), 120, 210, 1035, 240);
     addCaption(f, QStringLiteral("Current"), 120, 450, 1035, 240);
-    addValue(f, QStringLiteral("Batch_Number"), header, kBatchField, 1200, 300);
+    addValue(f, QStringLiteral("Batch_Number"), &H::batchNumber, 1200, 300);
     addCaption(f, QStringLiteral("Choice"), 2400, 300, 1035);
     batchChoice_ = new QLineEdit(QStringLiteral("Choice"), f);
     batchChoice_->setObjectName(QStringLiteral("BatchChoice"));
@@ -127,22 +138,21 @@ void ReportsTab::buildSurveyFrame() {
     batchChoice_->setEnabled(false);
     placeTwips(batchChoice_, 3480, 300, 1095, 285);
     addCaption(f, QStringLiteral("Zone"), 4680, 300, 1035);
-    addValue(f, QStringLiteral("Zone"), header, QStringLiteral("Zone"), 5760, 300, 2700);
+    addValue(f, QStringLiteral("Zone"), &H::zone, 5760, 300, 2700);
 
     addCaption(f, QStringLiteral("Date Start"), 120, 720, 1035);
-    addValue(f, QStringLiteral("Start_Date"), summary, QStringLiteral("Start_Date"), 1200, 720);
+    addValue(f, QStringLiteral("Start_Date"), &S::startDate, 1200, 720);
     addCaption(f, QStringLiteral("Date End"), 2400, 720, 1035);
-    addValue(f, QStringLiteral("Stop_Date"), summary, QStringLiteral("Stop_Date"), 3480, 720);
+    addValue(f, QStringLiteral("Stop_Date"), &S::stopDate, 3480, 720);
     addCaption(f, QStringLiteral("Location"), 4680, 720, 1035);
-    addValue(f, QStringLiteral("Location"), header, QStringLiteral("Location"), 5760, 720, 2700);
+    addValue(f, QStringLiteral("Location"), &H::location, 5760, 720, 2700);
 
     addCaption(f, QStringLiteral("Start Time"), 120, 1080, 1035);
-    addValue(f, QStringLiteral("Start_Time"), summary, QStringLiteral("Start_Time"), 1200, 1080);
+    addValue(f, QStringLiteral("Start_Time"), &S::startTime, 1200, 1080);
     addCaption(f, QStringLiteral("Stop Time"), 2400, 1080, 1035);
-    addValue(f, QStringLiteral("Stop_Time"), summary, QStringLiteral("Stop_Time"), 3480, 1080);
+    addValue(f, QStringLiteral("Stop_Time"), &S::stopTime, 3480, 1080);
     addCaption(f, QStringLiteral("Total Time"), 4680, 1080, 1035);
-    addValue(f, QStringLiteral("Total_Time"), summary, QStringLiteral("Total_Time"), 5760, 1080,
-             2700);
+    addValue(f, QStringLiteral("Total_Time"), &S::totalTime, 5760, 1080, 2700);
 
     addCaption(f, QStringLiteral("Report Prepared For:"), 120, 1560, 1800);
     agency_ = new QLineEdit(f);
@@ -164,52 +174,54 @@ void ReportsTab::buildStatisticsFrame() {
     placeTwips(statsFrame_, 1995, 2520, 8580, 4080);
     statsFrame_->hide();
     QGroupBox* f = statsFrame_;
-    TableCursor* header = data_.surveyHeader;
-    TableCursor* summary = data_.surveySummary;
+    using H = HeaderRow;
+    using S = SummaryRow;
 
     struct Line {
         const char* caption;
         const char* name;
-        bool fromHeader;
-        const char* field;
+        std::variant<QString H::*, QString S::*> field;
     };
     const Line left[] = {
-        {"Speed Limit", "Posted_Speed", true, "Violation_Alert"},
-        {"# at/under Limit", "Number_Under", false, "Number_Under"},
-        {"# Over Limit", "Number_Over", false, "Number_Over"},
-        {"Min Speed", "Min_Speed", false, "Min_Speed"},
-        {"Max Speed", "Max_Speed", false, "Max_Speed"},
-        {"Average Speed", "Average_Speed", false, "Average_Speed"},
-        {"Total Surveyed", "Total_Vehicles", false, "Total_Vehicles"},
-        {"Approaching", "Total_Approach", false, "Total_Approach"},
-        {"Receeding", "Total_Receeding", false, "Total_Receeding"},
-        {"Unknown", "Total_Unknown", false, "Total_Unknown"},
+        {"Speed Limit", "Posted_Speed", &H::violationAlert},
+        {"# at/under Limit", "Number_Under", &S::numberUnder},
+        {"# Over Limit", "Number_Over", &S::numberOver},
+        {"Min Speed", "Min_Speed", &S::minSpeed},
+        {"Max Speed", "Max_Speed", &S::maxSpeed},
+        {"Average Speed", "Average_Speed", &S::averageSpeed},
+        {"Total Surveyed", "Total_Vehicles", &S::totalVehicles},
+        {"Approaching", "Total_Approach", &S::totalApproach},
+        {"Receeding", "Total_Receeding", &S::totalReceeding},
+        {"Unknown", "Total_Unknown", &S::totalUnknown},
     };
     const Line right[] = {
-        {"Pace Low Speed", "Pace_Low", false, "Pace_Low"},
-        {"Pace High Speed", "Pace_High", false, "Pace_High"},
-        {"Pace Total Veh", "Pace_Total", false, "Pace_Total"},
-        {"% Veh in Pace", "Pace_Percent", false, "Pace_Percent"},
-        {"85th  Percentile", "Percent_85", false, "85th_Percentile"},
-        {"Direction of travel", "Direction", true, "Direction"},
-        {"High Speed Alarm", "Alarm_Speed", true, "Alarm_Speed"},
-        {"High Speed Cut Off", "Blank_Speed", true, "Blank_Speed"},
+        {"Pace Low Speed", "Pace_Low", &S::paceLow},
+        {"Pace High Speed", "Pace_High", &S::paceHigh},
+        {"Pace Total Veh", "Pace_Total", &S::paceTotal},
+        {"% Veh in Pace", "Pace_Percent", &S::pacePercent},
+        {"85th  Percentile", "Percent_85", &S::percentile85},
+        {"Direction of travel", "Direction", &H::direction},
+        {"High Speed Alarm", "Alarm_Speed", &H::alarmSpeed},
+        {"High Speed Cut Off", "Blank_Speed", &H::blankSpeed},
     };
     auto addLines = [&](const auto& lines, int captionLeft, int valueLeft) {
         int top = 300;
         for (const Line& line : lines) {
             addCaption(f, QString::fromUtf8(line.caption), captionLeft, top, 1455);
-            addValue(f, QString::fromUtf8(line.name), line.fromHeader ? header : summary,
-                     QString::fromUtf8(line.field), valueLeft, top,
-                     line.fromHeader && captionLeft > 120 ? 1000 : 800);
+            const bool fromHeader = std::holds_alternative<QString H::*>(line.field);
+            const int width = fromHeader && captionLeft > 120 ? 1000 : 800;
+            std::visit(
+                [&](auto field) {
+                    addValue(f, QString::fromUtf8(line.name), field, valueLeft, top, width);
+                },
+                line.field);
             top += 300;
         }
     };
     addLines(left, 120, 1600);
     addLines(right, 4200, 5680);
     addCaption(f, QStringLiteral("Avg Speed"), 2480, 900, 900);
-    addValue(f, QStringLiteral("Averge_Over"), summary, QStringLiteral("Averge_Over"), 3400, 900,
-             700);
+    addValue(f, QStringLiteral("Averge_Over"), &S::avergeOver, 3400, 900, 700);
 
     auto* settings = new QGroupBox(QStringLiteral("System Settings"), f);
     placeTwips(settings, 4200, 2760, 2400, 960);
@@ -220,20 +232,23 @@ void ReportsTab::buildStatisticsFrame() {
 
     bandHeading_ = addCaption(f, QStringLiteral("MPH Over Speed Limit "), 6700, 300, 1800);
     bandHeading_->setObjectName(QStringLiteral("BandHeading"));
-    const QStringList bandFields = {"Over_5",  "Over_10", "Over_15",
-                                    "Over_20", "Over_25", "Over_26"};
-    for (int i = 0; i < bandFields.size(); ++i) {
+    const struct {
+        const char* name;
+        QString S::*field;
+    } bands[] = {{"Over_5", &S::over5},   {"Over_10", &S::over10}, {"Over_15", &S::over15},
+                 {"Over_20", &S::over20}, {"Over_25", &S::over25}, {"Over_26", &S::over26}};
+    for (int i = 0; i < int(std::size(bands)); ++i) {
         const int top = 600 + 300 * i;
         QLabel* caption = addCaption(f, kMphBands[i], 6700, top, 800);
         caption->setObjectName(QStringLiteral("Band%1").arg(i + 1));
         bandCaptions_ << caption;
-        addValue(f, bandFields[i], summary, bandFields[i], 7560, top, 800);
+        addValue(f, QString::fromLatin1(bands[i].name), bands[i].field, 7560, top, 800);
     }
 
     // Not shown: the radar mode drives the band captions; the setup field
     // is kept bound so the survey view reads every Header field.
-    addValue(f, QStringLiteral("radar_mode"), header, QStringLiteral("Radar_Mode"), 0, 0)->hide();
-    addValue(f, QStringLiteral("Field_Setup"), header, QStringLiteral("Field_Setup"), 0, 0)->hide();
+    addValue(f, QStringLiteral("radar_mode"), &H::radarMode, 0, 0)->hide();
+    addValue(f, QStringLiteral("Field_Setup"), &H::fieldSetup, 0, 0)->hide();
 
     auto* pace = new QPushButton(QStringLiteral("Pace"), f);
     pace->setObjectName(QStringLiteral("PaceButton"));
@@ -308,8 +323,8 @@ void ReportsTab::selectSurvey() {
 void ReportsTab::chooseSurvey(QListWidgetItem* item) {
     const QString batch = item->text();
     try {
-        findSurvey(data_.surveyHeader, batch);
-        findSurvey(data_.surveySummary, batch);
+        findSurvey(data_.surveyHeader, columnName(&HeaderRow::batchNumber), batch);
+        findSurvey(data_.surveySummary, columnName(&SummaryRow::batchNumber), batch);
         data_.flowTable->refresh();
     } catch (const StoreError& e) {
         context_.messenger.inform(e.message());
@@ -329,7 +344,7 @@ void ReportsTab::chooseSurvey(QListWidgetItem* item) {
 }
 
 void ReportsTab::showRadarMode() {
-    const QString mode = boundText(data_.surveyHeader, QStringLiteral("Radar_Mode"));
+    const QString mode = boundText(data_.surveyHeader, columnName(&HeaderRow::radarMode));
     if (mode == shownMode_) {
         return;
     }

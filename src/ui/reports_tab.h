@@ -64,8 +64,12 @@ class ReportsTab : public TabPage {
     void buildSurveyFrame();
     void buildStatisticsFrame();
     void buildReportChoice();
-    QLabel* addValue(QWidget* frame, const QString& name, TableCursor* source, const QString& field,
-                     int left, int top, int width = 1095);
+    // A value label named name, showing one Header or Summary field of the
+    // survey on show, read through the data source of the member's table.
+    QLabel* addValue(QWidget* frame, const QString& name, QString HeaderRow::*field, int left,
+                     int top, int width = 1095);
+    QLabel* addValue(QWidget* frame, const QString& name, QString SummaryRow::*field, int left,
+                     int top, int width = 1095);
     QLabel* addCaption(QWidget* frame, const QString& text, int left, int top, int width = 1335,
                        int height = 285);
     void chooseSurvey(QListWidgetItem* item);

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -73,6 +74,32 @@ struct Window {
             v.bind(1, batch).bind(2, parts[1]).bind(3, parts[0]);
             v.run();
         }
+    }
+
+    // A row of table for the batch with a text of its own in every field,
+    // "Header.Zone" in Zone, so a label showing another field shows it.
+    void addRowWithEveryField(const QString& table, const QString& batch) const {
+        Database d = db();
+        QStringList columns;
+        Statement info(d, QStringLiteral("SELECT name FROM pragma_table_info(?1)"));
+        info.bind(1, table);
+        while (info.step()) {
+            columns << info.text(0);
+        }
+        QStringList quoted;
+        QStringList numbers;
+        for (int i = 0; i < columns.size(); ++i) {
+            quoted << QLatin1Char('"') + columns[i] + QLatin1Char('"');
+            numbers << QStringLiteral("?%1").arg(i + 1);
+        }
+        Statement insert(
+            d, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                   .arg(table, quoted.join(QLatin1Char(',')), numbers.join(QLatin1Char(','))));
+        for (int i = 0; i < columns.size(); ++i) {
+            const bool batchField = columns[i] == QLatin1String("Batch_Number");
+            insert.bind(i + 1, batchField ? batch : table + QLatin1Char('.') + columns[i]);
+        }
+        insert.run();
     }
 
     QStringList listed() const {
@@ -192,6 +219,82 @@ class ReportsTabTest : public QObject {
         w.select(QStringLiteral("031403-M"));
         QCOMPARE(bandCaptions(w), (QStringList{"MPH Over Speed Limit", "1-5", "6-10", "11-15",
                                                "16-20", "21-25", "26+"}));
+    }
+
+    // Every value label of the two survey panels, shown or not, against the
+    // stored field it is to show: a label bound to a misspelt or a wrong
+    // field shows another text, or none.
+    void everyValueLabelShowsItsField() {
+        Window w;
+        w.addRowWithEveryField(QStringLiteral("Header"), QStringLiteral("031403-A"));
+        w.addRowWithEveryField(QStringLiteral("Summary"), QStringLiteral("031403-A"));
+        w.addHeader(QStringLiteral("031503-B"), QStringLiteral("MPH"), QStringLiteral("Elm"));
+        const QMap<QString, QString> fieldOfLabel = {
+            {"Batch_Number", "031403-A"},
+            {"Zone", "Header.Zone"},
+            {"Location", "Header.Location"},
+            {"Posted_Speed", "Header.Violation_Alert"},
+            {"Direction", "Header.Direction"},
+            {"Alarm_Speed", "Header.Alarm_Speed"},
+            {"Blank_Speed", "Header.Blank_Speed"},
+            {"radar_mode", "Header.Radar_Mode"},
+            {"Field_Setup", "Header.Field_Setup"},
+            {"Start_Date", "Summary.Start_Date"},
+            {"Stop_Date", "Summary.Stop_Date"},
+            {"Start_Time", "Summary.Start_Time"},
+            {"Stop_Time", "Summary.Stop_Time"},
+            {"Total_Time", "Summary.Total_Time"},
+            {"Number_Under", "Summary.Number_Under"},
+            {"Number_Over", "Summary.Number_Over"},
+            {"Averge_Over", "Summary.Averge_Over"},
+            {"Min_Speed", "Summary.Min_Speed"},
+            {"Max_Speed", "Summary.Max_Speed"},
+            {"Average_Speed", "Summary.Average_Speed"},
+            {"Total_Vehicles", "Summary.Total_Vehicles"},
+            {"Total_Approach", "Summary.Total_Approach"},
+            {"Total_Receeding", "Summary.Total_Receeding"},
+            {"Total_Unknown", "Summary.Total_Unknown"},
+            {"Pace_Low", "Summary.Pace_Low"},
+            {"Pace_High", "Summary.Pace_High"},
+            {"Pace_Total", "Summary.Pace_Total"},
+            {"Pace_Percent", "Summary.Pace_Percent"},
+            {"Percent_85", "Summary.85th_Percentile"},
+            {"Over_5", "Summary.Over_5"},
+            {"Over_10", "Summary.Over_10"},
+            {"Over_15", "Summary.Over_15"},
+            {"Over_20", "Summary.Over_20"},
+            {"Over_25", "Summary.Over_25"},
+            {"Over_26", "Summary.Over_26"},
+        };
+        // The value labels are the sunken ones; the captions have no frame.
+        QList<QLabel*> values;
+        for (const char* frame : {"SurveyFrame", "StatsFrame"}) {
+            for (QLabel* label :
+                 w.find<QWidget>(QString::fromLatin1(frame))->findChildren<QLabel*>()) {
+                if (label->frameStyle() == (QFrame::Panel | QFrame::Sunken)) {
+                    values << label;
+                }
+            }
+        }
+        QStringList names;
+        for (const QLabel* label : values) {
+            names << label->objectName();
+        }
+        names.sort();
+        QStringList known = fieldOfLabel.keys();
+        known.sort();
+        QCOMPARE(names, known);
+
+        w.select(QStringLiteral("031403-A"));
+        for (const QLabel* label : values) {
+            QCOMPARE(label->text(), fieldOfLabel.value(label->objectName()));
+        }
+        // Another survey shows its own texts, none left from the first.
+        w.select(QStringLiteral("031503-B"));
+        QCOMPARE(w.label(QStringLiteral("Location")), "Elm");
+        for (const QLabel* label : values) {
+            QVERIFY2(!label->text().contains(QLatin1Char('.')), qPrintable(label->objectName()));
+        }
     }
 
     void headerWithoutSummaryShowsEmptyStatistics() {
