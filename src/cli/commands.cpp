@@ -40,16 +40,18 @@ QString overview() {
             "Usage: %1 [--db PATH] COMMAND ...\n\n"
             "Works on vimbel.mdb in the data folder (%1 where names it), or on --db PATH.\n\n")
             .arg(kProgram);
+    // The names in a column nine wide; a help of two lines has its second
+    // under the first.
+    const QString under(2 + 9 + 2, u' ');
     std::optional<CommandSection> section;
     for (const CommandRow& row : commandTable()) {
         if (row.section != section) {
             section = row.section;
             text += sectionHeading(row.section);
         }
-        const QString indent(2 + 9 + 2, u' ');
         text +=
             QStringLiteral("  %1  %2\n")
-                .arg(row.name.leftJustified(9), QString(row.help).replace(u'\n', u'\n' + indent));
+                .arg(row.name.leftJustified(9), QString(row.help).replace(u'\n', u'\n' + under));
     }
     text += QStringLiteral(
                 "\n%1 COMMAND --help tells more.\n"
