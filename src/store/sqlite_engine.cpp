@@ -475,9 +475,8 @@ class SqliteEngine final : public DatabaseEngine {
 };
 
 // The engine's tally of the memory it holds takes a lock that every handle
-// shares on each allocation, which the handles of a spread count would wait
-// on one another for; nothing here reads it. It can only be turned off
-// before the engine's first use, where this is called.
+// shares on each allocation, and nothing here reads it. It can only be
+// turned off before the engine's first use, where this is called.
 void configureEngineOnce() {
     static const int configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     Q_UNUSED(configured);
