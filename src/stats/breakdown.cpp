@@ -161,66 +161,88 @@ TablePlan planHours(const Span& span) {
     return plan;
 }
 
-// A bin as the stored texts bound it: the vehicles of its date whose time
-// lies from its first to its last minute, both included, compared as text
-// byte by byte, as the store compares them (a time with seconds after the
-// last minute, or without its leading zero, is in no bin).
-struct BinBounds {
-    QByteArray date;
-    QByteArray first;
-    QByteArray last;
-};
-
 // Every how many bins the count tells its watcher how far it is.
 constexpr qint64 kBinsPerReport = 64;
 
-// The vehicles of each bin of the plan, in order: one grouped pass over the
-// survey's dates and times in the index that holds them, each date and
-// minute's vehicles added to the bin whose text bounds hold it. A bin no
-// vehicle falls in counts 0.
+// Bins counted by one statement, which is prepared once and run again for
+// each run of bins: a month of 15-minute bins takes 24 runs. More bins a
+// statement cost more to prepare than they save (the engine looks each
+// numbered value up among those before it).
+constexpr std::size_t kBinsPerStatement = 128;
+
+// The counting statement for that many bins: each bin's bounds bound as
+// values, and for each, in order, its vehicles counted in the date and time
+// index, compared in SQL as the store compares them.
+QString countingSql(std::size_t bins) {
+    QStringList values;
+    values.reserve(qsizetype(bins));
+    for (std::size_t i = 0; i < bins; ++i) {
+        const int at = 2 + 4 * int(i);
+        values << QStringLiteral(
+                      "(CAST(?%1 AS INTEGER), CAST(?%2 AS TEXT), CAST(?%3 AS TEXT), "
+                      "CAST(?%4 AS TEXT))")
+                      .arg(at)
+                      .arg(at + 1)
+                      .arg(at + 2)
+                      .arg(at + 3);
+    }
+    return QStringLiteral(
+               "WITH bins (n, d, lo, hi) AS (VALUES %1) "
+               "SELECT bins.n, (SELECT count(*) FROM Veh_Data WHERE Batch_Number = ?1 "
+               "AND Date = bins.d AND Time >= bins.lo AND Time <= bins.hi) "
+               "FROM bins ORDER BY bins.n")
+        .arg(values.join(QLatin1String(", ")));
+}
+
+// The vehicles of each bin of the plan, in order: the vehicles of its date
+// whose time lies from its first to its last minute, both included, as the
+// stored texts compare (a time with seconds after the last minute, or
+// without its leading zero, is in no bin). A few statements whatever the
+// survey's length, each a count in the index per bin.
 std::vector<qint64> countBins(const Database& db, const Span& span, const TablePlan& plan,
                               const Progress& progress) {
-    std::vector<BinBounds> bins;
+    struct Bounds {
+        QString date;
+        QString first;
+        QString last;
+    };
+    std::vector<Bounds> bins;
     bins.reserve(plan.rows().size());
     for (const PlannedRow& row : plan.rows()) {
         if (row.kind == PlannedRow::Kind::Bin) {
-            bins.push_back({storedDate(row.date).toUtf8(), clockText(row.first).toLatin1(),
-                            clockText(row.last).toLatin1()});
+            bins.push_back({storedDate(row.date), clockText(row.first), clockText(row.last)});
         }
     }
     const qint64 binCount = qint64(bins.size());
     std::vector<qint64> counts(bins.size(), 0);
-    Statement q(db, QStringLiteral("SELECT Date, Time, count(*) AS Vehicles FROM Veh_Data "
-                                   "WHERE Batch_Number = ?1 AND Date >= ?2 AND Date <= ?3 "
-                                   "GROUP BY Date, Time ORDER BY Date, Time"));
-    q.bind(1, span.batch)
-        .bind(2, QByteArrayView(bins.front().date))
-        .bind(3, QByteArrayView(bins.back().date));
-    // The bins run forward in time, so their dates and first minutes are in
-    // order as text: the bin that may hold a date and time is the last one
-    // starting at or before it.
-    const auto startsAfter = [](const std::pair<QByteArrayView, QByteArrayView>& at,
-                                const BinBounds& bin) {
-        return at.first != QByteArrayView(bin.date) ? at.first < QByteArrayView(bin.date)
-                                                    : at.second < QByteArrayView(bin.first);
-    };
     qint64 told = 0;
-    while (q.step()) {
-        if (q.isNull(0) || q.isNull(1)) {
-            continue;
+    std::optional<Statement> whole;  // for a full run of bins, kept for the next
+    for (std::size_t from = 0; from < bins.size(); from += kBinsPerStatement) {
+        const std::size_t size = std::min(kBinsPerStatement, bins.size() - from);
+        std::optional<Statement> last;
+        if (size == kBinsPerStatement && !whole) {
+            whole.emplace(db, countingSql(size));
+        } else if (size < kBinsPerStatement) {
+            last.emplace(db, countingSql(size));
         }
-        const std::pair<QByteArrayView, QByteArrayView> at{q.utf8(0), q.utf8(1)};
-        const auto after = std::upper_bound(bins.begin(), bins.end(), at, startsAfter);
-        const qint64 reached = qint64(after - bins.begin());
-        if (after != bins.begin()) {
-            const BinBounds& bin = *(after - 1);
-            if (at.first == QByteArrayView(bin.date) && at.second <= QByteArrayView(bin.last)) {
-                counts[std::size_t(reached - 1)] += q.integer(2);
+        Statement& q = size == kBinsPerStatement ? *whole : *last;
+        q.reset();
+        q.bind(1, span.batch);
+        for (std::size_t i = 0; i < size; ++i) {
+            const Bounds& bin = bins[from + i];
+            const int at = 2 + 4 * int(i);
+            q.bind(at, qint64(from + i)).bind(at + 1, bin.date);
+            q.bind(at + 2, bin.first).bind(at + 3, bin.last);
+        }
+        while (q.step()) {
+            const qint64 n = q.integer(0);
+            if (n >= 0 && n < binCount) {
+                counts[std::size_t(n)] = q.integer(1);
             }
-        }
-        if (reached - told >= kBinsPerReport) {
-            told = reached;
-            progress.report(told, binCount);
+            if (n + 1 - told >= kBinsPerReport) {
+                told = n + 1;
+                progress.report(told, binCount);
+            }
         }
     }
     progress.report(binCount, binCount);
