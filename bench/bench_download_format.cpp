@@ -3,7 +3,7 @@
 // rule, over one download file.
 //   bench_download_format FILE [--expect RECORDS] [--runs N]
 #include "bench_result.h"
-#include "download_format.h"
+#include "survey/download_format.h"
 #include "survey_walk.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 // Times the 15-minute traffic-flow table of a long survey: 30 days, 300,000
 // vehicles.
-#include "breakdown.h"
-#include "schema.h"
-#include "stored_forms.h"
+#include "stats/breakdown.h"
+#include "store/schema.h"
+#include "store/stored_forms.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // Lays out a traffic-flow table of 3,000 bins over its pages and writes it
 // as PDF; prints the time of each step and the peak memory.
-#include "page_builder.h"
-#include "page_renderer.h"
+#include "pages/page_builder.h"
+#include "pages/page_renderer.h"
 
 #include <sys/resource.h>
 #include <QElapsedTimer>

@@ -9,14 +9,14 @@
 // first paint after the pages are laid out; "preview paint" from the pages
 // laid out to that paint. The units are the report's pages.
 #include "bench_result.h"
-#include "db_maintenance.h"
-#include "download_format.h"
-#include "messenger.h"
-#include "schema.h"
+#include "preview/vs_print.h"
 #include "site_inputs.h"
-#include "stored_survey.h"
-#include "survey_import.h"
-#include "vs_print.h"
+#include "stats/stored_survey.h"
+#include "stats/survey_import.h"
+#include "store/db_maintenance.h"
+#include "store/schema.h"
+#include "survey/download_format.h"
+#include "window_base/messenger.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -3,8 +3,8 @@
 // the benchmarks and the tests that import generated downloads.
 #pragma once
 
-#include "download_format.h"
-#include "import.h"
+#include "survey/download_format.h"
+#include "survey/import.h"
 
 namespace vimbel::bench {
 

@@ -3,7 +3,7 @@
 // Benchmarks time it; the fuzzer checks the import's vehicle count with it.
 #pragma once
 
-#include "download_format.h"
+#include "survey/download_format.h"
 
 #include <QByteArrayView>
 

@@ -2,8 +2,8 @@
 // main window and out, as main() starts it, on the application folder given
 // (bench/run times the whole process, offscreen).
 //   bench_window_start APP_FOLDER
-#include "application.h"
-#include "messenger.h"
+#include "ui/application.h"
+#include "window_base/messenger.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -2,9 +2,9 @@
 // through the end-mark filter, the header reader and the record reader, and
 // what they give back must keep their promises; a download they accept is
 // imported with its statistics, and is stored whole or not at all.
-#include "download_format.h"
-#include "schema.h"
-#include "survey_import.h"
+#include "stats/survey_import.h"
+#include "store/schema.h"
+#include "survey/download_format.h"
 #include "survey_walk.h"
 
 #include <algorithm>

@@ -5,8 +5,8 @@
 #include "../ui/app_folder.h"
 #include "bad_downloads.h"
 #include "cli_run.h"
-#include "database.h"
 #include "database_faults.h"
+#include "store/database.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -7,14 +7,14 @@
 // programs it starts share (it needs root; skipped elsewhere). SQLite
 // follows a path through /proc/PID/root to the caller's own view, so the
 // database cannot sit on a helper process's disk (small_disk.h).
-#include "application.h"
 #include "cli_run.h"
 #include "database_faults.h"
 #include "file_bytes.h"
-#include "graphs_tab.h"
-#include "main_window.h"
-#include "messenger.h"
 #include "pdf_text.h"
+#include "ui/application.h"
+#include "ui/graphs_tab.h"
+#include "ui/main_window.h"
+#include "window_base/messenger.h"
 
 #include <QDir>
 #include <QListWidget>

@@ -5,8 +5,8 @@
 #include "../ui/app_folder.h"
 #include "cli_run.h"
 #include "damaged_database.h"
-#include "database.h"
-#include "db_maintenance.h"
+#include "store/database.h"
+#include "store/db_maintenance.h"
 
 #include <QDir>
 #include <QFile>

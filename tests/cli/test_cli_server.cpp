@@ -3,14 +3,14 @@
 // number from two desks, a reader during an import, a connection broken off
 // mid-import, each desk's own traffic-flow table, and surveys copied between
 // a desk's file and the server.
-#include "breakdown.h"
 #include "cli_run.h"
-#include "download_format.h"
 #include "download_generator.h"
-#include "pg_engine.h"
-#include "schema.h"
-#include "stored_survey.h"
-#include "survey_import.h"
+#include "stats/breakdown.h"
+#include "stats/stored_survey.h"
+#include "stats/survey_import.h"
+#include "store/pg_engine.h"
+#include "store/schema.h"
+#include "survey/download_format.h"
 #include "test_server.h"
 
 #include <QProcess>

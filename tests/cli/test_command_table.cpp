@@ -1,9 +1,9 @@
 // The batch program's one table of commands read by its one dispatch: every
 // row answers its own --help, stands in the overview under its heading, and
 // has its words and options checked before anything is opened.
-#include "command_table.h"
-#include "commands.h"
-#include "report_kinds.h"
+#include "cli/command_table.h"
+#include "cli/commands.h"
+#include "reports/report_kinds.h"
 
 #include <QBuffer>
 #include <QSet>

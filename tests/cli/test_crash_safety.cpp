@@ -2,8 +2,8 @@
 // it: the database stays sound and holds nothing of the survey, and the same
 // import afterwards stores it whole.
 #include "../ui/app_folder.h"
-#include "database.h"
 #include "download_generator.h"
+#include "store/database.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 // The CSV writer: which fields are quoted, how quotes are doubled, the CR LF
 // after every row, and a file that cannot be written.
-#include "csv.h"
+#include "stats/csv.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -2,15 +2,15 @@
 // tab 2 and the traffic-flow grid from tab 3, each into the file the
 // operator names, and a file that cannot be written named in the message.
 #include "../ui/app_folder.h"
-#include "application.h"
-#include "download_format.h"
 #include "file_bytes.h"
-#include "graphs_tab.h"
-#include "main_window.h"
-#include "reports_tab.h"
 #include "site_inputs.h"
 #include "small_disk.h"
-#include "survey_import.h"
+#include "stats/survey_import.h"
+#include "survey/download_format.h"
+#include "ui/application.h"
+#include "ui/graphs_tab.h"
+#include "ui/main_window.h"
+#include "ui/reports_tab.h"
 
 #include <QApplication>
 #include <QListWidget>

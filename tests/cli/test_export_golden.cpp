@@ -8,10 +8,10 @@
 // change a byte of what a spreadsheet or a script receives.
 #include "../ui/app_folder.h"
 #include "cli_run.h"
-#include "csv.h"
-#include "database.h"
 #include "file_bytes.h"
-#include "stored_survey.h"
+#include "stats/csv.h"
+#include "stats/stored_survey.h"
+#include "store/database.h"
 
 #include <QFile>
 #include <QProcess>

@@ -6,9 +6,9 @@
 // refused and leaves the other program's work alone.
 #include "../support/cli_run.h"
 #include "../ui/app_folder.h"
-#include "database.h"
-#include "db_maintenance.h"
 #include "download_generator.h"
+#include "store/database.h"
+#include "store/db_maintenance.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -1,7 +1,7 @@
 // The raw-file dialog driven by its controls: captions by mode, loading,
 // saving with its extension and replace rules, deleting with its question.
+#include "download/load_data_file.h"
 #include "file_bytes.h"
-#include "load_data_file.h"
 #include "small_disk.h"
 
 #include <QDir>

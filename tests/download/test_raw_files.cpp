@@ -1,7 +1,7 @@
 // Raw downloads kept as ".svy" files: names, listing, load, save, delete, and
 // names that would reach outside the application's folder.
+#include "download/raw_files.h"
 #include "file_bytes.h"
-#include "raw_files.h"
 #include "small_disk.h"
 
 #include <QDir>

@@ -1,15 +1,15 @@
 // The serial download: a real port opened on one end of a pseudo-terminal
 // pair that the test feeds from the other end, and the receive counting and
 // processing on a line the test controls exactly.
-#include "download_receiver.h"
-#include "download_recording.h"
-#include "download_verdict.h"
 #include "file_bytes.h"
-#include "import.h"
 #include "line_noise.h"
 #include "pty_pair.h"
-#include "schema.h"
-#include "serial_link.h"
+#include "serial/download_receiver.h"
+#include "serial/download_recording.h"
+#include "serial/download_verdict.h"
+#include "serial/serial_link.h"
+#include "store/schema.h"
+#include "survey/import.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

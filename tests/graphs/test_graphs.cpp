@@ -1,10 +1,10 @@
 // The two survey graphs built from a temporary survey database, and the chart
 // painted from their models.
-#include "chart_widget.h"
-#include "schema.h"
-#include "speed_graph.h"
-#include "twips.h"
-#include "volume_graph.h"
+#include "chart_view/chart_widget.h"
+#include "graphs/speed_graph.h"
+#include "graphs/volume_graph.h"
+#include "store/schema.h"
+#include "window_base/twips.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 // Layout on the document: wrapping, columns, spacing, tables over pages,
 // spans and shading, pictures, and settings that outlive a document.
-#include "page_builder.h"
-#include "report_frame.h"
+#include "pages/page_builder.h"
+#include "reports/report_frame.h"
 
 #include <QTest>
 

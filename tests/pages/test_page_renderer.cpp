@@ -2,8 +2,8 @@
 // written as PDF keeps its texts as text, in reading order; a month's long
 // report keeps every page, text and picture in its place.
 #include "edge_page.h"
-#include "page_builder.h"
-#include "page_renderer.h"
+#include "pages/page_builder.h"
+#include "pages/page_renderer.h"
 #include "pdf_text.h"
 
 #include <QPageSize>

@@ -2,14 +2,14 @@
 // frame every page shares, closing, zooming and saving as PDF.
 #include "../ui/app_folder.h"
 #include "edge_page.h"
-#include "page_builder.h"
-#include "page_printer.h"
-#include "page_view.h"
-#include "report_frame.h"
+#include "pages/page_builder.h"
+#include "preview/page_printer.h"
+#include "preview/page_view.h"
+#include "preview/vs_print.h"
+#include "reports/report_frame.h"
 #include "small_disk.h"
-#include "store_error.h"
-#include "table_cursor.h"
-#include "vs_print.h"
+#include "store/store_error.h"
+#include "store/table_cursor.h"
 
 #include <QCursor>
 #include <QGraphicsItem>

@@ -2,11 +2,11 @@
 // place with its text, labels alone for empty inputs, the agency under the
 // title, the rules and boxes, the "Printed:" line, and what a sheet leaves
 // set for the report after it.
-#include "field_setup_sheets.h"
-#include "page_builder.h"
-#include "page_renderer.h"
-#include "report_frame.h"
-#include "report_kinds.h"
+#include "pages/page_builder.h"
+#include "pages/page_renderer.h"
+#include "reports/field_setup_sheets.h"
+#include "reports/report_frame.h"
+#include "reports/report_kinds.h"
 
 #include <QGuiApplication>
 #include <QProcess>

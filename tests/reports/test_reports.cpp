@@ -1,19 +1,19 @@
 // The four survey reports on a survey imported from a real download: what
 // stands where on their pages, the traffic-flow table over several pages,
 // the graph reports' chart box and legend, and the pages as a PDF.
-#include "breakdown.h"
-#include "download_format.h"
-#include "import.h"
-#include "page_builder.h"
-#include "page_renderer.h"
-#include "report_flow.h"
-#include "report_frame.h"
-#include "report_kinds.h"
-#include "report_spot_speed.h"
-#include "schema.h"
-#include "stored_survey.h"
-#include "summary.h"
-#include "text_limits.h"
+#include "pages/page_builder.h"
+#include "pages/page_renderer.h"
+#include "reports/report_flow.h"
+#include "reports/report_frame.h"
+#include "reports/report_kinds.h"
+#include "reports/report_spot_speed.h"
+#include "stats/breakdown.h"
+#include "stats/stored_survey.h"
+#include "stats/summary.h"
+#include "stats/text_limits.h"
+#include "store/schema.h"
+#include "survey/download_format.h"
+#include "survey/import.h"
 
 #include <QDir>
 #include <QFile>

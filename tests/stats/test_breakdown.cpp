@@ -1,11 +1,11 @@
 // The 15-minute and hour traffic-flow tables on a real survey database.
-#include "breakdown.h"
 #include "damaged_database.h"
 #include "database_faults.h"
 #include "file_bytes.h"
-#include "schema.h"
-#include "stored_survey.h"
-#include "survey_import.h"
+#include "stats/breakdown.h"
+#include "stats/stored_survey.h"
+#include "stats/survey_import.h"
+#include "store/schema.h"
 #include "test_server.h"
 
 #include <QFileInfo>

@@ -2,10 +2,10 @@
 // surveys: measured percentiles for odd and even counts, the pace and its
 // ties, one vehicle, one speed, a KPH survey; the filters and what they
 // leave out; hours, dates and whole days; and the before/after tests.
-#include "schema.h"
-#include "spot_compare.h"
-#include "spot_speed.h"
-#include "spot_tables.h"
+#include "stats/spot_compare.h"
+#include "stats/spot_speed.h"
+#include "stats/spot_tables.h"
+#include "store/schema.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -112,8 +112,9 @@ class SpotSpeedTest : public QObject {
             << Speeds{40, 40, 40, 40, 40, 40, 40} << "MPH" << Expected{40, 0, 40, 40, 40, 40, 40}
             << 31 << 7 << 100.0;
         // No pace starts below zero: 0-9 holds the crawling vehicles.
-        QTest::newRow("crawling") << Speeds{2, 3} << "MPH" << Expected{2.5, std::sqrt(0.5), 2.15, 2.5, 2.85, 2.95, 2.98}
-                                  << 0 << 2 << 0.0;
+        QTest::newRow("crawling") << Speeds{2, 3} << "MPH"
+                                  << Expected{2.5, std::sqrt(0.5), 2.15, 2.5, 2.85, 2.95, 2.98} << 0
+                                  << 2 << 0.0;
         // A 16 KPH pace: 50-65 and 51-66 both hold 3, no lower one does.
         QTest::newRow("KPH") << Speeds{50, 60, 65, 66} << "KPH"
                              << Expected{60.25, std::sqrt(160.75 / 3), 54.5, 62.5, 65.55, 65.85,

@@ -1,8 +1,8 @@
 // Survey statistics on real vehicle rows: the stored texts of the Summary row
 // and the text forms they are built from.
-#include "schema.h"
-#include "summary.h"
-#include "text_forms.h"
+#include "stats/summary.h"
+#include "stats/text_forms.h"
+#include "store/schema.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 // Survey statistics over speeds as a damaged or hand-edited database may
 // hold them: missing, fractional, text or far out of range. Each count and
 // extreme must be what SQL itself makes of those values.
-#include "schema.h"
-#include "summary.h"
-#include "text_forms.h"
+#include "stats/summary.h"
+#include "stats/text_forms.h"
+#include "store/schema.h"
 
 #include <QFile>
 #include <QTemporaryDir>

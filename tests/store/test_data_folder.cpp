@@ -1,11 +1,11 @@
 // Where the program keeps its surveys: beside it in a portable install, in
 // the per-user data folder otherwise, with real folders on disk.
-#include "data_folder.h"
-#include "database.h"
-#include "db_maintenance.h"
 #include "file_bytes.h"
 #include "read_only_folder.h"
-#include "store_error.h"
+#include "store/data_folder.h"
+#include "store/database.h"
+#include "store/db_maintenance.h"
+#include "store/store_error.h"
 
 #include <QDir>
 #include <QFile>

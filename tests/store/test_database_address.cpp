@@ -3,7 +3,7 @@
 // password masked (the Administration tab, Database Management and every
 // message show it so), and libpq's keyword=value words are known for what
 // they are.
-#include "database_address.h"
+#include "store/database_address.h"
 
 #include <QTest>
 

@@ -2,8 +2,8 @@
 // files in a temporary application folder.
 #include "../ui/app_folder.h"
 #include "damaged_database.h"
-#include "database.h"
-#include "db_maintenance.h"
+#include "store/database.h"
+#include "store/db_maintenance.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,9 +1,9 @@
 // The whole-or-nothing file write behind every file the program saves: a new
 // or replaced file holds every byte, and a full disk leaves the old file as
 // it was, with nothing half-written beside it.
-#include "durable_file.h"
 #include "file_bytes.h"
 #include "small_disk.h"
+#include "store/durable_file.h"
 
 #include <QDir>
 #include <QFile>

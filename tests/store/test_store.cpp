@@ -1,10 +1,10 @@
 // The survey store on real database files in a temporary folder.
-#include "database.h"
 #include "database_faults.h"
-#include "maintenance.h"
-#include "schema.h"
-#include "stored_forms.h"
-#include "table_cursor.h"
+#include "store/database.h"
+#include "store/maintenance.h"
+#include "store/schema.h"
+#include "store/stored_forms.h"
+#include "store/table_cursor.h"
 #include "test_server.h"
 
 #include <sqlite3.h>

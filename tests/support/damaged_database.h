@@ -4,7 +4,7 @@
 
 #include "file_bytes.h"
 
-#include "database.h"
+#include "store/database.h"
 
 #include <QByteArray>
 #include <QFile>

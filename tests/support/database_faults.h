@@ -4,7 +4,7 @@
 // when the program starts (it needs root); tests skip them elsewhere.
 #pragma once
 
-#include "database.h"
+#include "store/database.h"
 
 #include <sched.h>
 #include <sys/mount.h>

@@ -3,7 +3,7 @@
 // them: to see that a page printed on other paper, A4, loses no line.
 #pragma once
 
-#include "document.h"
+#include "pages/document.h"
 
 #include <QFontMetricsF>
 #include <QProcess>

@@ -5,8 +5,8 @@
 // available and the server rows of a test are skipped.
 #pragma once
 
-#include "database.h"
-#include "schema.h"
+#include "store/database.h"
+#include "store/schema.h"
 
 #include <unistd.h>
 

@@ -1,5 +1,5 @@
 // The sign's download text: end-mark filter, header fields, record reader.
-#include "download_format.h"
+#include "survey/download_format.h"
 
 #include <QFile>
 #include <QTest>

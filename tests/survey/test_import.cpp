@@ -1,10 +1,10 @@
 // The import of a download into a real survey database: the operator's
 // checks, the duplicate refusal, the rows stored and what a failure leaves.
-#include "import.h"
-#include "schema.h"
-#include "stored_forms.h"
-#include "summary.h"
-#include "text_forms.h"
+#include "stats/summary.h"
+#include "stats/text_forms.h"
+#include "store/schema.h"
+#include "store/stored_forms.h"
+#include "survey/import.h"
 
 #include <QFile>
 #include <QTemporaryDir>

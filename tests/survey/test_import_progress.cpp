@@ -1,11 +1,11 @@
 // A large import watched by a progress bar: told every few thousand
 // vehicles, it stores what an unwatched import stores; cancelled, in the
 // vehicles or in the statistics, it leaves the database as it was.
-#include "download_format.h"
 #include "download_generator.h"
-#include "schema.h"
 #include "site_inputs.h"
-#include "survey_import.h"
+#include "stats/survey_import.h"
+#include "store/schema.h"
+#include "survey/download_format.h"
 
 #include <QFile>
 #include <QTemporaryDir>

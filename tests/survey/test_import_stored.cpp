@@ -4,10 +4,10 @@
 // and for records a sign sends rarely. And the Summary the import writes is
 // the one the statistics compute from the stored rows, whatever else the
 // database already held under the survey's batch number.
-#include "download_format.h"
-#include "schema.h"
 #include "site_inputs.h"
-#include "survey_import.h"
+#include "stats/survey_import.h"
+#include "store/schema.h"
+#include "survey/download_format.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -1,13 +1,13 @@
 // The administration tab: the agency and officer lists on their tables, the
 // field setup panel and the way to database management.
-#include "admin_tab.h"
 #include "app_folder.h"
-#include "application.h"
-#include "database.h"
-#include "db_management.h"
-#include "main_window.h"
+#include "stats/text_limits.h"
+#include "store/database.h"
 #include "test_server.h"
-#include "text_limits.h"
+#include "ui/admin_tab.h"
+#include "ui/application.h"
+#include "ui/db_management.h"
+#include "ui/main_window.h"
 
 #include <QClipboard>
 #include <QComboBox>

@@ -2,11 +2,11 @@
 // and processed from the finish panel: each ends in the operator's message,
 // stores nothing, and leaves a window that still loads and stores a good one.
 #include "app_folder.h"
-#include "application.h"
 #include "bad_downloads.h"
-#include "database.h"
-#include "import_tab.h"
-#include "main_window.h"
+#include "store/database.h"
+#include "ui/application.h"
+#include "ui/import_tab.h"
+#include "ui/main_window.h"
 
 #include <sys/resource.h>
 #include <QComboBox>

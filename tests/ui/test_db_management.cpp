@@ -2,16 +2,16 @@
 // buttons with the main window closed behind them; on the agency's server,
 // the copies to and from a survey database file.
 #include "app_folder.h"
-#include "application.h"
-#include "blank_form.h"
-#include "database.h"
-#include "db_maintenance.h"
-#include "db_management.h"
-#include "main_window.h"
 #include "operator_steps.h"
 #include "overlap.h"
-#include "schema.h"
+#include "store/database.h"
+#include "store/db_maintenance.h"
+#include "store/schema.h"
 #include "test_server.h"
+#include "ui/application.h"
+#include "ui/blank_form.h"
+#include "ui/db_management.h"
+#include "ui/main_window.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -2,14 +2,14 @@
 // application folder, the printer mode, the clipboard picture and the print
 // button, driven through the real main window.
 #include "app_folder.h"
-#include "application.h"
-#include "breakdown.h"
-#include "chart_widget.h"
-#include "graphs_tab.h"
-#include "main_window.h"
-#include "speed_graph.h"
-#include "volume_graph.h"
-#include "vs_print.h"
+#include "chart_view/chart_widget.h"
+#include "graphs/speed_graph.h"
+#include "graphs/volume_graph.h"
+#include "preview/vs_print.h"
+#include "stats/breakdown.h"
+#include "ui/application.h"
+#include "ui/graphs_tab.h"
+#include "ui/main_window.h"
 
 #include <QClipboard>
 #include <QComboBox>

@@ -1,13 +1,13 @@
 // The import tab as the operator uses it: a download shown on the finish
 // panel, the fields filled in, the header corrected and the survey stored.
 #include "app_folder.h"
-#include "application.h"
 #include "database_faults.h"
-#include "download_format.h"
-#include "finish_panel.h"
-#include "import_tab.h"
-#include "main_window.h"
-#include "modify_frame.h"
+#include "survey/download_format.h"
+#include "ui/application.h"
+#include "ui/finish_panel.h"
+#include "ui/import_tab.h"
+#include "ui/main_window.h"
+#include "ui/modify_frame.h"
 
 #include <QApplication>
 #include <QComboBox>

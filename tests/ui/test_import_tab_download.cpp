@@ -4,18 +4,18 @@
 // to the text and the counter, and a download carried through the raw-file
 // dialog into the database.
 #include "app_folder.h"
-#include "application.h"
-#include "database.h"
-#include "download_receiver.h"
-#include "download_recording.h"
+#include "download/raw_files.h"
 #include "file_bytes.h"
-#include "import_tab.h"
 #include "line_noise.h"
-#include "main_window.h"
 #include "operator_steps.h"
 #include "pty_pair.h"
-#include "raw_files.h"
-#include "text_limits.h"
+#include "serial/download_receiver.h"
+#include "serial/download_recording.h"
+#include "stats/text_limits.h"
+#include "store/database.h"
+#include "ui/application.h"
+#include "ui/import_tab.h"
+#include "ui/main_window.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -3,15 +3,15 @@
 // report's bar cancels the pages, and the preview says so; a long report
 // saved from the preview keeps every page.
 #include "app_folder.h"
-#include "application.h"
-#include "download_format.h"
 #include "download_generator.h"
-#include "finish_panel.h"
-#include "import_tab.h"
-#include "main_window.h"
-#include "progress_box.h"
-#include "survey_import.h"
-#include "vs_print.h"
+#include "preview/vs_print.h"
+#include "stats/survey_import.h"
+#include "survey/download_format.h"
+#include "ui/application.h"
+#include "ui/finish_panel.h"
+#include "ui/import_tab.h"
+#include "ui/main_window.h"
+#include "window_base/progress_box.h"
 
 #include <QApplication>
 #include <QComboBox>

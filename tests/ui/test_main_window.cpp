@@ -1,12 +1,12 @@
 // The main window's frame: start-up, tabs, background tiling, rebuilding and
 // the "Close" buttons.
 #include "app_folder.h"
-#include "application.h"
 #include "database_faults.h"
-#include "db_management.h"
-#include "main_window.h"
 #include "operator_steps.h"
-#include "texture.h"
+#include "ui/application.h"
+#include "ui/db_management.h"
+#include "ui/main_window.h"
+#include "ui/texture.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,14 +2,14 @@
 // selected on tab 2, each report chosen and printed to the preview, and the
 // field setup buttons of tab 4 giving the main window back on "Close".
 #include "app_folder.h"
-#include "application.h"
-#include "compare_window.h"
-#include "download_format.h"
-#include "finish_panel.h"
-#include "import_tab.h"
-#include "main_window.h"
-#include "spot_study_window.h"
-#include "vs_print.h"
+#include "preview/vs_print.h"
+#include "survey/download_format.h"
+#include "ui/application.h"
+#include "ui/compare_window.h"
+#include "ui/finish_panel.h"
+#include "ui/import_tab.h"
+#include "ui/main_window.h"
+#include "ui/spot_study_window.h"
 
 #include <QComboBox>
 #include <QLabel>

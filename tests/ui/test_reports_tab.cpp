@@ -1,16 +1,16 @@
 // The reports tab and the traffic-flow grid, driven through the real main
 // window on a survey database in a temporary application folder.
 #include "app_folder.h"
-#include "application.h"
-#include "breakdown.h"
-#include "graphs_tab.h"
-#include "import_tab.h"
-#include "load_data_file.h"
-#include "main_window.h"
+#include "download/load_data_file.h"
 #include "overlap.h"
-#include "reports_tab.h"
-#include "tab_page.h"
-#include "twips.h"
+#include "stats/breakdown.h"
+#include "ui/application.h"
+#include "ui/graphs_tab.h"
+#include "ui/import_tab.h"
+#include "ui/main_window.h"
+#include "ui/reports_tab.h"
+#include "ui/tab_page.h"
+#include "window_base/twips.h"
 
 #include <QApplication>
 #include <QComboBox>

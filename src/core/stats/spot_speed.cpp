@@ -1,0 +1,591 @@
+#include "stats/spot_speed.h"
+
+#include "stats/breakdown.h"
+#include "stats/stored_survey.h"
+#include "stats/summary.h"
+#include "store/stored_forms.h"
+
+#include <sqlite3.h>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+
+namespace vimbel {
+
+namespace {
+
+// The fastest reading a sign gives, with room to spare in either unit; a
+// stored speed above it (or below 0) is no measurement.
+constexpr qint64 kHighestSpeed = 999;
+constexpr int kSpeeds = int(kHighestSpeed) + 1;
+constexpr qint64 kMinutesPerDay = 1440;
+
+// Speed -> vehicles for every speed a sign measures.
+using Histogram = std::vector<qint64>;
+
+Histogram emptyHistogram() {
+    return Histogram(size_t(kSpeeds), 0);
+}
+
+std::vector<std::pair<qint64, qint64>> speedCountsOf(const Histogram& histogram) {
+    std::vector<std::pair<qint64, qint64>> counts;
+    for (int speed = 0; speed < kSpeeds; ++speed) {
+        if (histogram[size_t(speed)] != 0) {
+            counts.emplace_back(speed, histogram[size_t(speed)]);
+        }
+    }
+    return counts;
+}
+
+int paceWidth(const QString& unit) {
+    if (unit == QLatin1String("MPH")) {
+        return 10;
+    }
+    if (unit == QLatin1String("KPH")) {
+        return 16;
+    }
+    throw StoreError(QStringLiteral("The radar mode %1 is neither MPH nor KPH").arg(unit));
+}
+
+double percentOf(qint64 part, qint64 whole) {
+    return whole == 0 ? 0.0 : 100.0 * double(part) / double(whole);
+}
+
+// The speed at 0-based rank i of the ascending speeds.
+qint64 speedAtRank(const std::vector<std::pair<qint64, qint64>>& counts, qint64 rank) {
+    qint64 seen = 0;
+    for (const auto& [speed, vehicles] : counts) {
+        seen += vehicles;
+        if (rank < seen) {
+            return speed;
+        }
+    }
+    return counts.back().first;
+}
+
+// The value at rank k/100 x (n - 1), linear between the two neighbours:
+// the spreadsheet's inclusive percentile. The rank is kept as a whole
+// numerator over 100, so 85 % of 20 is exactly rank 17.
+double percentile(const std::vector<std::pair<qint64, qint64>>& counts, qint64 n, int k) {
+    const qint64 scaled = qint64(k) * (n - 1);
+    const qint64 below = scaled / 100;
+    const qint64 rest = scaled % 100;
+    const double low = double(speedAtRank(counts, below));
+    if (rest == 0) {
+        return low;
+    }
+    const double high = double(speedAtRank(counts, below + 1));
+    return low + (high - low) * double(rest) / 100.0;
+}
+
+// N = S^2 K^2 (2 + U^2) / (2 E^2) at 95 % confidence (K = 1.96) and a
+// permitted error E of 1 unit, rounded up to whole vehicles.
+SampleSize sampleSize(double standardDeviation, double u, qint64 count) {
+    constexpr double k = 1.96;
+    constexpr double e = 1.0;
+    const double n = standardDeviation * standardDeviation * k * k * (2.0 + u * u) / (2.0 * e * e);
+    // A hair of rounding must not ask for one vehicle more.
+    const qint64 needed = qint64(std::ceil(n - 1e-9));
+    return {needed, count >= needed};
+}
+
+Pace paceOf(const std::vector<std::pair<qint64, qint64>>& counts, qint64 n, qint64 width) {
+    const qint64 highest = counts.back().first;
+    // The pace is the lowest start a whose range [a, a + width - 1] holds the
+    // most vehicles. Every start from the first range that reaches the
+    // slowest vehicle is tried, no lower than 0: a range of speeds below
+    // zero holds nothing.
+    const qint64 first = std::max<qint64>(0, counts.front().first - width + 1);
+    std::vector<qint64> at(size_t(highest - first + 1), 0);
+    for (const auto& [speed, vehicles] : counts) {
+        at[size_t(speed - first)] = vehicles;
+    }
+    qint64 inside = 0;
+    for (qint64 s = first; s < first + width && s <= highest; ++s) {
+        inside += at[size_t(s - first)];
+    }
+    qint64 bestLow = first;
+    qint64 best = inside;
+    for (qint64 a = first + 1; a <= highest; ++a) {
+        inside -= at[size_t(a - 1 - first)];
+        if (a + width - 1 <= highest) {
+            inside += at[size_t(a + width - 1 - first)];
+        }
+        if (inside > best) {
+            best = inside;
+            bestLow = a;
+        }
+    }
+    Pace pace;
+    pace.low = bestLow;
+    pace.high = bestLow + width - 1;
+    pace.count = best;
+    qint64 below = 0;
+    for (const auto& [speed, vehicles] : counts) {
+        if (speed < pace.low) {
+            below += vehicles;
+        }
+    }
+    pace.percent = percentOf(best, n);
+    pace.belowPercent = percentOf(below, n);
+    pace.abovePercent = percentOf(n - best - below, n);
+    return pace;
+}
+
+std::vector<SpeedBin> binsOf(const std::vector<std::pair<qint64, qint64>>& counts, qint64 n,
+                             int width) {
+    const qint64 first = counts.front().first / width * width;
+    const qint64 last = counts.back().first / width * width;
+    std::vector<SpeedBin> bins;
+    qint64 cumulative = 0;
+    auto next = counts.begin();
+    for (qint64 low = first; low <= last; low += width) {
+        SpeedBin bin{low, low + width - 1, 0, 0, 0};
+        while (next != counts.end() && next->first <= bin.high) {
+            bin.count += next->second;
+            ++next;
+        }
+        cumulative += bin.count;
+        bin.percent = percentOf(bin.count, n);
+        bin.cumulativePercent = percentOf(cumulative, n);
+        bins.push_back(bin);
+    }
+    return bins;
+}
+
+PeriodFigures periodOf(const Histogram& histogram, qint64 postedLimit) {
+    const auto counts = speedCountsOf(histogram);
+    PeriodFigures period;
+    qint64 sum = 0;
+    qint64 over = 0;
+    for (const auto& [speed, vehicles] : counts) {
+        period.volume += vehicles;
+        sum += speed * vehicles;
+        if (speed > postedLimit) {
+            over += vehicles;
+        }
+    }
+    if (period.volume == 0) {
+        return period;
+    }
+    period.mean = double(sum) / double(period.volume);
+    period.p85 = percentile(counts, period.volume, 85);
+    period.maximum = counts.back().first;
+    period.overLimitPercent = percentOf(over, period.volume);
+    return period;
+}
+
+std::optional<SpeedFigures> figuresOrNothing(const Histogram& histogram, const QString& unit,
+                                             qint64 postedLimit, int binWidth) {
+    const auto counts = speedCountsOf(histogram);
+    if (counts.empty()) {
+        return std::nullopt;
+    }
+    return speedFiguresOf(counts, unit, postedLimit, binWidth);
+}
+
+// A date and time as minutes since the start of the Julian calendar, read
+// as a wall clock (no time zone, no daylight saving).
+qint64 minutesOf(const QDate& date, int minuteOfDay) {
+    return date.toJulianDay() * kMinutesPerDay + minuteOfDay;
+}
+
+qint64 minutesOf(const QDateTime& when) {
+    return minutesOf(when.date(), when.time().hour() * 60 + when.time().minute());
+}
+
+bool isWeekend(const QDate& date) {
+    return date.dayOfWeek() >= 6;
+}
+
+bool keepsDay(StudyDays days, const QDate& date) {
+    switch (days) {
+        case StudyDays::Weekdays:
+            return !isWeekend(date);
+        case StudyDays::Weekend:
+            return isWeekend(date);
+        default:
+            return true;
+    }
+}
+
+// "HH:MM" as minutes of the day; -1 when it is no time.
+int minuteOfDay(const unsigned char* text, int bytes) {
+    if (text == nullptr || bytes != 5 || text[2] != ':') {
+        return -1;
+    }
+    for (int i : {0, 1, 3, 4}) {
+        if (text[i] < '0' || text[i] > '9') {
+            return -1;
+        }
+    }
+    const int hour = (text[0] - '0') * 10 + (text[1] - '0');
+    const int minute = (text[3] - '0') * 10 + (text[4] - '0');
+    return hour < 24 && minute < 60 ? hour * 60 + minute : -1;
+}
+
+// 0 approaching, 1 receding, 2 unknown, 3 any other text.
+int directionIndex(const unsigned char* text, int bytes) {
+    if (text != nullptr && bytes == 1) {
+        switch (text[0]) {
+            case '+':
+                return 0;
+            case '-':
+                return 1;
+            case '?':
+                return 2;
+            default:
+                break;
+        }
+    }
+    return 3;
+}
+
+int directionIndex(const QString& direction) {
+    const QByteArray bytes = direction.toUtf8();
+    return directionIndex(reinterpret_cast<const unsigned char*>(bytes.constData()),
+                          int(bytes.size()));
+}
+
+struct StatementDeleter {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+
+// The kept vehicles, tallied per direction, hour of day and date, and per
+// clock hour; in one pass over the survey's rows, each read in place.
+struct Tally {
+    std::array<Histogram, 4> directions{emptyHistogram(), emptyHistogram(), emptyHistogram(),
+                                        emptyHistogram()};
+    std::array<Histogram, 24> hours;
+    std::map<qint64, Histogram> dates;               // Julian day -> speeds
+    std::map<qint64, std::array<qint64, 24>> clock;  // Julian day -> vehicles per hour
+    qint64 stored = 0;
+    LeftOut leftOut;
+    std::optional<qint64> firstDay;  // Julian days of the earliest and latest readable dates
+    std::optional<qint64> lastDay;
+
+    Tally() { hours.fill(emptyHistogram()); }
+};
+
+// Which of the rows read the current date applies to: dates come in runs,
+// so each is read and judged once per run.
+struct DateSeen {
+    QByteArray text;
+    QDate date;
+    bool kept = false;  // of the days asked for
+    Histogram* histogram = nullptr;
+    std::array<qint64, 24>* clock = nullptr;
+};
+
+// What the filters ask, in the forms each row is judged by.
+struct TallyFilters {
+    const SpotFilters& filters;
+    std::optional<qint64> from;
+    std::optional<qint64> to;
+    int wanted = -1;
+
+    explicit TallyFilters(const SpotFilters& f)
+        : filters(f),
+          from(f.from ? std::optional<qint64>(minutesOf(*f.from)) : std::nullopt),
+          to(f.to ? std::optional<qint64>(minutesOf(*f.to)) : std::nullopt),
+          wanted(f.direction.isEmpty() ? -1 : directionIndex(f.direction)) {}
+};
+
+// One stored row, or n alike (the server counts them), into the tally.
+void tallyRow(Tally& tally, DateSeen& seen, const TallyFilters& f, QByteArrayView date,
+              bool dateIsNull, QByteArrayView time, QByteArrayView direction,
+              std::optional<qint64> speedValue, qint64 n) {
+    const SpotFilters& filters = f.filters;
+    tally.stored += n;
+    if (!speedValue || *speedValue < 0 || *speedValue > kHighestSpeed) {
+        tally.leftOut.noSpeed += n;
+        return;
+    }
+    const qint64 speed = *speedValue;
+    if (dateIsNull) {
+        tally.leftOut.noDateTime += n;
+        return;
+    }
+    if (seen.text != date) {
+        seen.text = date.toByteArray();
+        seen.date = dateFromStored(QString::fromLatin1(seen.text));
+        seen.kept = seen.date.isValid() && keepsDay(filters.days, seen.date);
+        seen.histogram = nullptr;
+        seen.clock = nullptr;
+        if (seen.date.isValid()) {
+            const qint64 day = seen.date.toJulianDay();
+            tally.firstDay = std::min(tally.firstDay.value_or(day), day);
+            tally.lastDay = std::max(tally.lastDay.value_or(day), day);
+        }
+    }
+    const int minute =
+        minuteOfDay(reinterpret_cast<const unsigned char*>(time.data()), int(time.size()));
+    if (!seen.date.isValid() || minute < 0) {
+        tally.leftOut.noDateTime += n;
+        return;
+    }
+    const qint64 when = minutesOf(seen.date, minute);
+    if ((f.from && when < *f.from) || (f.to && when >= *f.to)) {
+        tally.leftOut.outsideWindow += n;
+        return;
+    }
+    const int way = directionIndex(reinterpret_cast<const unsigned char*>(direction.data()),
+                                   int(direction.size()));
+    if (f.wanted >= 0 && way != f.wanted) {
+        tally.leftOut.otherDirection += n;
+        return;
+    }
+    if (!seen.kept) {
+        tally.leftOut.otherDays += n;
+        return;
+    }
+    if (filters.minSpeed && speed < *filters.minSpeed) {
+        tally.leftOut.belowMinimum += n;
+        return;
+    }
+    if (filters.maxSpeed && speed > *filters.maxSpeed) {
+        tally.leftOut.aboveMaximum += n;
+        return;
+    }
+    if (seen.histogram == nullptr) {
+        const qint64 day = seen.date.toJulianDay();
+        seen.histogram = &tally.dates.try_emplace(day, emptyHistogram()).first->second;
+        seen.clock = &tally.clock.try_emplace(day).first->second;
+    }
+    const int hour = minute / 60;
+    tally.directions[size_t(way)][size_t(speed)] += n;
+    tally.hours[size_t(hour)][size_t(speed)] += n;
+    (*seen.histogram)[size_t(speed)] += n;
+    (*seen.clock)[size_t(hour)] += n;
+}
+
+QByteArrayView viewOf(const unsigned char* text, int bytes) {
+    return QByteArrayView(reinterpret_cast<const char*>(text), text == nullptr ? 0 : bytes);
+}
+
+// On a server the rows are counted where they are: one row back for each
+// date, time, direction and speed that occurs.
+Tally tallyOnServer(const Database& db, const QString& batchNumber, const SpotFilters& filters) {
+    Statement q(db, QStringLiteral("SELECT Date, Time, Veh_Direction, Speed, count(*) FROM "
+                                   "Veh_Data WHERE Batch_Number = ?1 GROUP BY Date, Time, "
+                                   "Veh_Direction, Speed ORDER BY Date, Time"));
+    q.bind(1, batchNumber);
+    const TallyFilters f(filters);
+    Tally tally;
+    DateSeen seen;
+    while (q.step()) {
+        const std::optional<qint64> speed =
+            q.isNull(3) ? std::nullopt : std::optional<qint64>(q.integer(3));
+        tallyRow(tally, seen, f, q.utf8(0), q.isNull(0), q.utf8(1), q.utf8(2), speed, q.integer(4));
+    }
+    return tally;
+}
+
+Tally tallyOf(const Database& db, const QString& batchNumber, const SpotFilters& filters) {
+    if (db.isServer()) {
+        return tallyOnServer(db, batchNumber, filters);
+    }
+    sqlite3_stmt* raw = nullptr;
+    const char* sql =
+        "SELECT Date, Time, Veh_Direction, Speed FROM Veh_Data WHERE Batch_Number = ?1";
+    int rc = sqlite3_prepare_v2(db.handle(), sql, -1, &raw, nullptr);
+    std::unique_ptr<sqlite3_stmt, StatementDeleter> q(raw);
+    if (rc != SQLITE_OK) {
+        throw StoreError(QString::fromUtf8(sqlite3_errmsg(db.handle())), rc);
+    }
+    const QByteArray batch = batchNumber.toUtf8();
+    sqlite3_bind_text(q.get(), 1, batch.constData(), int(batch.size()), SQLITE_TRANSIENT);
+
+    const TallyFilters f(filters);
+    Tally tally;
+    DateSeen seen;
+    while ((rc = sqlite3_step(q.get())) == SQLITE_ROW) {
+        sqlite3_stmt* row = q.get();
+        const std::optional<qint64> speed =
+            sqlite3_column_type(row, 3) == SQLITE_INTEGER
+                ? std::optional<qint64>(sqlite3_column_int64(row, 3))
+                : std::nullopt;
+        const unsigned char* date = sqlite3_column_text(row, 0);
+        tallyRow(tally, seen, f, viewOf(date, sqlite3_column_bytes(row, 0)), date == nullptr,
+                 viewOf(sqlite3_column_text(row, 1), sqlite3_column_bytes(row, 1)),
+                 viewOf(sqlite3_column_text(row, 2), sqlite3_column_bytes(row, 2)), speed, 1);
+    }
+    if (rc != SQLITE_DONE) {
+        throw StoreError(QString::fromUtf8(sqlite3_errmsg(db.handle())), rc);
+    }
+    return tally;
+}
+
+struct SurveyFacts {
+    QString unit;
+    qint64 postedLimit = 0;
+    std::optional<qint64> start;  // minutes, as minutesOf
+    std::optional<qint64> stop;
+};
+
+SurveyFacts surveyFacts(const Database& db, const QString& batchNumber) {
+    const std::optional<ShownSurvey> survey = readShownSurvey(db, batchNumber);
+    if (!survey) {
+        throw StoreError(
+            QStringLiteral("no survey is stored under the batch number \"%1\"").arg(batchNumber));
+    }
+    SurveyFacts facts;
+    facts.unit = survey->header.radarMode;
+    facts.postedLimit = postedLimitValue(survey->header.violationAlert);
+    const FlowSpan span = flowSpanOf(*survey);
+    const QDate startDate = dateFromShown(span.startDate);
+    const QTime startTime = timeFromShown(span.startTime);
+    const QDate stopDate = dateFromShown(span.stopDate);
+    const QTime stopTime = timeFromShown(span.stopTime);
+    if (startDate.isValid() && startTime.isValid() && stopDate.isValid() && stopTime.isValid()) {
+        facts.start = minutesOf(startDate, startTime.hour() * 60 + startTime.minute());
+        facts.stop = minutesOf(stopDate, stopTime.hour() * 60 + stopTime.minute());
+    }
+    return facts;
+}
+
+// The dates covered from 00:00 to 24:00 by the survey and by the window,
+// of the days asked for. Without a readable start and stop, the survey
+// covers the dates between its first and last vehicles' dates.
+std::vector<QDate> wholeDaysOf(const SurveyFacts& facts, const Tally& tally,
+                               const SpotFilters& filters) {
+    std::optional<qint64> start = facts.start;
+    std::optional<qint64> stop = facts.stop;
+    if (!start || !stop) {
+        if (!tally.firstDay || !tally.lastDay) {
+            return {};
+        }
+        start = (*tally.firstDay + 1) * kMinutesPerDay;
+        stop = *tally.lastDay * kMinutesPerDay;
+    }
+    if (filters.from) {
+        start = std::max(*start, minutesOf(*filters.from));
+    }
+    if (filters.to) {
+        stop = std::min(*stop, minutesOf(*filters.to));
+    }
+    std::vector<QDate> days;
+    for (qint64 day = (*start + kMinutesPerDay - 1) / kMinutesPerDay;
+         (day + 1) * kMinutesPerDay <= *stop; ++day) {
+        const QDate date = QDate::fromJulianDay(day);
+        if (keepsDay(filters.days, date)) {
+            days.push_back(date);
+        }
+    }
+    return days;
+}
+
+}  // namespace
+
+QString noVehiclePassesMessage() {
+    return QStringLiteral("No vehicle passes the filters.");
+}
+
+bool isStudyBinWidth(int width) {
+    return width == 1 || width == 2 || width == 5 || width == 10;
+}
+
+SpeedFigures speedFiguresOf(const std::vector<std::pair<qint64, qint64>>& counts,
+                            const QString& unit, qint64 postedLimit, int binWidth) {
+    SpeedFigures f;
+    qint64 sum = 0;
+    for (const auto& [speed, vehicles] : counts) {
+        f.count += vehicles;
+        sum += speed * vehicles;
+    }
+    f.mean = double(sum) / double(f.count);
+    if (f.count > 1) {
+        double squares = 0;
+        for (const auto& [speed, vehicles] : counts) {
+            squares += double(vehicles) * (double(speed) - f.mean) * (double(speed) - f.mean);
+        }
+        f.standardDeviation = std::sqrt(squares / double(f.count - 1));
+        f.sampleForMean = sampleSize(*f.standardDeviation, 0.0, f.count);
+        f.sampleFor85 = sampleSize(*f.standardDeviation, 1.04, f.count);
+    }
+    f.minimum = counts.front().first;
+    f.maximum = counts.back().first;
+    f.p15 = percentile(counts, f.count, 15);
+    f.p50 = percentile(counts, f.count, 50);
+    f.p85 = percentile(counts, f.count, 85);
+    f.p95 = percentile(counts, f.count, 95);
+    f.p98 = percentile(counts, f.count, 98);
+    f.pace = paceOf(counts, f.count, paceWidth(unit));
+    for (size_t i = 0; i < f.overLimit.size(); ++i) {
+        OverLimit& over = f.overLimit[i];
+        over.margin = qint64(i) * 5;
+        for (const auto& [speed, vehicles] : counts) {
+            if (speed > postedLimit + over.margin) {
+                over.count += vehicles;
+            }
+        }
+        over.percent = percentOf(over.count, f.count);
+    }
+    f.atOrUnderLimit = f.count - f.overLimit[0].count;
+    f.bins = binsOf(counts, f.count, binWidth);
+    return f;
+}
+
+SpotSpeedStudy computeSpotSpeedStudy(const Database& db, const QString& batchNumber,
+                                     const SpotFilters& filters, int binWidth) {
+    if (!isStudyBinWidth(binWidth)) {
+        throw StoreError(
+            QStringLiteral("A speed bin is 1, 2, 5 or 10 units wide, not %1").arg(binWidth));
+    }
+    const SurveyFacts facts = surveyFacts(db, batchNumber);
+    paceWidth(facts.unit);  // refuses a survey in no known unit
+    const Tally tally = tallyOf(db, batchNumber, filters);
+
+    SpotSpeedStudy study;
+    study.batchNumber = batchNumber;
+    study.unit = facts.unit;
+    study.postedLimit = facts.postedLimit;
+    study.binWidth = binWidth;
+    study.filters = filters;
+    study.stored = tally.stored;
+    study.leftOut = tally.leftOut;
+
+    Histogram all = emptyHistogram();
+    for (const Histogram& direction : tally.directions) {
+        for (int s = 0; s < kSpeeds; ++s) {
+            all[size_t(s)] += direction[size_t(s)];
+        }
+    }
+    const qint64 limit = facts.postedLimit;
+    study.all = figuresOrNothing(all, facts.unit, limit, binWidth);
+    study.approaching = figuresOrNothing(tally.directions[0], facts.unit, limit, binWidth);
+    study.receding = figuresOrNothing(tally.directions[1], facts.unit, limit, binWidth);
+    study.unknown = figuresOrNothing(tally.directions[2], facts.unit, limit, binWidth);
+    for (size_t h = 0; h < 24; ++h) {
+        study.hours[h] = periodOf(tally.hours[h], limit);
+    }
+    for (const auto& [day, histogram] : tally.dates) {
+        study.days.push_back({QDate::fromJulianDay(day), periodOf(histogram, limit)});
+    }
+    for (const auto& [day, perHour] : tally.clock) {
+        for (int h = 0; h < 24; ++h) {
+            if (perHour[size_t(h)] > study.busiestHourVolume) {
+                study.busiestHourVolume = perHour[size_t(h)];
+                study.busiestHour = QDateTime(QDate::fromJulianDay(day), QTime(h, 0), Qt::UTC);
+            }
+        }
+    }
+    study.wholeDays = wholeDaysOf(facts, tally, filters);
+    if (!study.wholeDays.empty()) {
+        qint64 volume = 0;
+        for (const QDate& date : study.wholeDays) {
+            const auto found = tally.dates.find(date.toJulianDay());
+            if (found != tally.dates.end()) {
+                for (qint64 vehicles : found->second) {
+                    volume += vehicles;
+                }
+            }
+        }
+        study.averageDailyVolume = double(volume) / double(study.wholeDays.size());
+    }
+    return study;
+}
+
+}  // namespace vimbel

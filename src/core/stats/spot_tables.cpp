@@ -1,0 +1,296 @@
+#include "stats/spot_tables.h"
+
+#include <QLocale>
+#include <cmath>
+#include <functional>
+
+namespace vimbel {
+
+namespace {
+
+const QString kNone = QStringLiteral("-");
+
+QString count(qint64 value) {
+    return QString::number(value);
+}
+
+QString speed(double value) {
+    return decimalText(value, 1);
+}
+
+QString percent(double value) {
+    return decimalText(value, 1) + QStringLiteral(" %");
+}
+
+QString yesNo(bool yes) {
+    return yes ? QStringLiteral("yes") : QStringLiteral("no");
+}
+
+QString sampleText(const std::optional<SampleSize>& sample) {
+    if (!sample) {
+        return kNone;
+    }
+    return count(sample->needed) +
+           (sample->met ? QStringLiteral(" (met)") : QStringLiteral(" (not met)"));
+}
+
+QString range(qint64 low, qint64 high) {
+    return low == high ? count(low) : count(low) + u'-' + count(high);
+}
+
+using Figure = std::function<QString(const SpeedFigures&)>;
+
+QString daysText(StudyDays days) {
+    switch (days) {
+        case StudyDays::Weekdays:
+            return QStringLiteral("weekdays");
+        case StudyDays::Weekend:
+            return QStringLiteral("weekend days");
+        default:
+            return QStringLiteral("all days");
+    }
+}
+
+QString directionText(const QString& direction) {
+    if (direction == QLatin1String("+")) {
+        return QStringLiteral("approaching (+)");
+    }
+    if (direction == QLatin1String("-")) {
+        return QStringLiteral("receding (-)");
+    }
+    if (direction == QLatin1String("?")) {
+        return QStringLiteral("unknown (?)");
+    }
+    return QStringLiteral("all directions");
+}
+
+QStringList periodCells(const PeriodFigures& f) {
+    if (f.volume == 0) {
+        return {count(0), kNone, kNone, kNone, kNone};
+    }
+    return {count(f.volume), speed(*f.mean), speed(*f.p85), count(*f.maximum),
+            percent(*f.overLimitPercent)};
+}
+
+QStringList periodCaptions() {
+    return {QStringLiteral("Volume"), QStringLiteral("Mean"), QStringLiteral("85th percentile"),
+            QStringLiteral("Maximum"), QStringLiteral("Over the limit")};
+}
+
+}  // namespace
+
+double roundedTo(double value, int decimals) {
+    const double scale = std::pow(10.0, decimals);
+    const double rounded = std::round(value * scale) / scale;
+    return rounded == 0.0 ? 0.0 : rounded;
+}
+
+QString decimalText(double value, int decimals) {
+    return QString::number(roundedTo(value, decimals), 'f', decimals);
+}
+
+QString isoMinute(const QDateTime& when) {
+    return when.toString(QStringLiteral("yyyy-MM-ddTHH:mm"));
+}
+
+CsvTable studyFiguresTable(const SpotSpeedStudy& study) {
+    const std::vector<std::pair<QString, Figure>> figures = {
+        {QStringLiteral("Vehicles"), [](const SpeedFigures& f) { return count(f.count); }},
+        {QStringLiteral("Mean speed"), [](const SpeedFigures& f) { return speed(f.mean); }},
+        {QStringLiteral("Standard deviation"),
+         [](const SpeedFigures& f) {
+             return f.standardDeviation ? decimalText(*f.standardDeviation, 2) : kNone;
+         }},
+        {QStringLiteral("Minimum speed"), [](const SpeedFigures& f) { return count(f.minimum); }},
+        {QStringLiteral("Maximum speed"), [](const SpeedFigures& f) { return count(f.maximum); }},
+        {QStringLiteral("15th percentile"), [](const SpeedFigures& f) { return speed(f.p15); }},
+        {QStringLiteral("50th percentile"), [](const SpeedFigures& f) { return speed(f.p50); }},
+        {QStringLiteral("85th percentile"), [](const SpeedFigures& f) { return speed(f.p85); }},
+        {QStringLiteral("95th percentile"), [](const SpeedFigures& f) { return speed(f.p95); }},
+        {QStringLiteral("98th percentile"), [](const SpeedFigures& f) { return speed(f.p98); }},
+        {QStringLiteral("Pace"),
+         [](const SpeedFigures& f) { return range(f.pace.low, f.pace.high); }},
+        {QStringLiteral("Vehicles in pace"),
+         [](const SpeedFigures& f) { return count(f.pace.count); }},
+        {QStringLiteral("In pace"), [](const SpeedFigures& f) { return percent(f.pace.percent); }},
+        {QStringLiteral("Below pace"),
+         [](const SpeedFigures& f) { return percent(f.pace.belowPercent); }},
+        {QStringLiteral("Above pace"),
+         [](const SpeedFigures& f) { return percent(f.pace.abovePercent); }},
+        {QStringLiteral("At or under the limit"),
+         [](const SpeedFigures& f) { return count(f.atOrUnderLimit); }},
+        {QStringLiteral("Over the limit"),
+         [](const SpeedFigures& f) { return percent(f.overLimit[0].percent); }},
+        {QStringLiteral("Over the limit + 5"),
+         [](const SpeedFigures& f) { return percent(f.overLimit[1].percent); }},
+        {QStringLiteral("Over the limit + 10"),
+         [](const SpeedFigures& f) { return percent(f.overLimit[2].percent); }},
+        {QStringLiteral("Over the limit + 15"),
+         [](const SpeedFigures& f) { return percent(f.overLimit[3].percent); }},
+        {QStringLiteral("Sample needed for the mean"),
+         [](const SpeedFigures& f) { return sampleText(f.sampleForMean); }},
+        {QStringLiteral("Sample needed for the 85th percentile"),
+         [](const SpeedFigures& f) { return sampleText(f.sampleFor85); }},
+    };
+    const std::optional<SpeedFigures>* groups[] = {&study.all, &study.approaching, &study.receding,
+                                                   &study.unknown};
+    CsvTable table;
+    table.header = {QStringLiteral("Figure (%1)").arg(study.unit), QStringLiteral("All"),
+                    QStringLiteral("Approaching"), QStringLiteral("Receding"),
+                    QStringLiteral("Unknown")};
+    for (const auto& [caption, text] : figures) {
+        QStringList row{caption};
+        for (const std::optional<SpeedFigures>* group : groups) {
+            row << (group->has_value() ? text(**group) : kNone);
+        }
+        table.rows.push_back(row);
+    }
+    return table;
+}
+
+CsvTable studyBinsTable(const SpeedFigures& figures) {
+    CsvTable table;
+    table.header = {QStringLiteral("Speed"), QStringLiteral("Vehicles"), QStringLiteral("Percent"),
+                    QStringLiteral("Cumulative percent")};
+    for (const SpeedBin& bin : figures.bins) {
+        table.rows.push_back({range(bin.low, bin.high), count(bin.count), percent(bin.percent),
+                              percent(bin.cumulativePercent)});
+    }
+    return table;
+}
+
+CsvTable studyHoursTable(const SpotSpeedStudy& study) {
+    CsvTable table;
+    table.header = QStringList{QStringLiteral("Hour")} + periodCaptions();
+    for (int h = 0; h < 24; ++h) {
+        table.rows.push_back(QStringList{QStringLiteral("%1:00").arg(h, 2, 10, QLatin1Char('0'))} +
+                             periodCells(study.hours[size_t(h)]));
+    }
+    return table;
+}
+
+CsvTable studyDaysTable(const SpotSpeedStudy& study) {
+    CsvTable table;
+    table.header = QStringList{QStringLiteral("Date"), QStringLiteral("Day")} + periodCaptions();
+    for (const DayFigures& day : study.days) {
+        table.rows.push_back(
+            QStringList{day.date.toString(Qt::ISODate),
+                        QLocale::c().dayName(day.date.dayOfWeek(), QLocale::ShortFormat)} +
+            periodCells(day.figures));
+    }
+    return table;
+}
+
+QStringList studyNotes(const SpotSpeedStudy& study) {
+    QStringList lines;
+    lines << QStringLiteral("Survey %1, speeds in %2, posted limit %3")
+                 .arg(study.batchNumber, study.unit, count(study.postedLimit));
+    const SpotFilters& f = study.filters;
+    QStringList filters;
+    if (f.from) {
+        filters << QStringLiteral("from %1").arg(isoMinute(*f.from));
+    }
+    if (f.to) {
+        filters << QStringLiteral("before %1").arg(isoMinute(*f.to));
+    }
+    filters << directionText(f.direction) << daysText(f.days);
+    if (f.minSpeed) {
+        filters << QStringLiteral("at least %1").arg(count(*f.minSpeed));
+    }
+    if (f.maxSpeed) {
+        filters << QStringLiteral("at most %1").arg(count(*f.maxSpeed));
+    }
+    lines << QStringLiteral("Vehicles counted: ") + filters.join(QStringLiteral(", "));
+    const LeftOut& out = study.leftOut;
+    const std::pair<qint64, const char*> reasons[] = {
+        {out.noSpeed, "no readable speed"},
+        {out.noDateTime, "no readable date or time"},
+        {out.outsideWindow, "outside the time window"},
+        {out.otherDirection, "another direction"},
+        {out.otherDays, "other days"},
+        {out.belowMinimum, "below the minimum speed"},
+        {out.aboveMaximum, "above the maximum speed"},
+    };
+    QStringList why;
+    for (const auto& [vehicles, reason] : reasons) {
+        if (vehicles > 0) {
+            why << QStringLiteral("%1 %2").arg(count(vehicles), QLatin1String(reason));
+        }
+    }
+    lines << QStringLiteral("Vehicles stored: %1, kept: %2, left out: %3%4")
+                 .arg(count(study.stored), count(study.stored - out.total()), count(out.total()),
+                      why.isEmpty() ? QString()
+                                    : QStringLiteral(" (") + why.join(QStringLiteral(", ")) + u')');
+    if (study.empty()) {
+        lines << noVehiclePassesMessage();
+        return lines;
+    }
+    lines << QStringLiteral("Busiest hour: %1, %2 vehicles")
+                 .arg(isoMinute(*study.busiestHour), count(study.busiestHourVolume));
+    lines << (study.averageDailyVolume
+                  ? QStringLiteral("Average daily volume: %1 over %2 whole day(s)")
+                        .arg(decimalText(*study.averageDailyVolume, 1),
+                             count(qint64(study.wholeDays.size())))
+                  : QStringLiteral("Average daily volume: no whole day"));
+    return lines;
+}
+
+CsvTable comparisonTable(const SpotComparison& comparison) {
+    CsvTable table;
+    table.header << QStringLiteral("Figure (%1)").arg(comparison.studies.front().unit);
+    for (const SpotSpeedStudy& study : comparison.studies) {
+        table.header << study.batchNumber;
+    }
+    auto figureRow = [&](const QString& caption, const Figure& text) {
+        QStringList row{caption};
+        for (const SpotSpeedStudy& study : comparison.studies) {
+            row << text(*study.all);
+        }
+        table.rows.push_back(row);
+    };
+    figureRow(QStringLiteral("Vehicles"), [](const SpeedFigures& f) { return count(f.count); });
+    figureRow(QStringLiteral("Mean speed"), [](const SpeedFigures& f) { return speed(f.mean); });
+    figureRow(QStringLiteral("Standard deviation"), [](const SpeedFigures& f) {
+        return f.standardDeviation ? decimalText(*f.standardDeviation, 2) : kNone;
+    });
+    figureRow(QStringLiteral("85th percentile"),
+              [](const SpeedFigures& f) { return speed(f.p85); });
+    figureRow(QStringLiteral("Over the limit"),
+              [](const SpeedFigures& f) { return percent(f.overLimit[0].percent); });
+
+    using Change = std::function<QString(const StudyChange&)>;
+    auto changeRow = [&](const QString& caption, const Change& text) {
+        QStringList row{caption, kNone};
+        for (const StudyChange& change : comparison.changes) {
+            row << text(change);
+        }
+        table.rows.push_back(row);
+    };
+    auto signedText = [](double value, int decimals) {
+        const QString text = decimalText(value, decimals);
+        return roundedTo(value, decimals) > 0 ? u'+' + text : text;
+    };
+    auto testRows = [&](const QString& what, const QString& statistic,
+                        std::optional<SignificanceTest> StudyChange::*test) {
+        changeRow(statistic, [=](const StudyChange& c) {
+            return (c.*test) ? decimalText((c.*test)->statistic, 3) : kNone;
+        });
+        changeRow(QStringLiteral("p (%1)").arg(what), [=](const StudyChange& c) {
+            return (c.*test) ? decimalText((c.*test)->pValue, 4) : kNone;
+        });
+        changeRow(QStringLiteral("%1: significant at 95 %").arg(what), [=](const StudyChange& c) {
+            return (c.*test) ? yesNo((c.*test)->significant) : kNone;
+        });
+    };
+    changeRow(QStringLiteral("Change in mean"),
+              [&](const StudyChange& c) { return signedText(c.meanChange, 1); });
+    testRows(QStringLiteral("mean"), QStringLiteral("Welch t"), &StudyChange::meanTest);
+    changeRow(QStringLiteral("Change in 85th percentile"),
+              [&](const StudyChange& c) { return signedText(c.p85Change, 1); });
+    changeRow(QStringLiteral("Change over the limit (points)"),
+              [&](const StudyChange& c) { return signedText(c.overLimitChange, 1); });
+    testRows(QStringLiteral("over the limit"), QStringLiteral("z"), &StudyChange::overLimitTest);
+    return table;
+}
+
+}  // namespace vimbel

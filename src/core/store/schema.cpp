@@ -1,0 +1,49 @@
+#include "store/schema.h"
+
+#include "schema_sql.h"
+#include "store/database_address.h"
+
+#include <QFile>
+
+namespace vimbel {
+
+QString schemaSql() {
+    return QString::fromUtf8(kSchemaSql);
+}
+
+QString serverSchemaSql() {
+    return QString::fromUtf8(kServerSchemaSql);
+}
+
+QStringList surveyTables() {
+    return {QStringLiteral("Agency"),  QStringLiteral("Breakdown"), QStringLiteral("Header"),
+            QStringLiteral("Officer"), QStringLiteral("Radar"),     QStringLiteral("Summary"),
+            QStringLiteral("Veh_Data")};
+}
+
+void createEmptyDatabase(const QString& path) {
+    if (isServerAddress(path)) {
+        Database db = Database::open(path);
+        for (const QString& table : surveyTables()) {
+            if (db.tableExists(table)) {
+                throw StoreError(
+                    QStringLiteral("The database %1 already holds survey tables (%2); it is "
+                                   "left as it is")
+                        .arg(db.path(), table));
+            }
+        }
+        Transaction t(db);
+        db.exec(serverSchemaSql());
+        t.commit();
+        return;
+    }
+    if (QFile::exists(path)) {
+        throw StoreError(QStringLiteral("The file %1 already exists").arg(path));
+    }
+    Database db = Database::create(path);
+    Transaction t(db);
+    db.exec(schemaSql());
+    t.commit();
+}
+
+}  // namespace vimbel

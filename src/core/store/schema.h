@@ -1,0 +1,23 @@
+// The survey database's schema: the seven tables and the one Radar row. The
+// program never creates tables; this builds the empty copy that ships with it,
+// and the tables of a new, empty database on the agency's server.
+#pragma once
+
+#include "store/database.h"
+
+namespace vimbel {
+
+// The schema's SQL text, as kept in schema.sql.
+QString schemaSql();
+// The same tables in the server's types, as kept in schema_server.sql.
+QString serverSchemaSql();
+
+// The seven tables, in the order their names sort.
+QStringList surveyTables();
+
+// Writes a new empty survey database at path (which must not exist yet). At
+// a server address, makes the seven tables and the Radar row in the server's
+// database, which must hold none of them yet.
+void createEmptyDatabase(const QString& path);
+
+}  // namespace vimbel

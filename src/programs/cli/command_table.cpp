@@ -1,0 +1,264 @@
+#include "cli/command_table.h"
+
+#include "cli/download_commands.h"
+#include "cli/maintenance_commands.h"
+#include "cli/report_commands.h"
+#include "cli/setup_commands.h"
+#include "cli/survey_commands.h"
+
+namespace vimbel {
+
+namespace {
+
+QCommandLineOption valueOption(const QString& name, const QString& text, const QString& value) {
+    return QCommandLineOption(name, text, value);
+}
+
+QCommandLineOption flagOption(const QString& name, const QString& text) {
+    return QCommandLineOption(name, text);
+}
+
+QList<CommandRow> surveyCommands() {
+    const QCommandLineOption csv =
+        flagOption(QStringLiteral("csv"), QStringLiteral("Writes comma-separated values."));
+    return {
+        {QStringLiteral("import"),
+         CommandSection::Surveys,
+         QStringLiteral("Stores each raw download with its statistics, one after another, as "
+                        "the import tab does."),
+         QStringLiteral("FILE.svy... --location TEXT --direction TEXT --zone TEXT [--trailer A] "
+                        "[--limit TEXT] [--mode MPH|KPH]"),
+         std::nullopt,
+         CommandArguments::Files,
+         {dbOption(),
+          valueOption(QStringLiteral("location"), QStringLiteral("Survey Location."),
+                      QStringLiteral("TEXT")),
+          valueOption(QStringLiteral("direction"), QStringLiteral("Direction of Travel."),
+                      QStringLiteral("TEXT")),
+          valueOption(QStringLiteral("zone"), QStringLiteral("Zone."), QStringLiteral("TEXT")),
+          QCommandLineOption(QStringLiteral("trailer"),
+                             QStringLiteral("Trailer ID, A to Z (default A)."), QStringLiteral("A"),
+                             QStringLiteral("A")),
+          valueOption(QStringLiteral("limit"),
+                      QStringLiteral("Posted Speed Limit, in place of the header's."),
+                      QStringLiteral("TEXT")),
+          valueOption(QStringLiteral("mode"),
+                      QStringLiteral("Radar Mode Setting (default: the mode last imported)."),
+                      QStringLiteral("MPH|KPH"))},
+         QString(),
+         onSurveyDatabase(runImport)},
+        {QStringLiteral("list"),
+         CommandSection::Surveys,
+         QStringLiteral("Lists the stored batch numbers, one a line."),
+         QString(),
+         std::nullopt,
+         CommandArguments::None,
+         {dbOption()},
+         QString(),
+         onSurveyDatabase(runList)},
+        {QStringLiteral("show"),
+         CommandSection::Surveys,
+         QStringLiteral("Shows the survey's Header and Summary fields by name."),
+         QStringLiteral("BATCH [--json]"),
+         std::nullopt,
+         CommandArguments::OneBatch,
+         {dbOption(), flagOption(QStringLiteral("json"), QStringLiteral("Writes JSON."))},
+         QString(),
+         onSurveyDatabase(runShow)},
+        {QStringLiteral("flow"),
+         CommandSection::Surveys,
+         QStringLiteral("Builds and writes the survey's traffic-flow table in 15-minute or "
+                        "hour bins."),
+         QStringLiteral("BATCH --bins 15|60 [--csv]"),
+         std::nullopt,
+         CommandArguments::OneBatch,
+         {dbOption(),
+          valueOption(QStringLiteral("bins"), QStringLiteral("Minutes per bin: 15 or 60."),
+                      QStringLiteral("15|60")),
+          csv},
+         QString(),
+         onSurveyDatabase(runFlow)},
+        {QStringLiteral("vehicles"),
+         CommandSection::Surveys,
+         QStringLiteral("Writes the survey's vehicles: offset, direction, speed, time, date."),
+         QStringLiteral("BATCH [--csv]"),
+         std::nullopt,
+         CommandArguments::OneBatch,
+         {dbOption(), csv},
+         QString(),
+         onSurveyDatabase(runVehicles)},
+    };
+}
+
+QList<CommandRow> reportCommands() {
+    return {
+        {QStringLiteral("report"),
+         CommandSection::Surveys,
+         QStringLiteral("Files the survey's report as a PDF, the same pages the print preview "
+                        "shows."),
+         QStringLiteral("BATCH --kind %1 --pdf OUT.pdf [--bw] [--paper a4]")
+             .arg(batchReportNames().join(u'|')),
+         std::nullopt,
+         CommandArguments::OneBatch,
+         {dbOption(),
+          valueOption(QStringLiteral("kind"), batchKindChoice() + u'.', QStringLiteral("KIND")),
+          valueOption(QStringLiteral("pdf"), QStringLiteral("The PDF file to write."),
+                      QStringLiteral("OUT.pdf")),
+          flagOption(QStringLiteral("bw"), QStringLiteral("Laser (B&W) colours for the chart.")),
+          valueOption(QStringLiteral("paper"),
+                      QStringLiteral("letter (the default) or a4: on A4 the Letter pages are "
+                                     "scaled to fit."),
+                      QStringLiteral("PAPER"))},
+         QString(),
+         onSurveyDatabase(runReport)},
+        {QStringLiteral("stats"), CommandSection::Surveys,
+         QStringLiteral("Writes the survey's spot speed study: measured percentiles, pace, "
+                        "shares over the limit, speed bins, hours and dates."),
+         QStringLiteral("BATCH [FILTERS] [--bins 1|2|5|10] [--json | --csv]"), std::nullopt,
+         CommandArguments::OneBatch, QList<QCommandLineOption>{dbOption()} + statsOptions(),
+         QString(), onSurveyDatabase(runStats)},
+        {QStringLiteral("compare"), CommandSection::Surveys,
+         QStringLiteral("Compares spot speed studies, each later survey against the first, "
+                        "with tests for the change."),
+         QStringLiteral("BATCH BATCH... [FILTERS] [--json | --pdf OUT.pdf]"), std::nullopt,
+         CommandArguments::SeveralBatches, QList<QCommandLineOption>{dbOption()} + compareOptions(),
+         QString(), onSurveyDatabase(runCompare)},
+    };
+}
+
+QList<CommandRow> maintenanceCommands() {
+    const QString synopsis = QStringLiteral("[--db PATH]");
+    const auto row = [&synopsis](const QString& name, const QString& help, FileHandler run) {
+        return CommandRow{name,
+                          CommandSection::Maintenance,
+                          help,
+                          synopsis,
+                          std::nullopt,
+                          CommandArguments::None,
+                          {dbFileOption()},
+                          maintenanceHelpAfter(),
+                          onDatabaseFiles(name, run)};
+    };
+    return {
+        row(QStringLiteral("check"),
+            QStringLiteral("Checks the survey database for damage and changes nothing (status 1 "
+                           "when damaged)."),
+            runCheck),
+        row(QStringLiteral("backup"),
+            QStringLiteral("Backs the survey database up beside it and compacts it, as \"Backup "
+                           "Database\" does; refuses a damaged database."),
+            runBackup),
+        row(QStringLiteral("repair"),
+            QStringLiteral("Repairs the survey database, as \"Repair Database\" does, and tells "
+                           "what it rebuilt and what it could not."),
+            runRepair),
+        row(QStringLiteral("restore"),
+            QStringLiteral("Puts the last backup in place of the survey database, as \"Restore "
+                           "Backup Database\" does."),
+            runRestore),
+    };
+}
+
+QList<CommandRow> downloadCommands() {
+    return {
+        {QStringLiteral("download"),
+         CommandSection::Sign,
+         QStringLiteral("Takes a download from the sign over a serial port (9600 8N1) into a raw "
+                        "file, written as it arrives."),
+         QStringLiteral("--port DEVICE --out FILE.svy [--quiet-seconds N] [--timeout S]"),
+         QStringLiteral(
+             "Takes a download from the sign into FILE.svy, writing the bytes as they arrive, "
+             "and ends once the line has been quiet for the quiet time after a download the "
+             "import can read (with the sign's end mark or without it), when the timeout runs "
+             "out, or on Ctrl-C; what came is kept in every case. Then: vimbel-cli import "
+             "FILE.svy ..."),
+         CommandArguments::None,
+         {valueOption(QStringLiteral("port"),
+                      QStringLiteral("The serial device (/dev/ttyUSB0, COM5)."),
+                      QStringLiteral("DEVICE")),
+          valueOption(QStringLiteral("out"),
+                      QStringLiteral("The raw file to write; must not exist."),
+                      QStringLiteral("FILE.svy")),
+          valueOption(
+              QStringLiteral("quiet-seconds"),
+              QStringLiteral("Quiet seconds that end a download the import can read (default 5)."),
+              QStringLiteral("N")),
+          valueOption(QStringLiteral("timeout"),
+                      QStringLiteral("Stop after S seconds in any case (default: no limit)."),
+                      QStringLiteral("S"))},
+         QStringLiteral("Exit status: 0 complete, 1 refused, 2 the port failed or the download "
+                        "is not complete.\n"),
+         runDownload},
+        {QStringLiteral("ports"),
+         CommandSection::Sign,
+         QStringLiteral("Lists the machine's serial ports."),
+         QString(),
+         std::nullopt,
+         CommandArguments::None,
+         {},
+         QString(),
+         runPorts},
+    };
+}
+
+QList<CommandRow> setupCommands() {
+    return {
+        {QStringLiteral("where"),
+         CommandSection::SettingUp,
+         QStringLiteral("Prints the data folder: where vimbel.mdb, its backups and the raw "
+                        "downloads are."),
+         QStringLiteral("[--db PATH]"),
+         QString(),
+         CommandArguments::None,
+         {dbOption()},
+         QString(),
+         runWhere},
+        {QStringLiteral("init"),
+         CommandSection::SettingUp,
+         QStringLiteral("Makes a new empty survey database at --db PATH; never overwrites a "
+                        "file.\n"
+                        "At --db postgresql://... makes the survey tables in the server's "
+                        "empty database."),
+         QStringLiteral("[--db PATH]"),
+         QString(),
+         CommandArguments::None,
+         {dbOption()},
+         QString(),
+         runInit},
+        {QStringLiteral("copy"),
+         CommandSection::SettingUp,
+         QStringLiteral("Copies the surveys of --from DB into --to DB (files or servers)."),
+         QStringLiteral("--from DB --to DB"),
+         QStringLiteral("Copies every survey from one survey database into another (a file or "
+                        "the agency's server), skipping batch numbers the destination holds."),
+         CommandArguments::Unchecked,
+         {valueOption(QStringLiteral("from"), QStringLiteral("The database the surveys come from."),
+                      QStringLiteral("DB")),
+          valueOption(QStringLiteral("to"),
+                      QStringLiteral("The database they go to; a file that does not exist yet "
+                                     "is made."),
+                      QStringLiteral("DB"))},
+         QString(),
+         runCopy},
+        {QStringLiteral("--version"),
+         CommandSection::SettingUp,
+         QStringLiteral("Prints the program's version."),
+         QString(),
+         QString(),
+         CommandArguments::None,
+         {},
+         QString(),
+         runVersion},
+    };
+}
+
+}  // namespace
+
+const QList<CommandRow>& commandTable() {
+    static const QList<CommandRow> table = surveyCommands() + reportCommands() +
+                                           maintenanceCommands() + downloadCommands() +
+                                           setupCommands();
+    return table;
+}
+
+}  // namespace vimbel

@@ -1,0 +1,204 @@
+#include "cli/commands.h"
+
+#include "cli/command_table.h"
+
+namespace vimbel {
+
+namespace {
+
+qsizetype commandIndex(const QStringList& arguments) {
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--db")) {
+            ++i;
+        } else if (!argument.startsWith(u'-')) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+QString sectionHeading(CommandSection section) {
+    switch (section) {
+        case CommandSection::Surveys:
+            return QStringLiteral("Commands:\n");
+        case CommandSection::Maintenance:
+            return QStringLiteral("\nDatabase maintenance (as the Database Management buttons):\n");
+        case CommandSection::Sign:
+            return QStringLiteral("\nThe sign:\n");
+        case CommandSection::SettingUp:
+            return QStringLiteral("\nSetting up:\n");
+    }
+    return QString();
+}
+
+// The program's own --help: every command of the table under its heading,
+// its words in a column of their own.
+QString overview() {
+    QString text =
+        QStringLiteral(
+            "Usage: %1 [--db PATH] COMMAND ...\n\n"
+            "Works on vimbel.mdb in the data folder (%1 where names it), or on --db PATH.\n\n")
+            .arg(kProgram);
+    // The names in a column nine wide; a help of two lines has its second
+    // under the first.
+    const QString under(2 + 9 + 2, u' ');
+    std::optional<CommandSection> section;
+    for (const CommandRow& row : commandTable()) {
+        if (row.section != section) {
+            section = row.section;
+            text += sectionHeading(row.section);
+        }
+        text +=
+            QStringLiteral("  %1  %2\n")
+                .arg(row.name.leftJustified(9), QString(row.help).replace(u'\n', u'\n' + under));
+    }
+    text += QStringLiteral(
+                "\n%1 COMMAND --help tells more.\n"
+                "Exit status: 0 done, 1 refused, 2 the data or the database failed.\n")
+                .arg(kProgram);
+    return text;
+}
+
+void addArguments(QCommandLineParser& p, CommandArguments arguments) {
+    switch (arguments) {
+        case CommandArguments::OneBatch:
+            p.addPositionalArgument(QStringLiteral("BATCH"),
+                                    QStringLiteral("The survey's batch number, such as 062103-A."));
+            break;
+        case CommandArguments::SeveralBatches:
+            p.addPositionalArgument(QStringLiteral("BATCH"),
+                                    QStringLiteral("Two or more batch numbers, the first compared "
+                                                   "against."),
+                                    QStringLiteral("BATCH BATCH..."));
+            break;
+        case CommandArguments::Files:
+            p.addPositionalArgument(QStringLiteral("FILE.svy"), QStringLiteral("Raw downloads."),
+                                    QStringLiteral("FILE.svy..."));
+            break;
+        case CommandArguments::None:
+        case CommandArguments::Unchecked:
+            break;
+    }
+}
+
+// Why the words after the options do not fit the command; nothing when they do.
+std::optional<QString> argumentsRefusal(const CommandRow& row, qsizetype given) {
+    switch (row.arguments) {
+        case CommandArguments::None:
+            return given == 0 ? std::nullopt
+                              : std::optional<QString>(QStringLiteral("takes no arguments"));
+        case CommandArguments::OneBatch:
+            return given == 1 ? std::nullopt
+                              : std::optional<QString>(QStringLiteral("name one batch number"));
+        case CommandArguments::SeveralBatches:
+            return given >= 2
+                       ? std::nullopt
+                       : std::optional<QString>(QStringLiteral("name two or more batch numbers"));
+        case CommandArguments::Files:
+        case CommandArguments::Unchecked:
+            break;
+    }
+    return std::nullopt;
+}
+
+// One command: its line parsed with its own options, its help when asked,
+// its words checked, then its handler.
+int runRow(const CommandRow& row, const QStringList& rest, CommandContext& context) {
+    QCommandLineParser p;
+    p.setApplicationDescription(row.description.value_or(row.help));
+    p.addOption(helpOption());
+    for (const QCommandLineOption& option : row.options) {
+        p.addOption(option);
+    }
+    addArguments(p, row.arguments);
+    if (!p.parse(QStringList{kProgram} + rest)) {
+        return complain(context, exit_status::Refused,
+                        row.name + QStringLiteral(": ") + p.errorText());
+    }
+    if (p.isSet(QStringLiteral("help"))) {
+        // The parser's own first line names no command; ours does.
+        const QString usage =
+            QStringLiteral("Usage: %1 %2 %3").arg(kProgram, row.name, row.synopsis).trimmed();
+        write(context.out, usage + u'\n' + p.helpText().section(u'\n', 1) + row.helpAfter);
+        return exit_status::Ok;
+    }
+    if (const std::optional<QString> why = argumentsRefusal(row, p.positionalArguments().size())) {
+        return complain(context, exit_status::Refused, row.name + QStringLiteral(": ") + *why);
+    }
+    return row.run(p, context);
+}
+
+// The line's own command: what runCommand runs once the line is known to
+// name no database it cannot take.
+int runLine(const QStringList& arguments, CommandContext& context) {
+    // The program's own options (--version) are a line of their own.
+    for (const CommandRow& row : commandTable()) {
+        if (row.name.startsWith(u'-') && arguments == QStringList{row.name}) {
+            return row.run(QCommandLineParser(), context);
+        }
+    }
+    const QString name = commandOf(arguments);
+    if (name.isEmpty()) {
+        if (arguments.contains(QStringLiteral("--help")) ||
+            arguments.contains(QStringLiteral("-h"))) {
+            write(context.out, overview());
+            return exit_status::Ok;
+        }
+        return complain(context, exit_status::Refused,
+                        QStringLiteral("name a command; %1 --help lists them").arg(kProgram));
+    }
+    for (const CommandRow& row : commandTable()) {
+        if (row.name == name) {
+            QStringList rest = arguments;
+            rest.removeAt(commandIndex(arguments));
+            return runRow(row, rest, context);
+        }
+    }
+    return complain(
+        context, exit_status::Refused,
+        QStringLiteral("unknown command \"%1\"; %2 --help lists them").arg(name, kProgram));
+}
+
+// The command a message about its output names: the command word, or the
+// program's own --version or --help.
+QString whatRan(const QStringList& arguments) {
+    const QString name = commandOf(arguments);
+    if (!name.isEmpty()) {
+        return name;
+    }
+    return arguments.contains(QStringLiteral("--version")) ? QStringLiteral("--version")
+                                                           : QStringLiteral("--help");
+}
+
+}  // namespace
+
+QString commandOf(const QStringList& arguments) {
+    const qsizetype at = commandIndex(arguments);
+    return at < 0 ? QString() : arguments[at];
+}
+
+// One rule for every command: what it wrote is flushed and checked once it
+// has run, and output that did not all get there (standard output to a full
+// disk, say) is a failure, told in one line.
+int runCommand(const QStringList& arguments, CommandContext& context) {
+    if (const std::optional<QString> why = passwordRefusal(arguments)) {
+        return complain(context, exit_status::Refused, *why);
+    }
+    WatchedOutput out(context.out);
+    CommandContext watched{context.appFolder, out, context.err, context.reports,
+                           context.findDataFolder};
+    const int status = runLine(arguments, watched);
+    const std::optional<QString> lost = out.failure();
+    if (!lost) {
+        return status;
+    }
+    QString message = QStringLiteral("%1: the output could not be written whole to standard output")
+                          .arg(whatRan(arguments));
+    if (!lost->isEmpty()) {
+        message += QStringLiteral(": ") + *lost;
+    }
+    return complain(context, exit_status::Failed, message);
+}
+
+}  // namespace vimbel

@@ -1,0 +1,528 @@
+#include "cli/report_commands.h"
+
+#include "cli/survey_report.h"
+#include "pages/page_builder.h"
+#include "pages/page_renderer.h"
+#include "reports/report_kinds.h"
+#include "reports/report_spot_speed.h"
+#include "stats/spot_compare.h"
+#include "stats/spot_tables.h"
+#include "stats/stored_survey.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <variant>
+
+namespace vimbel {
+
+namespace {
+
+QCommandLineOption option(const char* name, const char* text, const char* value = nullptr) {
+    return value == nullptr
+               ? QCommandLineOption(QLatin1String(name), QLatin1String(text))
+               : QCommandLineOption(QLatin1String(name), QLatin1String(text), QLatin1String(value));
+}
+
+QList<QCommandLineOption> filterOptions() {
+    return {
+        option("from", "Counts vehicles from this minute on (YYYY-MM-DDTHH:MM, or a date).",
+               "WHEN"),
+        option("to", "Counts vehicles before this minute (YYYY-MM-DDTHH:MM, or a date).", "WHEN"),
+        option("direction", "Counts one direction: + approaching, - receding, ? unknown.", "+|-|?"),
+        option("days", "Counts weekdays (Monday to Friday) or weekend days only.",
+               "weekday|weekend"),
+        option("min-speed", "Leaves out readings below this speed (pedestrians, noise).", "N"),
+        option("max-speed", "Leaves out readings above this speed (outliers).", "N"),
+        option("json", "Writes JSON."),
+    };
+}
+
+// A filter's minute: "YYYY-MM-DDTHH:MM", or a date meaning its 00:00.
+std::optional<QDateTime> minuteNamed(const QString& text) {
+    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid()) {
+        return std::nullopt;
+    }
+    if (text.size() == 10) {
+        return QDateTime(date, QTime(0, 0), Qt::UTC);
+    }
+    const QTime time = QTime::fromString(text.mid(11), QStringLiteral("HH:mm"));
+    if (text.size() != 16 || text[10] != u'T' || !time.isValid()) {
+        return std::nullopt;
+    }
+    return QDateTime(date, time, Qt::UTC);
+}
+
+// The filters on the line, or why they cannot be read.
+std::variant<SpotFilters, QString> filtersOf(const QCommandLineParser& p) {
+    SpotFilters filters;
+    for (const char* name : {"from", "to"}) {
+        const QString key = QLatin1String(name);
+        if (!p.isSet(key)) {
+            continue;
+        }
+        const std::optional<QDateTime> when = minuteNamed(p.value(key));
+        if (!when) {
+            return QStringLiteral(
+                       "--%1 must be a date and time such as 2003-06-21T07:00 or a "
+                       "date such as 2003-06-21")
+                .arg(key);
+        }
+        (key == QLatin1String("from") ? filters.from : filters.to) = when;
+    }
+    if (p.isSet(QStringLiteral("direction"))) {
+        filters.direction = p.value(QStringLiteral("direction"));
+        if (filters.direction != QLatin1String("+") && filters.direction != QLatin1String("-") &&
+            filters.direction != QLatin1String("?")) {
+            return QStringLiteral("--direction must be +, - or ?");
+        }
+    }
+    if (p.isSet(QStringLiteral("days"))) {
+        const QString days = p.value(QStringLiteral("days"));
+        if (days == QLatin1String("weekday")) {
+            filters.days = StudyDays::Weekdays;
+        } else if (days == QLatin1String("weekend")) {
+            filters.days = StudyDays::Weekend;
+        } else {
+            return QStringLiteral("--days must be weekday or weekend");
+        }
+    }
+    for (const char* name : {"min-speed", "max-speed"}) {
+        const QString key = QLatin1String(name);
+        if (!p.isSet(key)) {
+            continue;
+        }
+        bool ok = false;
+        const qint64 speed = p.value(key).toLongLong(&ok);
+        if (!ok || speed < 0) {
+            return QStringLiteral("--%1 must be a whole speed of 0 or more").arg(key);
+        }
+        (key == QLatin1String("min-speed") ? filters.minSpeed : filters.maxSpeed) = speed;
+    }
+    return filters;
+}
+
+QString daysName(StudyDays days) {
+    switch (days) {
+        case StudyDays::Weekdays:
+            return QStringLiteral("weekday");
+        case StudyDays::Weekend:
+            return QStringLiteral("weekend");
+        default:
+            return QStringLiteral("all");
+    }
+}
+
+QJsonValue rounded(double value, int decimals = 1) {
+    return roundedTo(value, decimals);
+}
+
+template <typename T, typename ToJson>
+QJsonValue orNull(const std::optional<T>& value, ToJson toJson) {
+    return value ? toJson(*value) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonObject sampleJson(const SampleSize& sample) {
+    return {{QStringLiteral("needed"), sample.needed}, {QStringLiteral("met"), sample.met}};
+}
+
+QJsonObject figuresJson(const SpeedFigures& f) {
+    QJsonArray over;
+    for (const OverLimit& band : f.overLimit) {
+        over.append(QJsonObject{{QStringLiteral("margin"), band.margin},
+                                {QStringLiteral("count"), band.count},
+                                {QStringLiteral("percent"), rounded(band.percent)}});
+    }
+    QJsonArray bins;
+    for (const SpeedBin& bin : f.bins) {
+        bins.append(
+            QJsonObject{{QStringLiteral("low"), bin.low},
+                        {QStringLiteral("high"), bin.high},
+                        {QStringLiteral("count"), bin.count},
+                        {QStringLiteral("percent"), rounded(bin.percent)},
+                        {QStringLiteral("cumulativePercent"), rounded(bin.cumulativePercent)}});
+    }
+    const auto sample = [](const SampleSize& s) { return QJsonValue(sampleJson(s)); };
+    return {
+        {QStringLiteral("count"), f.count},
+        {QStringLiteral("mean"), rounded(f.mean)},
+        {QStringLiteral("standardDeviation"),
+         orNull(f.standardDeviation, [](double sd) { return rounded(sd, 2); })},
+        {QStringLiteral("minimum"), f.minimum},
+        {QStringLiteral("maximum"), f.maximum},
+        {QStringLiteral("percentiles"), QJsonObject{{QStringLiteral("p15"), rounded(f.p15)},
+                                                    {QStringLiteral("p50"), rounded(f.p50)},
+                                                    {QStringLiteral("p85"), rounded(f.p85)},
+                                                    {QStringLiteral("p95"), rounded(f.p95)},
+                                                    {QStringLiteral("p98"), rounded(f.p98)}}},
+        {QStringLiteral("pace"),
+         QJsonObject{{QStringLiteral("low"), f.pace.low},
+                     {QStringLiteral("high"), f.pace.high},
+                     {QStringLiteral("count"), f.pace.count},
+                     {QStringLiteral("percent"), rounded(f.pace.percent)},
+                     {QStringLiteral("belowPercent"), rounded(f.pace.belowPercent)},
+                     {QStringLiteral("abovePercent"), rounded(f.pace.abovePercent)}}},
+        {QStringLiteral("atOrUnderLimit"), f.atOrUnderLimit},
+        {QStringLiteral("overLimit"), over},
+        {QStringLiteral("sampleForMean"), orNull(f.sampleForMean, sample)},
+        {QStringLiteral("sampleFor85th"), orNull(f.sampleFor85, sample)},
+        {QStringLiteral("bins"), bins},
+    };
+}
+
+QJsonObject periodJson(const PeriodFigures& f) {
+    const auto speed = [](double v) { return rounded(v); };
+    return {{QStringLiteral("volume"), f.volume},
+            {QStringLiteral("mean"), orNull(f.mean, speed)},
+            {QStringLiteral("p85"), orNull(f.p85, speed)},
+            {QStringLiteral("maximum"), orNull(f.maximum, [](qint64 v) { return QJsonValue(v); })},
+            {QStringLiteral("overLimitPercent"), orNull(f.overLimitPercent, speed)}};
+}
+
+QJsonObject filtersJson(const SpotFilters& f) {
+    QJsonObject json{{QStringLiteral("days"), daysName(f.days)}};
+    if (f.from) {
+        json.insert(QStringLiteral("from"), isoMinute(*f.from));
+    }
+    if (f.to) {
+        json.insert(QStringLiteral("to"), isoMinute(*f.to));
+    }
+    if (!f.direction.isEmpty()) {
+        json.insert(QStringLiteral("direction"), f.direction);
+    }
+    if (f.minSpeed) {
+        json.insert(QStringLiteral("minSpeed"), *f.minSpeed);
+    }
+    if (f.maxSpeed) {
+        json.insert(QStringLiteral("maxSpeed"), *f.maxSpeed);
+    }
+    return json;
+}
+
+QJsonObject studyJson(const SpotSpeedStudy& s) {
+    const LeftOut& out = s.leftOut;
+    QJsonArray hours;
+    for (int h = 0; h < 24; ++h) {
+        QJsonObject hour = periodJson(s.hours[size_t(h)]);
+        hour.insert(QStringLiteral("hour"), h);
+        hours.append(hour);
+    }
+    QJsonArray days;
+    for (const DayFigures& day : s.days) {
+        QJsonObject json = periodJson(day.figures);
+        json.insert(QStringLiteral("date"), day.date.toString(Qt::ISODate));
+        days.append(json);
+    }
+    QJsonArray wholeDays;
+    for (const QDate& date : s.wholeDays) {
+        wholeDays.append(date.toString(Qt::ISODate));
+    }
+    const auto figures = [](const SpeedFigures& f) { return QJsonValue(figuresJson(f)); };
+    return {
+        {QStringLiteral("batch"), s.batchNumber},
+        {QStringLiteral("unit"), s.unit},
+        {QStringLiteral("postedLimit"), s.postedLimit},
+        {QStringLiteral("binWidth"), s.binWidth},
+        {QStringLiteral("filters"), filtersJson(s.filters)},
+        {QStringLiteral("stored"), s.stored},
+        {QStringLiteral("kept"), s.stored - out.total()},
+        {QStringLiteral("leftOut"),
+         QJsonObject{{QStringLiteral("total"), out.total()},
+                     {QStringLiteral("noSpeed"), out.noSpeed},
+                     {QStringLiteral("noDateTime"), out.noDateTime},
+                     {QStringLiteral("outsideWindow"), out.outsideWindow},
+                     {QStringLiteral("otherDirection"), out.otherDirection},
+                     {QStringLiteral("otherDays"), out.otherDays},
+                     {QStringLiteral("belowMinimum"), out.belowMinimum},
+                     {QStringLiteral("aboveMaximum"), out.aboveMaximum}}},
+        {QStringLiteral("all"), orNull(s.all, figures)},
+        {QStringLiteral("approaching"), orNull(s.approaching, figures)},
+        {QStringLiteral("receding"), orNull(s.receding, figures)},
+        {QStringLiteral("unknown"), orNull(s.unknown, figures)},
+        {QStringLiteral("hours"), hours},
+        {QStringLiteral("days"), days},
+        {QStringLiteral("busiestHour"),
+         orNull(s.busiestHour,
+                [&s](const QDateTime& when) {
+                    return QJsonValue(QJsonObject{{QStringLiteral("start"), isoMinute(when)},
+                                                  {QStringLiteral("volume"), s.busiestHourVolume}});
+                })},
+        {QStringLiteral("wholeDays"), wholeDays},
+        {QStringLiteral("averageDailyVolume"),
+         orNull(s.averageDailyVolume, [](double v) { return rounded(v); })},
+    };
+}
+
+QJsonValue testJson(const std::optional<SignificanceTest>& test, const char* statistic) {
+    return orNull(test, [statistic](const SignificanceTest& t) {
+        QJsonObject json{{QLatin1String(statistic), t.statistic},
+                         {QStringLiteral("pValue"), t.pValue},
+                         {QStringLiteral("significant"), t.significant}};
+        if (t.degreesOfFreedom > 0) {
+            json.insert(QStringLiteral("degreesOfFreedom"), t.degreesOfFreedom);
+        }
+        return QJsonValue(json);
+    });
+}
+
+QJsonObject comparisonJson(const SpotComparison& comparison) {
+    QJsonArray studies;
+    for (const SpotSpeedStudy& study : comparison.studies) {
+        studies.append(studyJson(study));
+    }
+    QJsonArray changes;
+    for (const StudyChange& c : comparison.changes) {
+        changes.append(QJsonObject{
+            {QStringLiteral("batch"), c.batchNumber},
+            {QStringLiteral("against"), comparison.studies.front().batchNumber},
+            {QStringLiteral("meanChange"), rounded(c.meanChange)},
+            {QStringLiteral("p85Change"), rounded(c.p85Change)},
+            {QStringLiteral("overLimitChange"), rounded(c.overLimitChange)},
+            {QStringLiteral("meanTest"), testJson(c.meanTest, "t")},
+            {QStringLiteral("overLimitTest"), testJson(c.overLimitTest, "z")},
+        });
+    }
+    return {{QStringLiteral("studies"), studies}, {QStringLiteral("changes"), changes}};
+}
+
+QByteArray jsonBytes(const QJsonObject& object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Indented);
+}
+
+QString lines(const QStringList& texts) {
+    return texts.join(u'\n') + u'\n';
+}
+
+QString studyText(const SpotSpeedStudy& study) {
+    QString text = lines(studyNotes(study));
+    text += u'\n' + textTableOf(studyFiguresTable(study));
+    text += QStringLiteral("\nSpeed bins, all vehicles (%1 %2):\n")
+                .arg(QString::number(study.binWidth), study.unit);
+    text += textTableOf(studyBinsTable(*study.all));
+    text += QStringLiteral("\nBy hour of day, all days together:\n") +
+            textTableOf(studyHoursTable(study));
+    text += QStringLiteral("\nBy date:\n") + textTableOf(studyDaysTable(study));
+    return text;
+}
+
+// The tables one after another, an empty line between them.
+QByteArray studyCsv(const SpotSpeedStudy& study) {
+    QByteArray bytes = toCsv(studyFiguresTable(study));
+    for (const CsvTable& table :
+         {studyBinsTable(*study.all), studyHoursTable(study), studyDaysTable(study)}) {
+        bytes += "\r\n" + toCsv(table);
+    }
+    return bytes;
+}
+
+int refused(CommandContext& context, const QString& command, const QString& why) {
+    return complain(context, exit_status::Refused, command + QStringLiteral(": ") + why);
+}
+
+// Why nothing is shown for a study that kept no vehicle, in one line.
+QString nothingKept(const SpotSpeedStudy& study) {
+    const QStringList notes = studyNotes(study);
+    return study.batchNumber + QStringLiteral(": ") + noVehiclePassesMessage() + u' ' +
+           notes.value(2) + u'.';
+}
+
+int writeComparisonPdf(CommandContext& context, const SpotComparison& comparison,
+                       const std::vector<ShownSurvey>& surveys, const QString& pdf) {
+    PageBuilder vp;
+    writeComparisonDocument(vp, comparison, surveys, QString(), QDate::currentDate());
+    if (vp.documentFailed() || vp.pageCount() == 0) {
+        return complain(context, exit_status::Failed,
+                        QStringLiteral("the comparison built no page"));
+    }
+    if (const std::optional<QString> failed = writePdf(vp.document(), pdf)) {
+        return complain(context, exit_status::Failed,
+                        QStringLiteral("the comparison could not be written to %1: %2; a "
+                                       "file of that name that was there before is left as "
+                                       "it was")
+                            .arg(QDir::toNativeSeparators(pdf), *failed));
+    }
+    return writeWhole(context,
+                      QStringLiteral("%1: %2 page(s)\n")
+                          .arg(QDir::toNativeSeparators(pdf), QString::number(vp.pageCount()))
+                          .toUtf8());
+}
+
+// The sheets of a report's PDF: the pages' own (Letter) unless A4 is asked
+// for; nothing for a name that is neither.
+std::optional<std::optional<QPageSize>> paperNamed(const QString& name) {
+    if (name.isEmpty() || name.compare(QLatin1String("letter"), Qt::CaseInsensitive) == 0) {
+        return std::optional<QPageSize>();
+    }
+    if (name.compare(QLatin1String("a4"), Qt::CaseInsensitive) == 0) {
+        return std::optional<QPageSize>(QPageSize(QPageSize::A4));
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+QStringList batchReportNames() {
+    // The help has always named the summary first, the others after it in
+    // the table's order.
+    QStringList names;
+    for (const ReportKindRow& row : reportKinds()) {
+        if (row.batchName != nullptr) {
+            names.insert(row.kind == ReportKind::ReportSummary ? 0 : names.size(),
+                         QString::fromLatin1(row.batchName));
+        }
+    }
+    return names;
+}
+
+QString batchKindChoice() {
+    QStringList names = batchReportNames();
+    const QString last = names.takeLast();
+    return names.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+}
+
+QList<QCommandLineOption> statsOptions() {
+    return filterOptions() +
+           QList<QCommandLineOption>{
+               option("bins", "Speed bin width: 1, 2, 5 (default) or 10 units.", "N"),
+               option("csv", "Writes comma-separated values, the tables one after another."),
+           };
+}
+
+QList<QCommandLineOption> compareOptions() {
+    return filterOptions() + QList<QCommandLineOption>{
+                                 option("pdf", "Files the comparison page as a PDF.", "OUT.pdf")};
+}
+
+int runReport(const QCommandLineParser& p, Database& db, CommandContext& context) {
+    const QString batch = p.positionalArguments().first();
+    const std::optional<ReportKind> chosen = reportKindNamed(p.value(QStringLiteral("kind")));
+    if (!chosen) {
+        return complain(context, exit_status::Refused,
+                        QStringLiteral("report: --kind must be ") + batchKindChoice());
+    }
+    const ReportKind kind = *chosen;
+    const QString pdf = p.value(QStringLiteral("pdf"));
+    if (pdf.isEmpty()) {
+        return complain(context, exit_status::Refused,
+                        QStringLiteral("report: name the PDF file with --pdf"));
+    }
+    const std::optional<std::optional<QPageSize>> paper =
+        paperNamed(p.value(QStringLiteral("paper")));
+    if (!paper) {
+        return complain(context, exit_status::Refused,
+                        QStringLiteral("report: --paper must be letter or a4"));
+    }
+    const std::optional<ShownSurvey> survey = readShownSurvey(db, batch);
+    if (!survey) {
+        return unknownBatch(context, batch);
+    }
+    const PrinterMode mode =
+        p.isSet(QStringLiteral("bw")) ? PrinterMode::BlackAndWhite : PrinterMode::Colour;
+    PageBuilder vp;
+    const ReportBuild built =
+        buildSurveyReport(vp, context.reports, db, *survey, kind, mode, QDate::currentDate());
+    if (built == ReportBuild::NotInstalled) {
+        return complain(
+            context, exit_status::Failed,
+            QStringLiteral("the %1 is not available in this program").arg(reportTitle(kind)));
+    }
+    if (built == ReportBuild::NothingBuilt) {
+        return complain(context, exit_status::Failed,
+                        QStringLiteral("the %1 built no page").arg(reportTitle(kind)));
+    }
+    if (const std::optional<QString> failed = writePdf(vp.document(), pdf, *paper)) {
+        return complain(context, exit_status::Failed,
+                        QStringLiteral("the report could not be written to %1: %2; a file of "
+                                       "that name that was there before is left as it was")
+                            .arg(QDir::toNativeSeparators(pdf), *failed));
+    }
+    // One arg call: a name holding "%1" is printed as it stands.
+    write(context.out,
+          QStringLiteral("%1: %2 page(s)\n")
+              .arg(QDir::toNativeSeparators(pdf), QString::number(vp.document().pageCount())));
+    return exit_status::Ok;
+}
+
+int runStats(const QCommandLineParser& p, Database& db, CommandContext& context) {
+    const QString batch = p.positionalArguments().first();
+    const auto filters = filtersOf(p);
+    if (const QString* why = std::get_if<QString>(&filters)) {
+        return refused(context, QStringLiteral("stats"), *why);
+    }
+    int bins = 5;
+    if (p.isSet(QStringLiteral("bins"))) {
+        bool ok = false;
+        bins = p.value(QStringLiteral("bins")).toInt(&ok);
+        if (!ok || !isStudyBinWidth(bins)) {
+            return refused(context, QStringLiteral("stats"),
+                           QStringLiteral("--bins must be 1, 2, 5 or 10"));
+        }
+    }
+    const bool json = p.isSet(QStringLiteral("json"));
+    const bool csv = p.isSet(QStringLiteral("csv"));
+    if (json && csv) {
+        return refused(context, QStringLiteral("stats"),
+                       QStringLiteral("give --json or --csv, not both"));
+    }
+    if (!readShownSurvey(db, batch)) {
+        return unknownBatch(context, batch);
+    }
+    const SpotSpeedStudy study =
+        computeSpotSpeedStudy(db, batch, std::get<SpotFilters>(filters), bins);
+    if (study.empty()) {
+        return complain(context, exit_status::Refused, nothingKept(study));
+    }
+    if (json) {
+        return writeWhole(context, jsonBytes(studyJson(study)));
+    }
+    return writeWhole(context, csv ? studyCsv(study) : studyText(study).toUtf8());
+}
+
+int runCompare(const QCommandLineParser& p, Database& db, CommandContext& context) {
+    const auto filters = filtersOf(p);
+    if (const QString* why = std::get_if<QString>(&filters)) {
+        return refused(context, QStringLiteral("compare"), *why);
+    }
+    const QString pdf = p.value(QStringLiteral("pdf"));
+    if (p.isSet(QStringLiteral("pdf")) && (pdf.isEmpty() || p.isSet(QStringLiteral("json")))) {
+        return refused(context, QStringLiteral("compare"),
+                       pdf.isEmpty() ? QStringLiteral("name the PDF file with --pdf")
+                                     : QStringLiteral("give --json or --pdf, not both"));
+    }
+    std::vector<SpotSpeedStudy> studies;
+    std::vector<ShownSurvey> surveys;
+    for (const QString& batch : p.positionalArguments()) {
+        std::optional<ShownSurvey> survey = readShownSurvey(db, batch);
+        if (!survey) {
+            return unknownBatch(context, batch);
+        }
+        surveys.push_back(std::move(*survey));
+        studies.push_back(computeSpotSpeedStudy(db, batch, std::get<SpotFilters>(filters)));
+        if (studies.back().empty()) {
+            return complain(context, exit_status::Refused, nothingKept(studies.back()));
+        }
+    }
+    SpotComparison comparison;
+    try {
+        comparison = compareStudies(std::move(studies));
+    } catch (const StudyRefused& e) {
+        return refused(context, QStringLiteral("compare"), e.message());
+    }
+    if (p.isSet(QStringLiteral("json"))) {
+        return writeWhole(context, jsonBytes(comparisonJson(comparison)));
+    }
+    if (!pdf.isEmpty()) {
+        return writeComparisonPdf(context, comparison, surveys, pdf);
+    }
+    QString text;
+    for (const SpotSpeedStudy& study : comparison.studies) {
+        const QStringList notes = studyNotes(study);
+        text += lines(notes.mid(0, 3));
+    }
+    text += u'\n' + textTableOf(comparisonTable(comparison));
+    return writeWhole(context, text.toUtf8());
+}
+
+}  // namespace vimbel

@@ -1,0 +1,219 @@
+#include "cli/survey_commands.h"
+
+#include "stats/breakdown.h"
+#include "stats/stored_survey.h"
+#include "stats/survey_import.h"
+#include "stats/text_limits.h"
+#include "store/db_maintenance.h"
+#include "survey/download_format.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace vimbel {
+
+namespace {
+
+// The mode the finish panel's box offers: the Radar row's, when it is one
+// the box lists.
+QString storedRadarMode(const Database& db) {
+    Statement q(db, QStringLiteral("SELECT Radar_Mode FROM Radar ORDER BY rowid LIMIT 1"));
+    const QString mode = q.step() ? q.text(0) : QString();
+    return mode == QLatin1String("KPH") ? mode : QStringLiteral("MPH");
+}
+
+bool isTrailerLetter(const QString& letter) {
+    return letter.size() == 1 && letter[0] >= u'A' && letter[0] <= u'Z';
+}
+
+// The finish panel as it stands after the download is loaded and the
+// operator has filled it in.
+ImportInputs inputsFor(const SignHeader& header, const QCommandLineParser& p,
+                       const QString& radarMode) {
+    ImportInputs in;
+    in.batchNumber = batchNumber(header.batchDate(), p.value(QStringLiteral("trailer")));
+    in.locationCode = header.locationCode;
+    in.location = p.value(QStringLiteral("location"));
+    in.batchDate = header.startDate();
+    in.startTime = header.startTime();
+    // A posted speed given on the line corrects the header's, as the header
+    // correction does: an empty one leaves it as it was.
+    const QString limit = p.value(QStringLiteral("limit"));
+    in.postedSpeed = limit.isEmpty() ? header.postedSpeed : limit;
+    in.cutoff = header.cutoff;
+    in.alarm = header.alarm;
+    in.radarMode = radarMode;
+    in.direction = p.value(QStringLiteral("direction"));
+    in.zone = p.value(QStringLiteral("zone"));
+    return in;
+}
+
+int importStatus(ImportOutcome outcome) {
+    switch (outcome) {
+        case ImportOutcome::Added:
+            return exit_status::Ok;
+        case ImportOutcome::NonDate:
+        case ImportOutcome::NoSurveyHeader:
+        case ImportOutcome::Failed:
+        case ImportOutcome::DatabaseFailed:
+            return exit_status::Failed;
+        default:
+            return exit_status::Refused;
+    }
+}
+
+int importFile(const QString& path, bool named, const QCommandLineParser& p, Database& db,
+               CommandContext& context) {
+    const QString prefix = QDir::toNativeSeparators(path) + QStringLiteral(": ");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return complain(context, exit_status::Failed,
+                        prefix + QStringLiteral("cannot be read: ") + file.errorString());
+    }
+    QByteArray download = file.readAll();
+    if (!hasSurveyHeader(download)) {
+        // Before the operator's fields, which a file without a header cannot fill.
+        ImportResult noHeader;
+        noHeader.outcome = ImportOutcome::NoSurveyHeader;
+        return complain(context, exit_status::Failed, prefix + importMessage(noHeader));
+    }
+    // As a loaded file: without the CR LF its save added, marked, and a file
+    // too short to mark is left to the import to refuse.
+    if (download.endsWith("\r\n")) {
+        download.chop(2);
+    }
+    endMarkFilter(download);
+    const QString mode =
+        p.isSet(QStringLiteral("mode")) ? p.value(QStringLiteral("mode")) : storedRadarMode(db);
+    const ImportInputs in = inputsFor(readSignHeader(download), p, mode);
+    ImportResult result;
+    result.outcome = checkOperatorFields(in);
+    if (result.outcome == ImportOutcome::Added) {
+        result = importWithStatistics(db, in, download);
+    }
+    const int status = importStatus(result.outcome);
+    if (status != exit_status::Ok) {
+        QString message = prefix + importMessage(result);
+        if (!result.reason.isEmpty()) {
+            message += QStringLiteral(" (%1)").arg(result.reason);
+        }
+        return complain(context, status, message);
+    }
+    write(context.out, (named ? prefix : QString()) + importMessage(result) + u'\n');
+    return exit_status::Ok;
+}
+
+}  // namespace
+
+int runImport(const QCommandLineParser& p, Database& db, CommandContext& context) {
+    const QStringList files = p.positionalArguments();
+    if (files.isEmpty()) {
+        return complain(context, exit_status::Refused,
+                        QStringLiteral("import: name at least one .svy file"));
+    }
+    if (!isTrailerLetter(p.value(QStringLiteral("trailer")))) {
+        return complain(context, exit_status::Refused,
+                        QStringLiteral("import: the trailer letter must be one of A to Z"));
+    }
+    const QString mode = p.value(QStringLiteral("mode"));
+    if (p.isSet(QStringLiteral("mode")) && mode != QLatin1String("MPH") &&
+        mode != QLatin1String("KPH")) {
+        return complain(context, exit_status::Refused,
+                        QStringLiteral("import: the radar mode must be MPH or KPH"));
+    }
+    // The typed texts as the finish panel holds them: one longer than the
+    // reports print is refused before any file is read.
+    const std::pair<const char*, const TextLimit*> typed[] = {
+        {"location", &kLocationLimit},
+        {"direction", &kDirectionLimit},
+        {"zone", &kZoneLimit},
+        {"limit", &kPostedSpeedLimit},
+    };
+    for (const auto& [option, limit] : typed) {
+        if (!fitsLimit(p.value(QLatin1String(option)), *limit)) {
+            return complain(context, exit_status::Refused,
+                            QStringLiteral("import: %1 (--%2) can hold at most %3 characters; "
+                                           "nothing was imported")
+                                .arg(limit->field, QLatin1String(option))
+                                .arg(limit->length));
+        }
+    }
+    int worst = exit_status::Ok;
+    for (const QString& file : files) {
+        worst = std::max(worst, importFile(file, files.size() > 1, p, db, context));
+    }
+    return worst;
+}
+
+int runList(const QCommandLineParser&, Database& db, CommandContext& context) {
+    for (const QString& batch : storedBatchNumbers(db)) {
+        write(context.out, batch + u'\n');
+    }
+    return exit_status::Ok;
+}
+
+int runShow(const QCommandLineParser& p, Database& db, CommandContext& context) {
+    const QString batch = p.positionalArguments().first();
+    const std::optional<ShownSurvey> survey = readShownSurvey(db, batch);
+    if (!survey) {
+        return unknownBatch(context, batch);
+    }
+    if (p.isSet(QStringLiteral("json"))) {
+        QJsonObject header;
+        for (const RowColumn<HeaderRow>& column : headerColumns()) {
+            header.insert(QLatin1String(column.name), survey->header.*column.member);
+        }
+        QJsonObject summary;
+        for (const RowColumn<SummaryRow>& column : summaryColumns()) {
+            summary.insert(QLatin1String(column.name), survey->summary.*column.member);
+        }
+        const QJsonObject all{{QStringLiteral("Header"), header},
+                              {QStringLiteral("Summary"), summary}};
+        context.out.write(QJsonDocument(all).toJson(QJsonDocument::Indented));
+        return exit_status::Ok;
+    }
+    QString text = QStringLiteral("[Header]\n");
+    for (const RowColumn<HeaderRow>& column : headerColumns()) {
+        text += QLatin1String(column.name) + QStringLiteral(": ") + survey->header.*column.member +
+                u'\n';
+    }
+    text += QStringLiteral("\n[Summary]\n");
+    for (const RowColumn<SummaryRow>& column : summaryColumns()) {
+        text += QLatin1String(column.name) + QStringLiteral(": ") + survey->summary.*column.member +
+                u'\n';
+    }
+    write(context.out, text);
+    return exit_status::Ok;
+}
+
+int runFlow(const QCommandLineParser& p, Database& db, CommandContext& context) {
+    const QString batch = p.positionalArguments().first();
+    const QString bins = p.value(QStringLiteral("bins"));
+    if (bins != QLatin1String("15") && bins != QLatin1String("60")) {
+        return complain(context, exit_status::Refused,
+                        QStringLiteral("flow: --bins must be 15 or 60"));
+    }
+    const std::optional<ShownSurvey> survey = readShownSurvey(db, batch);
+    if (!survey) {
+        return unknownBatch(context, batch);
+    }
+    // Breakdown is rebuilt as the grid rebuilds it, then read back.
+    if (bins == QLatin1String("15")) {
+        buildQuarterHourTable(db, flowSpanOf(*survey));
+    } else {
+        buildHourTable(db, flowSpanOf(*survey));
+    }
+    return writeTable(flowRows(db), p.isSet(QStringLiteral("csv")), context);
+}
+
+int runVehicles(const QCommandLineParser& p, Database& db, CommandContext& context) {
+    const QString batch = p.positionalArguments().first();
+    if (!readShownSurvey(db, batch)) {
+        return unknownBatch(context, batch);
+    }
+    return writeTable(vehicleRows(db, batch), p.isSet(QStringLiteral("csv")), context);
+}
+
+}  // namespace vimbel

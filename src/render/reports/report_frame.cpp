@@ -1,0 +1,106 @@
+#include "reports/report_frame.h"
+
+#include "pages/page_builder.h"
+
+#include <QLocale>
+
+namespace vimbel {
+
+void setDefaultStyle(PageBuilder& vp) {
+    vp.setTextFont(QStringLiteral("Times"));
+    vp.setBold(false);
+    vp.setItalic(false);
+    vp.setAlignment(TextAlign::Left);
+    vp.setTableLines(0);
+    vp.setBoxFill(BoxFill::Solid);
+    vp.setLineWidth(6);
+    vp.setLineColour(Qt::black);
+    vp.setFillColour(Qt::black);
+    vp.setColumnCount(1);
+    vp.setLeftMargin(720);
+    vp.setRightMargin(720);
+}
+
+QString reportDate(const QDate& date) {
+    // English month names whatever the desk's locale: the pages are printed
+    // in English throughout.
+    return QLocale::c().toString(date, QStringLiteral("MMM dd , yyyy"));
+}
+
+QString surveyRunningLine(const QDate& date) {
+    return QStringLiteral("Issued:  ") + reportDate(date) + QStringLiteral("|| page%d");
+}
+
+QString setupRunningLine(const QDate& date) {
+    return QStringLiteral("Printed:  ") + reportDate(date) + QStringLiteral("|| ");
+}
+
+bool ReportFrame::begin() {
+    PageBuilder& vp = context_.vp;
+    vp.beginDocument();
+    if (vp.documentFailed()) {
+        if (context_.beep) {
+            context_.beep();
+        }
+        return false;
+    }
+    vp.setCursorX(0);
+    vp.setCursorY(0);
+    vp.setTopMargin(1008);
+    vp.setLeftMargin(1008);
+    vp.setRightMargin(1008);
+    vp.setLineColour(Qt::black);
+    vp.setLineWidth(25);
+    return true;
+}
+
+void ReportFrame::drawRules(const QList<QLineF>& rules) {
+    for (const QLineF& rule : rules) {
+        context_.vp.drawSegment(rule.x1(), rule.y1(), rule.x2(), rule.y2());
+    }
+}
+
+void ReportFrame::drawOutlineBoxes(const QList<QRectF>& boxes) {
+    PageBuilder& vp = context_.vp;
+    for (const QRectF& box : boxes) {
+        vp.setBoxFill(BoxFill::None);
+        vp.drawBox(box.left(), box.top(), box.right(), box.bottom());
+    }
+}
+
+void ReportFrame::writeTitleBlock(const QStringList& lines) {
+    writeTitleBlock(lines, context_.vp.pageSize().height());
+}
+
+void ReportFrame::writeTitleBlock(const QStringList& lines, double ruleY) {
+    PageBuilder& vp = context_.vp;
+    vp.setAlignment(TextAlign::Centre);
+    vp.setTextFont(QStringLiteral("Arial"));
+    vp.setTextSize(14);
+    vp.setBold(true);
+    vp.writeLinesWithin(lines, ruleY - kClearOfRule);
+}
+
+void ReportFrame::startBody() {
+    PageBuilder& vp = context_.vp;
+    vp.setBold(false);
+    vp.setLeftMargin(1440);
+    vp.setRightMargin(1440);
+    vp.setTextSize(12);
+}
+
+void ReportFrame::finish(RunningLine kind) {
+    PageBuilder& vp = context_.vp;
+    // The running line stands between the body's one-inch margins, whatever
+    // margin the report's last lines used (the legend of the 85th percentile
+    // report reaches to 0.2 inch from the edge, past the edge of A4 paper).
+    vp.setLeftMargin(1440);
+    vp.setRightMargin(1440);
+    vp.setRunningLineFont(QStringLiteral("Arial"));
+    vp.setRunningLineSize(10);
+    vp.setRunningLine(kind == RunningLine::Survey ? surveyRunningLine(context_.today)
+                                                  : setupRunningLine(context_.today));
+    vp.endDocument();
+}
+
+}  // namespace vimbel

@@ -1,0 +1,351 @@
+#include "reports/report_spot_speed.h"
+
+#include "base/no_survey_message.h"
+#include "graphs/chart_painter.h"
+#include "graphs/spot_charts.h"
+#include "pages/page_builder.h"
+#include "reports/report_frame.h"
+#include "stats/spot_tables.h"
+#include "store/database.h"
+
+#include <algorithm>
+
+namespace vimbel {
+
+namespace {
+
+constexpr double kMargin = 1080;
+constexpr double kChartGap = 216;
+constexpr double kCurveHeight = 4320;
+constexpr double kBarChartHeight = 3600;
+const QColor kHeadingFill(235, 235, 235);
+const QColor kTableLines(160, 160, 160);
+
+// A text that stands in the running line as it is: the bars there part
+// left, centre and right, and "%d" stands for the page number.
+QString runningLinePart(QString text) {
+    text.replace(u'|', u'/');
+    text.replace(QStringLiteral("%d"), QStringLiteral("% d"));
+    return text;
+}
+
+// Lays out a document twice when it has more than one page: the first pass
+// counts the pages, the second names the count in every page's running
+// line. Every setting the layout needs is set in build, so both passes lay
+// out the same pages.
+void buildCounted(PageBuilder& vp, const std::function<void(int pages)>& build) {
+    build(0);
+    if (vp.pageCount() > 1) {
+        build(vp.pageCount());
+    }
+}
+
+QString pagesText(int pages) {
+    return pages > 0 ? QStringLiteral("page %d of ") + QString::number(pages)
+                     : QStringLiteral("page %d");
+}
+
+// The document begun with the study's margins and fonts; false (after the
+// beep) when no page can be begun.
+bool beginStudy(PageBuilder& vp, const QString& title, const std::function<void()>& beep) {
+    setDefaultStyle(vp);
+    vp.setDocumentTitle(title);
+    vp.setTopMargin(kMargin);
+    vp.setBottomMargin(kMargin);
+    vp.setLeftMargin(kMargin);
+    vp.setRightMargin(kMargin);
+    vp.setLineSpacingPercent(100);
+    vp.setUnderline(false);
+    vp.beginDocument();
+    if (vp.documentFailed()) {
+        if (beep) {
+            beep();
+        }
+        return false;
+    }
+    vp.setCursorX(kMargin);
+    vp.setCursorY(kMargin);
+    vp.setTextFont(QStringLiteral("Arial"));
+    return true;
+}
+
+// The running line stands between one-inch side margins, as on every
+// report, so that it prints on Letter and on A4 paper alike.
+void endStudy(PageBuilder& vp, const QDate& today, const QString& identification, int pages) {
+    vp.setLeftMargin(1440);
+    vp.setRightMargin(1440);
+    vp.setRunningLineFont(QStringLiteral("Arial"));
+    vp.setRunningLineSize(9);
+    vp.setRunningLine(QStringLiteral("Issued:  ") + reportDate(today) + u'|' +
+                      runningLinePart(identification) + u'|' + pagesText(pages));
+    vp.endDocument();
+}
+
+void writeRule(PageBuilder& vp) {
+    const double y = vp.cursorY() + 72;
+    vp.setLineColour(Qt::black);
+    vp.setLineWidth(20);
+    vp.drawSegment(vp.leftMargin(), y, vp.pageSize().width() - vp.rightMargin(), y);
+    vp.setCursorX(vp.leftMargin());
+    vp.setCursorY(y + 144);
+}
+
+void writeTitle(PageBuilder& vp, const QString& agency, const QString& title) {
+    vp.setAlignment(TextAlign::Centre);
+    vp.setBold(true);
+    if (!agency.trimmed().isEmpty()) {
+        vp.setTextSize(13);
+        vp.writeLine(agency);
+    }
+    vp.setTextSize(16);
+    vp.writeLine(title);
+    vp.setBold(false);
+    vp.setAlignment(TextAlign::Left);
+    writeRule(vp);
+}
+
+void writeSectionTitle(PageBuilder& vp, const QString& title) {
+    vp.setCursorX(vp.leftMargin());
+    vp.setTextSize(11);
+    vp.setBold(true);
+    vp.writeLine(title);
+    vp.setBold(false);
+    vp.setTextSize(9);
+}
+
+// A new page opened with the survey's identification and a rule.
+void continuationPage(PageBuilder& vp, const QString& identification) {
+    vp.newPage();
+    vp.setCursorX(vp.leftMargin());
+    vp.setCursorY(vp.topMargin());
+    vp.setTextSize(10);
+    vp.setBold(true);
+    vp.writeLine(identification + QStringLiteral(" (continued)"));
+    vp.setBold(false);
+    writeRule(vp);
+}
+
+// Room for a block of this height below the cursor, on a new page if need be.
+void makeRoom(PageBuilder& vp, double height, const QString& identification) {
+    if (vp.cursorY() + height > vp.pageSize().height() - vp.bottomMargin()) {
+        continuationPage(vp, identification);
+    }
+}
+
+void placeChart(PageBuilder& vp, double height, const QString& identification,
+                const std::function<void(QPainter&, const QRectF&)>& paint) {
+    makeRoom(vp, height, identification);
+    const double left = vp.leftMargin();
+    const double right = vp.pageSize().width() - vp.rightMargin();
+    const double top = vp.cursorY();
+    const QSize picture = pictureSizeForBox(QSize(int(right - left), int(height)));
+    vp.setPictureBox(left, top, right, top + height);
+    vp.placePicture(renderPicture(picture, paint));
+    vp.setCursorX(left);
+    vp.setCursorY(top + height + kChartGap);
+}
+
+// A table of the study's texts, the first column left, the rest right,
+// the header row shaded; flowing on over pages with its header repeated.
+void writeTable(PageBuilder& vp, const CsvTable& table, double firstWidth, double otherWidth) {
+    QString layout = QStringLiteral("<") + QString::number(firstWidth);
+    for (int c = 1; c < int(table.header.size()); ++c) {
+        layout += QStringLiteral("|>") + QString::number(otherWidth);
+    }
+    vp.setTextSize(9);
+    vp.setLineColour(kTableLines);
+    vp.setLineWidth(10);
+    vp.setTableLines(1);
+    vp.setCursorX(vp.leftMargin());
+    vp.beginTable();
+    vp.addTableRows(layout, table.header.join(u'|'), table.rows);
+    for (int c = 1; c <= vp.tableColumnCount(); ++c) {
+        vp.setCellBold(0, c, true);
+        vp.setCellBackground(0, c, kHeadingFill);
+        vp.setCellAlignment(0, c, c == 1 ? TextAlign::Left : TextAlign::Right);
+    }
+    vp.finishTable();
+    vp.setTableLines(0);
+    vp.setLineColour(Qt::black);
+    vp.setCursorY(vp.cursorY() + kChartGap);
+}
+
+// The figures of all vehicles, approaching and receding: the columns a
+// hearing asks for (the few readings of unknown direction are in "All").
+CsvTable figuresOfThreeGroups(const SpotSpeedStudy& study) {
+    CsvTable table = studyFiguresTable(study);
+    const auto firstFour = [](const QStringList& row) { return row.mid(0, 4); };
+    table.header = firstFour(table.header);
+    for (QStringList& row : table.rows) {
+        row = firstFour(row);
+    }
+    return table;
+}
+
+QString dateAndTime(const QString& date, const QString& time) {
+    return time.isEmpty() ? date : date + QStringLiteral("  ") + time;
+}
+
+// The site and survey heading in two columns, then what the study counted.
+void writeSurveyHeading(PageBuilder& vp, const ShownSurvey& survey, const SpotSpeedStudy& study) {
+    const HeaderRow& h = survey.header;
+    const SummaryRow& s = survey.summary;
+    vp.setTextSize(10);
+    const double top = vp.cursorY();
+    vp.setColumnCount(2);
+    vp.setCursorY(top);
+    vp.writeLine(QStringLiteral("Batch Number: ") + h.batchNumber);
+    vp.writeLine(QStringLiteral("Location: ") + h.location);
+    vp.writeLine(QStringLiteral("Direction of travel: ") + h.direction);
+    vp.writeLine(QStringLiteral("Survey Zone: ") + h.zone);
+    double end = vp.cursorY();
+    vp.moveToNextColumn();
+    vp.writeLine(QStringLiteral("Survey Start: ") + dateAndTime(s.startDate, s.startTime));
+    vp.writeLine(QStringLiteral("Survey End: ") + dateAndTime(s.stopDate, s.stopTime));
+    vp.writeLine(QStringLiteral("Posted Speed Limit: %1 %2")
+                     .arg(QString::number(study.postedLimit), study.unit));
+    vp.writeLine(QStringLiteral("Speeds in: ") + study.unit);
+    end = std::max(end, vp.cursorY());
+    vp.setColumnCount(1);
+    vp.setCursorX(vp.leftMargin());
+    vp.setCursorY(end + 72);
+    vp.setTextSize(9);
+    const QStringList notes = studyNotes(study);
+    for (int i = 1; i < notes.size(); ++i) {
+        vp.writeLine(notes[i]);
+    }
+    writeRule(vp);
+}
+
+QString studyIdentification(const ShownSurvey& survey) {
+    QString id = spotStudyTitle() + QStringLiteral(", Batch ") + survey.header.batchNumber;
+    if (!survey.header.location.trimmed().isEmpty()) {
+        id += QStringLiteral(", ") + survey.header.location.trimmed();
+    }
+    return id;
+}
+
+void writeStudyBody(PageBuilder& vp, const ShownSurvey& survey, const SpotSpeedStudy& study) {
+    const QString id = studyIdentification(survey);
+    writeSurveyHeading(vp, survey, study);
+    if (study.empty()) {
+        vp.setTextSize(11);
+        vp.writeLine(noVehiclePassesMessage());
+        return;
+    }
+    writeSectionTitle(vp, QStringLiteral("Speed Figures"));
+    writeTable(vp, figuresOfThreeGroups(study), 3960, 2000);
+
+    const CumulativeChart curve = cumulativeChartOf(study);
+    placeChart(vp, kCurveHeight, id, [&curve](QPainter& painter, const QRectF& area) {
+        paintCumulativeChart(painter, area, curve);
+    });
+    const ChartModel histogram = speedHistogramOf(study);
+    placeChart(vp, kCurveHeight, id, [&histogram](QPainter& painter, const QRectF& area) {
+        paintChart(painter, area, histogram);
+    });
+    const HourProfile hours = hourProfileOf(study);
+    placeChart(vp, kBarChartHeight, id, [&hours](QPainter& painter, const QRectF& area) {
+        paintHourProfile(painter, area, hours);
+    });
+
+    // The day table begins where its title, its header and a row fit.
+    makeRoom(vp, 1200, id);
+    writeSectionTitle(vp, QStringLiteral("Speeds by Date"));
+    writeTable(vp, studyDaysTable(study), 1500, 1430);
+}
+
+}  // namespace
+
+QString spotStudyTitle() {
+    return QStringLiteral("Spot Speed Study");
+}
+
+QString spotComparisonTitle() {
+    return QStringLiteral("Spot Speed Comparison");
+}
+
+void writeSpotStudyDocument(PageBuilder& vp, const ShownSurvey& survey, const SpotSpeedStudy* study,
+                            const QDate& today, const std::function<void()>& beep) {
+    buildCounted(vp, [&](int pages) {
+        if (!beginStudy(vp, spotStudyTitle(), beep)) {
+            return;
+        }
+        writeTitle(vp, survey.agency, spotStudyTitle());
+        if (study == nullptr) {
+            vp.setTextSize(11);
+            vp.writeLine(noSurveyMessage());
+            endStudy(vp, today, spotStudyTitle(), pages);
+            return;
+        }
+        writeStudyBody(vp, survey, *study);
+        endStudy(vp, today, spotStudyTitle() + QStringLiteral("  ") + survey.header.batchNumber,
+                 pages);
+    });
+}
+
+void spotSpeedStudyReport(ReportContext& context) {
+    const ShownSurvey& survey = context.survey;
+    std::optional<SpotSpeedStudy> study;
+    if (survey.selected && !survey.header.batchNumber.isEmpty()) {
+        study =
+            computeSpotSpeedStudy(Database::open(context.databasePath), survey.header.batchNumber,
+                                  survey.spotStudy.filters, survey.spotStudy.binWidth);
+    }
+    writeSpotStudyDocument(context.vp, survey, study ? &*study : nullptr, context.today,
+                           context.beep);
+}
+
+void writeComparisonDocument(PageBuilder& vp, const SpotComparison& comparison,
+                             const std::vector<ShownSurvey>& surveys, const QString& agency,
+                             const QDate& today) {
+    QStringList batches;
+    for (const SpotSpeedStudy& study : comparison.studies) {
+        batches << study.batchNumber;
+    }
+    const QString id =
+        spotComparisonTitle() + QStringLiteral(", ") + batches.join(QStringLiteral(", "));
+    buildCounted(vp, [&](int pages) {
+        if (!beginStudy(vp, spotComparisonTitle(), {})) {
+            return;
+        }
+        writeTitle(vp, agency, spotComparisonTitle());
+        vp.setTextSize(10);
+        for (std::size_t i = 0; i < comparison.studies.size(); ++i) {
+            const SpotSpeedStudy& study = comparison.studies[i];
+            const ShownSurvey survey = i < surveys.size() ? surveys[i] : ShownSurvey{};
+            const SummaryRow& s = survey.summary;
+            vp.writeLine(QStringLiteral("%1 %2: %3, %4 to %5, %6 vehicles")
+                             .arg(i == 0 ? QStringLiteral("Before") : QStringLiteral("After"),
+                                  study.batchNumber, survey.header.location,
+                                  dateAndTime(s.startDate, s.startTime),
+                                  dateAndTime(s.stopDate, s.stopTime),
+                                  QString::number(study.all ? study.all->count : 0)));
+        }
+        if (!comparison.studies.empty()) {
+            const SpotSpeedStudy& first = comparison.studies.front();
+            vp.setTextSize(9);
+            vp.writeLine(
+                QStringLiteral("Speeds in %1, posted limit %2 (%3)")
+                    .arg(first.unit, QString::number(first.postedLimit), first.batchNumber));
+            vp.writeLine(studyNotes(first).value(1));
+            vp.writeLine(QStringLiteral("Changes are each later survey less %1; the tests are "
+                                        "two-sided at 95 % confidence.")
+                             .arg(first.batchNumber));
+        }
+        writeRule(vp);
+        writeSectionTitle(vp, QStringLiteral("Figures and Changes"));
+        const double width = vp.pageSize().width() - 2 * kMargin;
+        const double firstWidth = 3960;
+        const double other = std::max(
+            600.0, (width - firstWidth) / double(std::max<std::size_t>(1, batches.size())));
+        writeTable(vp, comparisonTable(comparison), firstWidth, std::floor(other));
+        const CumulativeChart curves = cumulativeChartOf(comparison);
+        placeChart(vp, kCurveHeight, id, [&curves](QPainter& painter, const QRectF& area) {
+            paintCumulativeChart(painter, area, curves);
+        });
+        endStudy(vp, today, spotComparisonTitle(), pages);
+    });
+}
+
+}  // namespace vimbel

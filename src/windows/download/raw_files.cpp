@@ -1,0 +1,236 @@
+#include "download/raw_files.h"
+
+#include "store/durable_file.h"
+#include "survey/download_format.h"
+#include "survey/import.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace vimbel {
+
+namespace {
+
+QString filePath(const QString& folder, const QString& name) {
+    return QDir(folder).filePath(name);
+}
+
+QString shown(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+// A raw data file by its name: ".svy" in any letter case, as the list shows
+// them. The database, its backup and empty copy and the program itself are
+// not, so the dialog can never load, overwrite or delete them.
+bool hasRawFileName(const QString& name) {
+    return name.endsWith(kRawFileExtension, Qt::CaseInsensitive);
+}
+
+// A link in the folder may point anywhere; only a raw data file inside it
+// will do (a link "a.svy" to vimbel.mdb must not let a save write the
+// database).
+bool leadsElsewhere(const QString& folder, const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isSymLink()) {
+        return false;
+    }
+    const QString target = info.canonicalFilePath();
+    const QString inside = QDir(folder).canonicalPath() + QLatin1Char('/');
+    return target.isEmpty() || !target.startsWith(inside) ||
+           !hasRawFileName(QFileInfo(target).fileName());
+}
+
+}  // namespace
+
+QStringList listRawFiles(const QString& folder) {
+    QDir dir(folder);
+    dir.setNameFilters({QStringLiteral("*") + kRawFileExtension});
+    dir.setFilter(QDir::Files | QDir::Hidden);
+    dir.setSorting(QDir::Name | QDir::IgnoreCase);
+    return dir.entryList();
+}
+
+QString rawFileSaveName(const QString& typed) {
+    return typed.endsWith(kRawFileExtension, Qt::CaseSensitive) ? typed : typed + kRawFileExtension;
+}
+
+bool rawFileNameIsBlank(const QString& saveName) {
+    QString name = saveName;
+    if (name.endsWith(kRawFileExtension)) {
+        name.chop(kRawFileExtension.size());
+    }
+    return name.trimmed().isEmpty();
+}
+
+RawFileProblem refusedRawFileName(const QString& folder, const QString& name) {
+    const bool reachesElsewhere = name.contains(QLatin1Char('/')) ||
+                                  name.contains(QLatin1Char('\\')) ||
+                                  name.contains(QLatin1Char(':')) || name == QStringLiteral(".") ||
+                                  name == QStringLiteral("..");
+    if (reachesElsewhere) {
+        return QStringLiteral(
+                   "The name \"%1\" cannot be used. Raw data files are kept in the program's "
+                   "folder: type a file name without a folder, a drive or \"..\".")
+            .arg(name);
+    }
+    if (name.isEmpty()) {
+        return QStringLiteral("There is no file name.");
+    }
+    if (!hasRawFileName(name)) {
+        return QStringLiteral(
+                   "\"%1\" is not a raw data file. Only raw data files, whose names end in "
+                   "\".svy\", are loaded, saved and deleted here; the file was not touched.")
+            .arg(name);
+    }
+    if (leadsElsewhere(folder, filePath(folder, name))) {
+        return QStringLiteral(
+                   "The file %1 is a link to a file that is not a raw data file in the "
+                   "program's folder, and cannot be used.")
+            .arg(shown(filePath(folder, name)));
+    }
+    return std::nullopt;
+}
+
+bool rawFileExists(const QString& folder, const QString& name) {
+    if (refusedRawFileName(folder, name)) {
+        return false;
+    }
+    return QFileInfo::exists(filePath(folder, name));
+}
+
+RawFileLoad loadRawFile(const QString& folder, const QString& name) {
+    if (RawFileProblem refused = refusedRawFileName(folder, name)) {
+        return {RawFileLoad::Status::Failed, {}, *refused};
+    }
+    const QString path = filePath(folder, name);
+    if (!QFileInfo::exists(path)) {
+        return {RawFileLoad::Status::Missing, {}, {}};
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {RawFileLoad::Status::Failed,
+                {},
+                QStringLiteral("The file %1 could not be read: %2")
+                    .arg(shown(path), file.errorString())};
+    }
+    QByteArray text = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        return {RawFileLoad::Status::Failed,
+                {},
+                QStringLiteral("The file %1 could not be read: %2")
+                    .arg(shown(path), file.errorString())};
+    }
+    return {RawFileLoad::Status::Loaded, std::move(text), {}};
+}
+
+QByteArray receivedTextOf(QByteArray fileText) {
+    if (fileText.endsWith("\r\n")) {
+        fileText.chop(2);
+    }
+    return fileText;
+}
+
+RawFileProblem saveRawFile(const QString& folder, const QString& name, const QByteArray& text) {
+    if (RawFileProblem refused = refusedRawFileName(folder, name)) {
+        return refused;
+    }
+    const QString path = filePath(folder, name);
+    if (const std::optional<QString> failed = writeFileDurably(path, text + "\r\n")) {
+        return QStringLiteral(
+                   "The file %1 could not be saved: %2.\nNothing in the folder was changed, and "
+                   "the download is still here to save again once the problem is put right.")
+            .arg(shown(path), *failed);
+    }
+    return std::nullopt;
+}
+
+RawFileProblem deleteRawFile(const QString& folder, const QString& name) {
+    if (RawFileProblem refused = refusedRawFileName(folder, name)) {
+        return refused;
+    }
+    const QString path = filePath(folder, name);
+    QFile file(path);
+    if (!QFileInfo::exists(path)) {
+        return QStringLiteral("The file %1 could not be deleted: it does not exist.")
+            .arg(shown(path));
+    }
+    if (!file.remove()) {
+        return QStringLiteral("The file %1 could not be deleted: %2")
+            .arg(shown(path), file.errorString());
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+QString fileNamePart(const QString& value) {
+    QString part;
+    for (const QChar c : value) {
+        part += (c.isLetterOrNumber() && c.unicode() < 128) ? c : u'_';
+    }
+    return part;
+}
+
+bool holds(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.size() == bytes.size() && file.open(QIODevice::ReadOnly) && file.readAll() == bytes;
+}
+
+}  // namespace
+
+QString keptDownloadName(const QByteArray& received, const QString& trailerLetter) {
+    const SignHeader header = readSignHeader(received);
+    const QString date = fileNamePart(header.batchDate());
+    const QString time = fileNamePart(header.hour + header.minute);
+    const QString letter = fileNamePart(trailerLetter.left(1));
+    QStringList parts{QStringLiteral("download")};
+    for (const QString& part : {date, time, letter}) {
+        if (!part.isEmpty()) {
+            parts << part;
+        }
+    }
+    return parts.join(u'-') + kRawFileExtension;
+}
+
+QString keptUnreadName(const QDateTime& when) {
+    return QStringLiteral("recovered-") + when.toString(QStringLiteral("yyyyMMdd-HHmmss")) +
+           kRawFileExtension;
+}
+
+bool readsAsSurvey(const QByteArray& received) {
+    QByteArray marked = received;
+    return hasSurveyHeader(received) && endMarkFilter(marked) &&
+           checkVehicleRecords(marked).vehicles > 0;
+}
+
+KeptDownload keepDownload(const QString& folder, const QByteArray& received,
+                          const QString& trailerLetter, const QString& replacing,
+                          const QDateTime& when) {
+    const QString base =
+        readsAsSurvey(received) ? keptDownloadName(received, trailerLetter) : keptUnreadName(when);
+    const QByteArray content = received + "\r\n";
+    const QString stem = base.chopped(kRawFileExtension.size());
+    for (int n = 1; n < 1000; ++n) {
+        const QString name = n == 1 ? base : stem + u'-' + QString::number(n) + kRawFileExtension;
+        const QString path = filePath(folder, name);
+        if (refusedRawFileName(folder, name)) {
+            continue;
+        }
+        const bool taken = QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+        if (taken && holds(path, content)) {
+            return {name, std::nullopt};
+        }
+        if (taken && name != replacing) {
+            continue;
+        }
+        if (RawFileProblem failed = saveRawFile(folder, name, received)) {
+            return {QString(), failed};
+        }
+        return {name, std::nullopt};
+    }
+    return {QString(), QStringLiteral("No free name was found in %1 for the download %2.")
+                           .arg(shown(folder), base)};
+}
+
+}  // namespace vimbel

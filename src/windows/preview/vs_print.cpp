@@ -1,0 +1,314 @@
+#include "preview/vs_print.h"
+
+#include "pages/page_renderer.h"
+#include "preview/page_printer.h"
+#include "preview/page_view.h"
+#include "reports/report_build.h"
+#include "reports/report_frame.h"
+#include "store/db_maintenance.h"
+#include "window_base/progress_box.h"
+#include "window_base/twips.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QGraphicsView>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPageSize>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QScopedValueRollback>
+
+namespace vimbel {
+
+namespace {
+
+const QColor windowColour(191, 183, 160);
+const QColor hintColour(220, 210, 190);
+
+void setBackground(QWidget* widget, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+}  // namespace
+
+// Marks the time one of our own dialogs is up, so that coming back from it
+// does not rebuild the report.
+class VSPrint::OwnDialog {
+  public:
+    explicit OwnDialog(VSPrint& window) : window_(window) {
+        window_.inOwnDialog_ = true;
+        window_.awayInOwnDialog_ = false;
+    }
+    ~OwnDialog() {
+        // Left set only while the window waits for its activation back.
+        window_.inOwnDialog_ = window_.awayInOwnDialog_;
+    }
+    OwnDialog(const OwnDialog&) = delete;
+    OwnDialog& operator=(const OwnDialog&) = delete;
+
+  private:
+    VSPrint& window_;
+};
+
+QString printingText(int page, const QString& report, const QString& printer,
+                     const QString& where) {
+    QString text = QStringLiteral("Now printing Page %1 of").arg(page);
+    if (!report.isEmpty()) {
+        text += u'\n' + report;
+    }
+    if (!printer.isEmpty()) {
+        text += QStringLiteral("\non the %1").arg(printer);
+        if (!where.isEmpty()) {
+            text += QStringLiteral(" on %1").arg(where);
+        }
+    }
+    return text;
+}
+
+VSPrint::VSPrint(SharedValues& shared, Messenger& messenger, const QString& appFolder,
+                 QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
+      shared_(shared),
+      messenger_(messenger),
+      appFolder_(appFolder),
+      printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)),
+      beep_([] { QApplication::beep(); }) {
+    setObjectName(QStringLiteral("VSPrint"));
+    setWindowTitle(QStringLiteral("Vimbel Printer"));
+    setFixedSize(twipsSize(9090, 7650));
+    setBackground(this, windowColour);
+    installReports(registry_);
+    buildLayout();
+}
+
+VSPrint::~VSPrint() {
+    // The preview's sheets read vp_'s pages, which go before the children do.
+    delete preview_;
+}
+
+void VSPrint::buildLayout() {
+    // Each sheet is painted when it comes into view, not all of them first.
+    preview_ = new PageView(this);
+    preview_->setObjectName(QStringLiteral("vp"));
+    placeTwips(preview_, 225, 165, 8670, 6960);
+    preview_->view()->setDragMode(QGraphicsView::ScrollHandDrag);
+    preview_->view()->viewport()->installEventFilter(this);
+
+    QPushButton* wholePage =
+        addButton(QStringLiteral("ZoomWholePage"), QStringLiteral("Whole &Page"), 300, 1080);
+    connect(wholePage, &QPushButton::clicked, this, [this] {
+        preview_->setViewMode(PageView::ViewMode::SinglePage);
+        preview_->fitInView();
+    });
+    QPushButton* pageWidth =
+        addButton(QStringLiteral("ZoomPageWidth"), QStringLiteral("Page &Width"), 1440, 1080);
+    connect(pageWidth, &QPushButton::clicked, this, [this] {
+        preview_->setViewMode(PageView::ViewMode::SinglePage);
+        preview_->fitToWidth();
+    });
+    QPushButton* twoPages =
+        addButton(QStringLiteral("ZoomTwoPages"), QStringLiteral("&Two Pages"), 2580, 1080);
+    connect(twoPages, &QPushButton::clicked, this, [this] {
+        preview_->setViewMode(PageView::ViewMode::FacingPages);
+        preview_->fitInView();
+    });
+    QPushButton* thumbnail =
+        addButton(QStringLiteral("ZoomThumbnail"), QStringLiteral("Thumb&nail"), 3720, 1080);
+    connect(thumbnail, &QPushButton::clicked, this,
+            [this] { preview_->setViewMode(PageView::ViewMode::AllPages); });
+    QPushButton* print =
+        addButton(QStringLiteral("PrintReport"), QStringLiteral("P&rint..."), 5040, 900);
+    connect(print, &QPushButton::clicked, this, &VSPrint::printWithDialog);
+    QPushButton* pdf =
+        addButton(QStringLiteral("SavePdf"), QStringLiteral("Save as P&DF..."), 6000, 1260);
+    connect(pdf, &QPushButton::clicked, this, &VSPrint::saveWithDialog);
+
+    QPushButton* close = addButton(QStringLiteral("Command2"), QStringLiteral("Close"), 8130, 720);
+    connect(close, &QPushButton::clicked, this, &VSPrint::closeWindow);
+
+    hint_ = new QLabel(
+        QStringLiteral(
+            "  Double click to zoom, click and drag to pan / double right click zoom out"),
+        this);
+    hint_->setObjectName(QStringLiteral("Label1"));
+    hint_->setFrameShape(QFrame::Box);
+    hint_->setAlignment(Qt::AlignCenter);
+    setBackground(hint_, hintColour);
+    placeTwips(hint_, 180, 7230, 8745, 270);
+}
+
+QPushButton* VSPrint::addButton(const QString& name, const QString& caption, int left, int width) {
+    auto* button = new QPushButton(caption, this);
+    button->setObjectName(name);
+    placeTwips(button, left, 165, width, 300);
+    button->raise();  // over the preview's top edge
+    return button;
+}
+
+void VSPrint::activate() {
+    shared_.databasePath = databasePathIn(appFolder_);
+    vp_.setPreviewZoom(40);
+    centreOnScreen(this);
+    setDefaultStyle(vp_);
+    preview_->view()->setBackgroundBrush(Qt::white);
+    buildReport();
+    emit reportLaidOut();
+    showPages();
+}
+
+void VSPrint::buildReport() {
+    const std::optional<ReportKind> chosen = shared_.reportKind;
+    if (!chosen || !registry_.has(*chosen)) {
+        return;
+    }
+    const ReportKind kind = *chosen;
+    // The sheets on show read the pages, which are laid out anew now.
+    preview_->setDocument(nullptr);
+    // The survey as the windows show it now, taken once for the whole report.
+    const CurrentSurvey& current = survey_ ? *survey_ : noSurvey_;
+    const ShownSurvey survey = current.shownSurvey();
+    // The hourglass while the pages are laid out, and a bar with "Cancel"
+    // when that takes long; the report's own code never touches either. The
+    // bar coming and going is no new activation of the preview.
+    const OwnDialog own(*this);
+    const QScopedValueRollback<bool> building(building_, true);
+    ProgressBox box(this, QStringLiteral("Laying out the report..."));
+    ReportContext context{vp_,
+                          survey,
+                          current,
+                          shared_.databasePath,
+                          today_.isValid() ? today_ : QDate::currentDate(),
+                          beep_,
+                          box.progress()};
+    try {
+        buildReportDocument(registry_, kind, context);
+    } catch (const StoreError& error) {
+        vp_.endDocument();
+        box.close();
+        messenger_.inform(QStringLiteral("The report could not be read from the survey "
+                                         "database:\n%1")
+                              .arg(error.message()));
+    } catch (const Cancelled&) {
+        // No half report: one page says what became of it.
+        if (vp_.isTableOpen()) {
+            vp_.finishTable();
+        }
+        vp_.beginDocument();
+        vp_.writeLine(QStringLiteral("Report cancelled: no pages were laid out."));
+        vp_.endDocument();
+    }
+}
+
+void VSPrint::showPages() {
+    preview_->setViewMode(PageView::ViewMode::SinglePage);
+    preview_->setZoomFactor(vp_.previewZoom() / 100.0);
+    preview_->setDocument(&vp_.document());
+}
+
+void VSPrint::closeWindow() {
+    if (mainWindow_) {
+        mainWindow_->setEnabled(true);
+    }
+    hide();
+    emit closed();
+}
+
+bool VSPrint::printTo(QPrinter& printer) {
+    const Document& document = vp_.document();
+    printer.setDocName(document.title);
+    const QString where = printer.outputFileName().isEmpty()
+                              ? QPrinterInfo::printerInfo(printer.printerName()).location()
+                              : printer.outputFileName();
+    QProgressDialog progress(this);
+    progress.setWindowTitle(QStringLiteral("Printing..."));
+    progress.setCancelButtonText(QStringLiteral("Cancel"));
+    progress.setRange(0, document.pageCount());
+    progress.setWindowModality(Qt::WindowModal);
+    const bool done = printDocument(document, printer, [&](int page) {
+        progress.setLabelText(printingText(page, document.title, printer.printerName(), where));
+        progress.setValue(page - 1);
+        QCoreApplication::processEvents();
+        return !progress.wasCanceled();
+    });
+    progress.setValue(document.pageCount());
+    return done;
+}
+
+bool VSPrint::saveAsPdf(const QString& path) {
+    const std::optional<QString> failed = writePdf(vp_.document(), path);
+    if (!failed) {
+        return true;
+    }
+    messenger_.inform(QStringLiteral("The report could not be saved as %1:\n%2.\nA file of that "
+                                     "name that was there before is left as it was.")
+                          .arg(QDir::toNativeSeparators(path), *failed));
+    return false;
+}
+
+void VSPrint::printWithDialog() {
+    OwnDialog own(*this);
+    QPrintDialog dialog(printer_.get(), this);
+    if (dialog.exec() == QDialog::Accepted) {
+        printTo(*printer_);
+    }
+}
+
+void VSPrint::saveWithDialog() {
+    QString path = std::exchange(nextPdfPath_, QString());
+    if (path.isEmpty()) {
+        OwnDialog own(*this);
+        path = QFileDialog::getSaveFileName(this, QStringLiteral("Save Report as PDF"), appFolder_,
+                                            QStringLiteral("PDF files (*.pdf)"));
+    }
+    if (!path.isEmpty()) {
+        saveAsPdf(path);
+    }
+}
+
+bool VSPrint::event(QEvent* event) {
+    if (event->type() == QEvent::WindowDeactivate && inOwnDialog_) {
+        awayInOwnDialog_ = true;
+    } else if (event->type() == QEvent::WindowActivate && !building_) {
+        if (awayInOwnDialog_) {
+            awayInOwnDialog_ = false;
+            inOwnDialog_ = false;
+        } else {
+            activate();
+        }
+    }
+    return QWidget::event(event);
+}
+
+bool VSPrint::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            preview_->zoomIn();
+            return true;
+        }
+        if (mouse->button() == Qt::RightButton) {
+            preview_->zoomOut();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void VSPrint::closeEvent(QCloseEvent* event) {
+    // However the window manager closes it, the preview stays for the next
+    // report and the main window is given back.
+    event->ignore();
+    closeWindow();
+}
+
+}  // namespace vimbel

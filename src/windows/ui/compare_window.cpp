@@ -1,0 +1,200 @@
+#include "ui/compare_window.h"
+
+#include "graphs/spot_charts.h"
+#include "pages/page_renderer.h"
+#include "preview/page_printer.h"
+#include "reports/report_spot_speed.h"
+#include "stats/spot_tables.h"
+#include "stats/stored_survey.h"
+#include "store/db_maintenance.h"
+#include "ui/spot_study_window.h"
+#include "window_base/busy_pointer.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace vimbel {
+
+namespace {
+
+constexpr QSize kChartSize(760, 360);
+
+QString askPdfFileName(QWidget* parent, const QString& caption, const QString& suggested) {
+    return QFileDialog::getSaveFileName(parent, caption, suggested,
+                                        QStringLiteral("PDF files (*.pdf)"));
+}
+
+}  // namespace
+
+CompareWindow::CompareWindow(WindowContext& context, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      context_(context),
+      printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)),
+      chooseFile_(askPdfFileName) {
+    setObjectName(QStringLiteral("CompareSurveys"));
+    setWindowTitle(QStringLiteral("Compare Surveys"));
+    auto* grid = new QGridLayout(this);
+
+    auto* hint = new QLabel(
+        QStringLiteral("Pick two or more surveys; the first is the one the others are compared "
+                       "against."),
+        this);
+    hint->setWordWrap(true);
+    list_ = new QListWidget(this);
+    list_->setObjectName(QStringLiteral("CompareList"));
+    list_->setSelectionMode(QAbstractItemView::MultiSelection);
+    list_->setMaximumWidth(200);
+
+    auto* compare = new QPushButton(QStringLiteral("Compare"), this);
+    compare->setObjectName(QStringLiteral("CompareShow"));
+    connect(compare, &QPushButton::clicked, this, [this] { this->compare(); });
+    auto* print = new QPushButton(QStringLiteral("Print..."), this);
+    print->setObjectName(QStringLiteral("ComparePrint"));
+    connect(print, &QPushButton::clicked, this, &CompareWindow::printWithDialog);
+    auto* pdf = new QPushButton(QStringLiteral("Save as PDF..."), this);
+    pdf->setObjectName(QStringLiteral("ComparePdf"));
+    connect(pdf, &QPushButton::clicked, this, &CompareWindow::saveWithDialog);
+    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    close->setObjectName(QStringLiteral("CompareClose"));
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+
+    notes_ = new QLabel(this);
+    notes_->setObjectName(QStringLiteral("CompareNotes"));
+    notes_->setWordWrap(true);
+    table_ = new QTableWidget(this);
+    table_->setObjectName(QStringLiteral("CompareTable"));
+    table_->verticalHeader()->hide();
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    chart_ = new QLabel(this);
+    chart_->setObjectName(QStringLiteral("CompareChart"));
+    chart_->setMinimumSize(kChartSize);
+    chart_->setAlignment(Qt::AlignCenter);
+
+    grid->addWidget(hint, 0, 0);
+    grid->addWidget(list_, 1, 0, 2, 1);
+    grid->addWidget(compare, 3, 0);
+    grid->addWidget(print, 4, 0);
+    grid->addWidget(pdf, 5, 0);
+    grid->addWidget(close, 6, 0);
+    grid->addWidget(notes_, 0, 1);
+    grid->addWidget(table_, 1, 1);
+    grid->addWidget(chart_, 2, 1, 5, 1);
+    resize(1000, 800);
+}
+
+CompareWindow::~CompareWindow() = default;
+
+void CompareWindow::listSurveys() {
+    QStringList picked;
+    for (const QListWidgetItem* item : list_->selectedItems()) {
+        picked << item->text();
+    }
+    QStringList batches;
+    try {
+        batches = storedBatchNumbers(Database::open(context_.shared.databasePath));
+    } catch (const StoreError& e) {
+        context_.messenger.inform(
+            QStringLiteral("The survey database could not be opened.\n%1").arg(e.message()));
+        return;
+    }
+    list_->clear();
+    list_->addItems(batches);
+    for (int i = 0; i < list_->count(); ++i) {
+        list_->item(i)->setSelected(picked.contains(list_->item(i)->text()));
+    }
+}
+
+bool CompareWindow::compare() {
+    compared_ = false;
+    QStringList batches;
+    for (int i = 0; i < list_->count(); ++i) {
+        if (list_->item(i)->isSelected()) {
+            batches << list_->item(i)->text();
+        }
+    }
+    if (batches.size() < 2) {
+        context_.messenger.inform(QStringLiteral("Pick two or more surveys to compare."));
+        return false;
+    }
+    SpotComparison comparison;
+    std::vector<ShownSurvey> surveys;
+    try {
+        BusyPointer busy;
+        const Database db = Database::open(context_.shared.databasePath);
+        std::vector<SpotSpeedStudy> studies;
+        for (const QString& batch : batches) {
+            std::optional<ShownSurvey> survey = readShownSurvey(db, batch);
+            if (!survey) {
+                throw StudyRefused(QStringLiteral("No survey is stored as %1.").arg(batch));
+            }
+            surveys.push_back(std::move(*survey));
+            studies.push_back(computeSpotSpeedStudy(db, batch));
+            if (studies.back().empty()) {
+                throw StudyRefused(batch + QStringLiteral(": ") + noVehiclePassesMessage());
+            }
+        }
+        comparison = compareStudies(std::move(studies));
+    } catch (const StoreError& e) {
+        context_.messenger.inform(
+            QStringLiteral("The surveys could not be compared.\n%1").arg(e.message()));
+        return false;
+    }
+    QStringList notes;
+    for (const SpotSpeedStudy& study : comparison.studies) {
+        notes << studyNotes(study).value(0);
+    }
+    notes_->setText(notes.join(u'\n'));
+    showTable(table_, comparisonTable(comparison));
+    const CumulativeChart curves = cumulativeChartOf(comparison);
+    chart_->setPixmap(QPixmap::fromImage(renderPicture(
+        kChartSize,
+        [&curves](QPainter& p, const QRectF& area) { paintCumulativeChart(p, area, curves); },
+        96)));
+    const ShownSurvey shown = context_.shownSurvey();
+    writeComparisonDocument(vp_, comparison, surveys, shown.agency, QDate::currentDate());
+    compared_ = vp_.pageCount() > 0;
+    return compared_;
+}
+
+bool CompareWindow::saveAsPdf(const QString& path) {
+    const std::optional<QString> failed = writePdf(vp_.document(), path);
+    if (!failed) {
+        return true;
+    }
+    context_.messenger.inform(QStringLiteral("The comparison could not be saved as %1:\n%2.")
+                                  .arg(QDir::toNativeSeparators(path), *failed));
+    return false;
+}
+
+void CompareWindow::printWithDialog() {
+    if (!compare()) {
+        return;
+    }
+    printer_->setDocName(vp_.document().title);
+    QPrintDialog dialog(printer_.get(), this);
+    if (dialog.exec() == QDialog::Accepted) {
+        printDocument(vp_.document(), *printer_);
+    }
+}
+
+void CompareWindow::saveWithDialog() {
+    if (!compare()) {
+        return;
+    }
+    const QString path =
+        chooseFile_(this, QStringLiteral("Save Comparison as PDF"),
+                    QDir(context_.appFolder).filePath(QStringLiteral("comparison.pdf")));
+    if (!path.isEmpty()) {
+        saveAsPdf(path);
+    }
+}
+
+}  // namespace vimbel

@@ -1,0 +1,277 @@
+#include "ui/spot_study_window.h"
+
+#include "base/no_survey_message.h"
+#include "graphs/chart_painter.h"
+#include "graphs/spot_charts.h"
+#include "stats/spot_tables.h"
+#include "window_base/busy_pointer.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace vimbel {
+
+namespace {
+
+constexpr QSize kChartSize(900, 380);
+constexpr int kNoSpeed = -1;
+
+QDateTime asMinute(const QDateTime& shown) {
+    return QDateTime(shown.date(), QTime(shown.time().hour(), shown.time().minute()), Qt::UTC);
+}
+
+QSpinBox* speedBox(const QString& name, QWidget* parent) {
+    auto* box = new QSpinBox(parent);
+    box->setObjectName(name);
+    box->setRange(kNoSpeed, 999);
+    box->setSpecialValueText(QStringLiteral("none"));
+    box->setValue(kNoSpeed);
+    return box;
+}
+
+QLabel* chartLabel(const QString& name, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setMinimumSize(kChartSize);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+QPixmap chartPixmap(const std::function<void(QPainter&, const QRectF&)>& paint) {
+    return QPixmap::fromImage(renderPicture(kChartSize, paint, 96));
+}
+
+}  // namespace
+
+void showTable(QTableWidget* grid, const CsvTable& table) {
+    grid->clear();
+    grid->setColumnCount(int(table.header.size()));
+    grid->setHorizontalHeaderLabels(table.header);
+    grid->setRowCount(int(table.rows.size()));
+    for (int r = 0; r < int(table.rows.size()); ++r) {
+        for (int c = 0; c < int(table.rows[size_t(r)].size()); ++c) {
+            auto* item = new QTableWidgetItem(table.rows[size_t(r)][c]);
+            item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+            if (c > 0) {
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            }
+            grid->setItem(r, c, item);
+        }
+    }
+    grid->resizeColumnsToContents();
+}
+
+SpotStudyWindow::SpotStudyWindow(WindowContext& context, QWidget* parent)
+    : QWidget(parent, Qt::Window), context_(context) {
+    setObjectName(QStringLiteral("SpotStudyWindow"));
+    setWindowTitle(QStringLiteral("Spot Speed Study"));
+    new QVBoxLayout(this);
+    buildFilters();
+    buildResults();
+    resize(1000, 760);
+}
+
+void SpotStudyWindow::buildFilters() {
+    auto* box = new QGroupBox(QStringLiteral("Vehicles counted"), this);
+    auto* grid = new QGridLayout(box);
+    useFrom_ = new QCheckBox(QStringLiteral("From"), box);
+    useFrom_->setObjectName(QStringLiteral("StudyUseFrom"));
+    from_ = new QDateTimeEdit(box);
+    from_->setObjectName(QStringLiteral("StudyFrom"));
+    useTo_ = new QCheckBox(QStringLiteral("Before"), box);
+    useTo_->setObjectName(QStringLiteral("StudyUseTo"));
+    to_ = new QDateTimeEdit(box);
+    to_->setObjectName(QStringLiteral("StudyTo"));
+    for (QDateTimeEdit* edit : {from_, to_}) {
+        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
+        edit->setCalendarPopup(true);
+        edit->setTimeSpec(Qt::UTC);
+    }
+    direction_ = new QComboBox(box);
+    direction_->setObjectName(QStringLiteral("StudyDirection"));
+    direction_->addItem(QStringLiteral("All directions"), QString());
+    direction_->addItem(QStringLiteral("Approaching (+)"), QStringLiteral("+"));
+    direction_->addItem(QStringLiteral("Receding (-)"), QStringLiteral("-"));
+    direction_->addItem(QStringLiteral("Unknown (?)"), QStringLiteral("?"));
+    days_ = new QComboBox(box);
+    days_->setObjectName(QStringLiteral("StudyDays"));
+    days_->addItem(QStringLiteral("All days"), int(StudyDays::All));
+    days_->addItem(QStringLiteral("Weekdays"), int(StudyDays::Weekdays));
+    days_->addItem(QStringLiteral("Weekend"), int(StudyDays::Weekend));
+    minSpeed_ = speedBox(QStringLiteral("StudyMinSpeed"), box);
+    maxSpeed_ = speedBox(QStringLiteral("StudyMaxSpeed"), box);
+    binWidth_ = new QComboBox(box);
+    binWidth_->setObjectName(QStringLiteral("StudyBinWidth"));
+    for (int width : {1, 2, 5, 10}) {
+        binWidth_->addItem(QString::number(width), width);
+    }
+    binWidth_->setCurrentIndex(2);
+
+    grid->addWidget(useFrom_, 0, 0);
+    grid->addWidget(from_, 0, 1);
+    grid->addWidget(useTo_, 0, 2);
+    grid->addWidget(to_, 0, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Direction"), box), 0, 4);
+    grid->addWidget(direction_, 0, 5);
+    grid->addWidget(new QLabel(QStringLiteral("Days"), box), 0, 6);
+    grid->addWidget(days_, 0, 7);
+    grid->addWidget(new QLabel(QStringLiteral("Minimum speed"), box), 1, 0);
+    grid->addWidget(minSpeed_, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Maximum speed"), box), 1, 2);
+    grid->addWidget(maxSpeed_, 1, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Bin width"), box), 1, 4);
+    grid->addWidget(binWidth_, 1, 5);
+
+    auto* show = new QPushButton(QStringLiteral("Show Study"), box);
+    show->setObjectName(QStringLiteral("StudyShow"));
+    connect(show, &QPushButton::clicked, this, [this] { showStudy(); });
+    auto* preview = new QPushButton(QStringLiteral("Preview / Print..."), box);
+    preview->setObjectName(QStringLiteral("StudyPreview"));
+    connect(preview, &QPushButton::clicked, this, &SpotStudyWindow::previewStudy);
+    auto* close = new QPushButton(QStringLiteral("Close"), box);
+    close->setObjectName(QStringLiteral("StudyClose"));
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    grid->addWidget(show, 1, 6);
+    grid->addWidget(preview, 1, 7);
+    grid->addWidget(close, 1, 8);
+    layout()->addWidget(box);
+}
+
+void SpotStudyWindow::buildResults() {
+    notes_ = new QLabel(this);
+    notes_->setObjectName(QStringLiteral("StudyNotes"));
+    notes_->setWordWrap(true);
+    notes_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout()->addWidget(notes_);
+
+    auto* tabs = new QTabWidget(this);
+    tabs->setObjectName(QStringLiteral("StudyPages"));
+    figures_ = new QTableWidget(tabs);
+    figures_->setObjectName(QStringLiteral("StudyFigures"));
+    bins_ = new QTableWidget(tabs);
+    bins_->setObjectName(QStringLiteral("StudyBins"));
+    for (QTableWidget* grid : {figures_, bins_}) {
+        grid->verticalHeader()->hide();
+        grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    }
+    tabs->addTab(figures_, QStringLiteral("Figures"));
+    tabs->addTab(bins_, QStringLiteral("Speed Bins"));
+
+    auto* charts = new QWidget;
+    auto* column = new QVBoxLayout(charts);
+    curve_ = chartLabel(QStringLiteral("StudyCurve"), charts);
+    histogram_ = chartLabel(QStringLiteral("StudyHistogram"), charts);
+    hours_ = chartLabel(QStringLiteral("StudyHours"), charts);
+    for (QLabel* chart : {curve_, histogram_, hours_}) {
+        column->addWidget(chart);
+    }
+    auto* scroll = new QScrollArea(tabs);
+    scroll->setWidget(charts);
+    scroll->setWidgetResizable(true);
+    tabs->addTab(scroll, QStringLiteral("Charts"));
+    layout()->addWidget(tabs);
+}
+
+SpotStudyOptions SpotStudyWindow::options() const {
+    SpotStudyOptions options;
+    SpotFilters& f = options.filters;
+    if (useFrom_->isChecked()) {
+        f.from = asMinute(from_->dateTime());
+    }
+    if (useTo_->isChecked()) {
+        f.to = asMinute(to_->dateTime());
+    }
+    f.direction = direction_->currentData().toString();
+    f.days = StudyDays(days_->currentData().toInt());
+    if (minSpeed_->value() != kNoSpeed) {
+        f.minSpeed = minSpeed_->value();
+    }
+    if (maxSpeed_->value() != kNoSpeed) {
+        f.maxSpeed = maxSpeed_->value();
+    }
+    options.binWidth = binWidth_->currentData().toInt();
+    return options;
+}
+
+void SpotStudyWindow::clearResults(const QString& why) {
+    notes_->setText(why);
+    for (QTableWidget* grid : {figures_, bins_}) {
+        grid->clear();
+        grid->setRowCount(0);
+        grid->setColumnCount(0);
+    }
+    for (QLabel* chart : {curve_, histogram_, hours_}) {
+        chart->clear();
+    }
+}
+
+bool SpotStudyWindow::showStudy() {
+    const ShownSurvey survey = context_.shownSurvey();
+    if (!survey.selected || survey.header.batchNumber.isEmpty()) {
+        clearResults(noSurveyMessage());
+        context_.messenger.inform(noSurveyMessage());
+        return false;
+    }
+    const SpotStudyOptions asked = options();
+    SpotSpeedStudy study;
+    try {
+        BusyPointer busy;
+        study = computeSpotSpeedStudy(Database::open(context_.shared.databasePath),
+                                      survey.header.batchNumber, asked.filters, asked.binWidth);
+    } catch (const StoreError& e) {
+        clearResults(e.message());
+        context_.messenger.inform(
+            QStringLiteral("The survey could not be read.\n%1").arg(e.message()));
+        return false;
+    }
+    setWindowTitle(QStringLiteral("Spot Speed Study - ") + survey.header.batchNumber);
+    if (windowBatch_ != survey.header.batchNumber && !study.days.empty()) {
+        // A new survey: the time window starts out as the days it covers.
+        windowBatch_ = survey.header.batchNumber;
+        if (!useFrom_->isChecked()) {
+            from_->setDateTime(QDateTime(study.days.front().date, QTime(0, 0), Qt::UTC));
+        }
+        if (!useTo_->isChecked()) {
+            to_->setDateTime(QDateTime(study.days.back().date.addDays(1), QTime(0, 0), Qt::UTC));
+        }
+    }
+    const QStringList notes = studyNotes(study);
+    if (study.empty()) {
+        clearResults(notes.join(u'\n'));
+        context_.messenger.inform(noVehiclePassesMessage() + u'\n' + notes.value(1) + u'\n' +
+                                  notes.value(2));
+        return false;
+    }
+    notes_->setText(notes.join(u'\n'));
+    showTable(figures_, studyFiguresTable(study));
+    showTable(bins_, studyBinsTable(*study.all));
+    const CumulativeChart curve = cumulativeChartOf(study);
+    curve_->setPixmap(chartPixmap(
+        [&curve](QPainter& p, const QRectF& area) { paintCumulativeChart(p, area, curve); }));
+    const ChartModel histogram = speedHistogramOf(study);
+    histogram_->setPixmap(chartPixmap(
+        [&histogram](QPainter& p, const QRectF& area) { paintChart(p, area, histogram); }));
+    const HourProfile hours = hourProfileOf(study);
+    hours_->setPixmap(chartPixmap(
+        [&hours](QPainter& p, const QRectF& area) { paintHourProfile(p, area, hours); }));
+    return true;
+}
+
+void SpotStudyWindow::previewStudy() {
+    if (showStudy()) {
+        emit previewRequested();
+    }
+}
+
+}  // namespace vimbel
