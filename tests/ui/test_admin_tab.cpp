@@ -1,6 +1,6 @@
 // The administration tab: the agency and officer lists on their tables, the
 // field setup panel and the way to database management.
-#include "app_folder.h"
+#include "running_program.h"
 #include "stats/text_limits.h"
 #include "store/database.h"
 #include "test_server.h"
@@ -93,18 +93,15 @@ class AdminTabTest : public QObject {
     Q_OBJECT
 
   private:
-    std::unique_ptr<testing::AppFolder> folder_;
-    RecordingMessenger messenger_;
-    std::unique_ptr<VimbelApplication> app_;
+    std::unique_ptr<testing::RunningProgram> program_;
     MainWindow* main_ = nullptr;
 
     bool start(const QString& server = {}) {
-        app_ = std::make_unique<VimbelApplication>(folder_->path(), messenger_);
+        program_->start();
         if (!server.isEmpty()) {
-            app_->useDatabase(server);
+            program_->app->useDatabase(server);
         }
-        main_ = app_->showMainWindow();
-        main_->tabs()->setCurrentIndex(3);
+        main_ = program_->showMainWindow(3);
         main_->activateWindow();
         return QTest::qWaitForWindowActive(main_);
     }
@@ -118,7 +115,7 @@ class AdminTabTest : public QObject {
         QVERIFY2(b->isEnabled(), qPrintable(button));
         QTest::mouseClick(b, Qt::LeftButton);
     }
-    QString db() const { return folder_->databasePath(); }
+    QString db() const { return program_->folder.databasePath(); }
     static void addHalves() {
         QTest::addColumn<Half>("half");
         QTest::newRow("agency") << kAgency;
@@ -126,14 +123,10 @@ class AdminTabTest : public QObject {
     }
 
   private slots:
-    void init() {
-        folder_ = std::make_unique<testing::AppFolder>();
-        messenger_.clear();
-    }
+    void init() { program_ = std::make_unique<testing::RunningProgram>(); }
     void cleanup() {
-        app_.reset();
+        program_.reset();
         main_ = nullptr;
-        folder_.reset();
     }
 
     void firstRefreshStoresThePlaceholder_data() { addHalves(); }
@@ -146,7 +139,7 @@ class AdminTabTest : public QObject {
         QCOMPARE(entries(child<QListWidget>(half.list)), QStringList{half.placeholder});
         QCOMPARE(storedRows(db(), half.table), QStringList{"1 " + half.placeholder});
         QCOMPARE(child<QLineEdit>(half.input)->text(), half.placeholder);
-        QVERIFY(messenger_.messages().isEmpty());
+        QVERIFY(program_->messenger.messages().isEmpty());
     }
 
     void startsOnTheFirstRowsWithEmptyLists() {
@@ -163,8 +156,8 @@ class AdminTabTest : public QObject {
         click(kAgency.refresh);
         clickEntry(child<QListWidget>(kAgency.list), 1);
         QCOMPARE(main_->dataSources().agencies->firstField().toString(), QStringLiteral("City"));
-        app_->unloadMainWindow();
-        main_ = app_->showMainWindow();
+        program_->app->unloadMainWindow();
+        main_ = program_->app->showMainWindow();
         QCOMPARE(main_->dataSources().agencies->firstField().toString(), QStringLiteral("County"));
         QVERIFY(!child<QPushButton>(kAgency.remove)->isEnabled());
     }
@@ -190,7 +183,7 @@ class AdminTabTest : public QObject {
         QCOMPARE(chosen.at(0).at(0).toString(), QStringLiteral("O'Brien"));
         // The agency name box takes the focus; the officer list keeps it.
         QCOMPARE(QApplication::focusWidget(), agency ? static_cast<QWidget*>(input) : list);
-        QVERIFY(messenger_.messages().isEmpty());
+        QVERIFY(program_->messenger.messages().isEmpty());
     }
 
     // A typed name the row refuses (its view stands where a deleted row was)
@@ -202,10 +195,10 @@ class AdminTabTest : public QObject {
         auto* input = child<QLineEdit>(kAgency.input);
         input->setFocus();
         QTest::keyClicks(input, QStringLiteral("X"));
-        QCOMPARE(messenger_.messages().size(), 1);
-        QVERIFY2(messenger_.lastText().startsWith(
+        QCOMPARE(program_->messenger.messages().size(), 1);
+        QVERIFY2(program_->messenger.lastText().startsWith(
                      QStringLiteral("What was typed could not be kept in the Agency table.\n")),
-                 qPrintable(messenger_.lastText()));
+                 qPrintable(program_->messenger.lastText()));
         QCOMPARE(storedRows(db(), kAgency.table), QStringList{"2 City"});
     }
 
@@ -311,7 +304,7 @@ class AdminTabTest : public QObject {
         QSignalSpy preview(main_->adminTab(), &AdminTab::previewRequested);
         QCOMPARE(child<QPushButton>(button)->text(), caption);
         click(button);
-        QCOMPARE(app_->shared().reportKind, reportKind);
+        QCOMPARE(program_->app->shared().reportKind, reportKind);
         QVERIFY(!main_->isEnabled());
         QCOMPARE(preview.count(), 1);
     }
@@ -350,7 +343,7 @@ class AdminTabTest : public QObject {
         child<QLineEdit>(QStringLiteral("SetLocation"))->setFocus();
         QTest::keyClicks(child<QLineEdit>(QStringLiteral("SetLocation")),
                          QStringLiteral("Main Street at the Old Mill Road Bridge"));
-        QCOMPARE(messenger_.texts(), QStringList(3, tooLongMessage(kSetupLocationLimit)));
+        QCOMPARE(program_->messenger.texts(), QStringList(3, tooLongMessage(kSetupLocationLimit)));
         auto* zone = child<QComboBox>(QStringLiteral("SetZone"));
         QCOMPARE(zone->count(), 11);
         zone->setCurrentIndex(zone->findText(QStringLiteral("Parks & Rec")));
@@ -422,13 +415,13 @@ class AdminTabTest : public QObject {
         click(table == QLatin1String("Agency") ? kAgency.refresh : kOfficer.refresh);
         if (extra == 0) {
             QCOMPARE(edit->text(), text);
-            QCOMPARE(messenger_.texts(), QStringList());
+            QCOMPARE(program_->messenger.texts(), QStringList());
             QCOMPARE(storedRows(db(), table), QStringList{"1 " + text});
         } else {
             QCOMPARE(edit->text(), QStringLiteral("Alpha"));
-            QCOMPARE(messenger_.texts(), QStringList{tooLongMessage(limit)});
-            QVERIFY(messenger_.lastText().startsWith(limit.field + " can hold at most " +
-                                                     QString::number(limit.length)));
+            QCOMPARE(program_->messenger.texts(), QStringList{tooLongMessage(limit)});
+            QVERIFY(program_->messenger.lastText().startsWith(limit.field + " can hold at most " +
+                                                              QString::number(limit.length)));
             QCOMPARE(storedRows(db(), table), QStringList{"1 Alpha"});
         }
     }
@@ -471,21 +464,21 @@ class AdminTabTest : public QObject {
         if (!over) {
             QCOMPARE(edit->text(), text);
             click(QStringLiteral("Command19"));
-            QCOMPARE(messenger_.texts(), QStringList());
+            QCOMPARE(program_->messenger.texts(), QStringList());
             QCOMPARE(preview.count(), 1);
             return;
         }
         QVERIFY(edit->text().isEmpty());
-        QCOMPARE(messenger_.texts().size(), 1);
-        const QString refusal = messenger_.lastText();
+        QCOMPARE(program_->messenger.texts().size(), 1);
+        const QString refusal = program_->messenger.lastText();
         QVERIFY2(refusal.contains(" can hold at most " + QString::number(limit) + " characters"),
                  qPrintable(refusal));
-        messenger_.clear();
+        program_->messenger.clear();
         // Put in by other means than the operator's typing.
         child<QWidget>(QStringLiteral("Command19"))->setFocus();
         edit->setText(text);
         click(QStringLiteral("Command19"));
-        QCOMPARE(messenger_.texts(), QStringList{refusal});
+        QCOMPARE(program_->messenger.texts(), QStringList{refusal});
         QCOMPARE(preview.count(), 0);
         QVERIFY(main_->isEnabled());
     }
@@ -512,10 +505,10 @@ class AdminTabTest : public QObject {
         QVERIFY(inUse != nullptr);
         QCOMPARE(inUse->text(),
                  QStringLiteral("Survey database: ") + QDir::toNativeSeparators(where));
-        app_->openDatabaseManagement();
-        QVERIFY(app_->maintenance() != nullptr);
-        const auto* serverNote =
-            app_->maintenance()->dialog()->findChild<QLabel*>(QStringLiteral("ServerNote"));
+        program_->app->openDatabaseManagement();
+        QVERIFY(program_->app->maintenance() != nullptr);
+        const auto* serverNote = program_->app->maintenance()->dialog()->findChild<QLabel*>(
+            QStringLiteral("ServerNote"));
         if (engine == QLatin1String("server")) {
             QVERIFY(serverNote != nullptr);
             QVERIFY2(serverNote->text().contains(QStringLiteral("server's own tools")),
@@ -523,7 +516,7 @@ class AdminTabTest : public QObject {
         } else {
             QVERIFY(serverNote == nullptr);
         }
-        app_.reset();
+        program_->app.reset();
         main_ = nullptr;
     }
 

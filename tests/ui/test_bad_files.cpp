@@ -1,8 +1,8 @@
 // Saved downloads that are not surveys, loaded through the raw-file dialog
 // and processed from the finish panel: each ends in the operator's message,
 // stores nothing, and leaves a window that still loads and stores a good one.
-#include "app_folder.h"
 #include "bad_downloads.h"
+#include "running_program.h"
 #include "store/database.h"
 #include "ui/application.h"
 #include "ui/import_tab.h"
@@ -44,17 +44,11 @@ class BadFilesTest : public QObject {
 
   private slots:
     void init() {
-        folder_ = std::make_unique<testing::AppFolder>();
-        messenger_ = std::make_unique<RecordingMessenger>();
-        app_ = std::make_unique<VimbelApplication>(folder_->path(), *messenger_);
-        main_ = app_->showMainWindow();
+        program_ = std::make_unique<testing::RunningProgram>();
+        main_ = program_->showMainWindow();
         tab_ = main_->importTab();
     }
-    void cleanup() {
-        app_.reset();
-        messenger_.reset();
-        folder_.reset();
-    }
+    void cleanup() { program_.reset(); }
 
     void refusedAndNothingStored_data() {
         QTest::addColumn<QByteArray>("bytes");
@@ -73,7 +67,7 @@ class BadFilesTest : public QObject {
         QFETCH(QString, message);
         writeFile(QStringLiteral("bad.svy"), bytes);
         loadAndProcess(QStringLiteral("bad.svy"));
-        QCOMPARE(messenger_->lastText(), message);
+        QCOMPARE(program_->messenger.lastText(), message);
         QCOMPARE(storedRows(), QList<qint64>({0, 0, 0}));
         stillImportsAGoodSurvey();
     }
@@ -83,26 +77,27 @@ class BadFilesTest : public QObject {
     void jumpingOffsetsTakeThePreviousOne() {
         writeFile(QStringLiteral("jumps.svy"), jumpingOffsets());
         loadAndProcess(QStringLiteral("jumps.svy"));
-        Database db = Database::open(folder_->databasePath());
+        Database db = Database::open(program_->folder.databasePath());
         Statement q(db, QStringLiteral("SELECT count(*), group_concat(Offset, ' ') FROM "
                                        "(SELECT Offset FROM Veh_Data ORDER BY rowid LIMIT 6)"));
         QVERIFY(q.step());
         QCOMPARE(q.text(1), QStringLiteral("5 5 900 900 1000 1100"));
-        QCOMPARE(messenger_->lastText(),
-                 QString::number(rowsIn(folder_->databasePath(), "Veh_Data")) + " records added");
+        QCOMPARE(program_->messenger.lastText(),
+                 QString::number(rowsIn(program_->folder.databasePath(), "Veh_Data")) +
+                     " records added");
     }
 
     // The terminal box shows a bounded part of a huge download while the
     // download text keeps all of it; the import reads it all and refuses it.
     void hugeFileIsShownInPartAndRefused() {
         const QString name = QStringLiteral("huge.svy");
-        const qint64 size = writeHugeDownload(folder_->filePath(name));
+        const qint64 size = writeHugeDownload(program_->folder.filePath(name));
         QVERIFY(size > 200 * 1000 * 1000);
         const qint64 memoryBefore = peakMemory();
         loadAndProcess(name);
-        QCOMPARE(messenger_->lastText(), kCorrupt);
+        QCOMPARE(program_->messenger.lastText(), kCorrupt);
         // All of it but the CR LF that saving adds to a download.
-        QCOMPARE(app_->shared().downloadText.size(), size - 2);
+        QCOMPARE(program_->app->shared().downloadText.size(), size - 2);
         const QString shown = child<QPlainTextEdit>("txtTerm")->toPlainText();
         QVERIFY(shown.size() <= 2 * kTerminalPart + 200);
         QVERIFY(shown.startsWith(QStringLiteral("LOC CODE: 51120")));
@@ -112,9 +107,9 @@ class BadFilesTest : public QObject {
         QVERIFY2(peakMemory() - memoryBefore < 5 * size,
                  qPrintable(QString::number(peakMemory() - memoryBefore)));
         QCOMPARE(storedRows(), QList<qint64>({0, 0, 0}));
-        QFile::remove(folder_->filePath(name));
-        app_->shared().downloadText.clear();
-        app_->shared().receivedText.clear();
+        QFile::remove(program_->folder.filePath(name));
+        program_->app->shared().downloadText.clear();
+        program_->app->shared().receivedText.clear();
         stillImportsAGoodSurvey();
     }
 
@@ -152,7 +147,7 @@ class BadFilesTest : public QObject {
         return found;
     }
     void writeFile(const QString& name, const QByteArray& bytes) {
-        QFile file(folder_->filePath(name));
+        QFile file(program_->folder.filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(bytes), bytes.size());
     }
@@ -177,18 +172,16 @@ class BadFilesTest : public QObject {
         QTest::mouseClick(child<QPushButton>("Process"), Qt::LeftButton);
     }
     QList<qint64> storedRows() const {
-        const QString path = folder_->databasePath();
+        const QString path = program_->folder.databasePath();
         return {rowsIn(path, "Header"), rowsIn(path, "Summary"), rowsIn(path, "Veh_Data")};
     }
     void stillImportsAGoodSurvey() {
         writeFile(QStringLiteral("good.svy"), fixtureBytes("survey_example.svy"));
         loadAndProcess(QStringLiteral("good.svy"));
-        QCOMPARE(messenger_->lastText(), QStringLiteral("10 records added"));
+        QCOMPARE(program_->messenger.lastText(), QStringLiteral("10 records added"));
     }
 
-    std::unique_ptr<testing::AppFolder> folder_;
-    std::unique_ptr<RecordingMessenger> messenger_;
-    std::unique_ptr<VimbelApplication> app_;
+    std::unique_ptr<testing::RunningProgram> program_;
     MainWindow* main_ = nullptr;
     ImportTab* tab_ = nullptr;
 };

@@ -1,11 +1,11 @@
 // The graphs tab: both graphs drawn from a survey database in a temporary
 // application folder, the printer mode, the clipboard picture and the print
 // button, driven through the real main window.
-#include "app_folder.h"
 #include "chart_view/chart_widget.h"
 #include "graphs/speed_graph.h"
 #include "graphs/volume_graph.h"
 #include "preview/vs_print.h"
+#include "running_program.h"
 #include "stats/breakdown.h"
 #include "ui/application.h"
 #include "ui/graphs_tab.h"
@@ -34,11 +34,8 @@ namespace {
 const QString kEmpty =
     QStringLiteral("The Database is empty OR you have to select a SURVEY on the second tab.");
 
-struct Window {
-    testing::AppFolder folder;
-    RecordingMessenger messenger;
-    VimbelApplication app{folder.path(), messenger};
-    MainWindow* main = app.showMainWindow();
+struct Window : testing::RunningProgram {
+    MainWindow* main = showMainWindow();
 
     template <typename T = QWidget>
     T* find(const QString& name) const {
@@ -111,7 +108,7 @@ void markClipboard() {
 // "Print Graph /Chart" and the page the preview builds for it.
 const Document* printGraph(const Window& w) {
     w.click(QStringLiteral("Command12"));
-    VSPrint* preview = w.app.preview();
+    VSPrint* preview = w.app->preview();
     if (preview == nullptr || !QTest::qWaitForWindowActive(preview)) {
         return nullptr;
     }
@@ -273,7 +270,7 @@ class GraphsTabTest : public QObject {
             QCOMPARE(shown, labels);
         }
         QCOMPARE(chart.title, title);
-        QCOMPARE(w.app.shared().reportKind, kind);
+        QCOMPARE(w.app->shared().reportKind, kind);
         QVERIFY(w.shown(QStringLiteral("graphframe")));
         QVERIFY(!w.shown(QStringLiteral("chartframe")));
         QVERIFY(reset.isEnabled());
@@ -437,7 +434,7 @@ class GraphsTabTest : public QObject {
         QCOMPARE(preview.count(), 1);
         QCOMPARE(preview.first().first().toBool(), true);
         QVERIFY(!w.main->isEnabled());
-        QVERIFY(w.app.shared().reportKind == kind);
+        QVERIFY(w.app->shared().reportKind == kind);
         QCOMPARE(w.chart(), drawn);
     }
 
@@ -590,7 +587,7 @@ class GraphsTabTest : public QObject {
         QCOMPARE(w.messenger.texts(), QStringList{kEmpty});
         w.click(QStringLiteral("Command12"));
         QCOMPARE(w.messenger.texts(), (QStringList{kEmpty, kEmpty}));
-        QVERIFY(w.app.preview() == nullptr || !w.app.preview()->isVisible());
+        QVERIFY(w.app->preview() == nullptr || !w.app->preview()->isVisible());
         QVERIFY(w.main->isEnabled());
     }
 

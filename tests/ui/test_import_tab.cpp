@@ -1,8 +1,7 @@
 // The import tab as the operator uses it: a download shown on the finish
 // panel, the fields filled in, the header corrected and the survey stored.
-#include "app_folder.h"
 #include "database_faults.h"
-#include "survey/download_format.h"
+#include "running_program.h"
 #include "ui/application.h"
 #include "ui/finish_panel.h"
 #include "ui/import_tab.h"
@@ -21,11 +20,6 @@
 using namespace vimbel;
 
 namespace {
-
-QByteArray fixture(const char* name) {
-    QFile f(QStringLiteral(VIMBEL_FIXTURES "/") + QString::fromLatin1(name));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // What a stored table holds for the survey, "Field=text" for the fields asked.
 QStringList stored(const QString& path, const char* table, const QStringList& fields,
@@ -51,14 +45,10 @@ class ImportTabTest : public QObject {
 
   private slots:
     void init() {
-        folder_ = std::make_unique<testing::AppFolder>();
-        start(folder_->path());
+        program_ = std::make_unique<testing::RunningProgram>();
+        start(program_->folder.path());
     }
-    void cleanup() {
-        app_.reset();
-        messenger_.reset();
-        folder_.reset();
-    }
+    void cleanup() { program_.reset(); }
 
     // A good download that the database cannot take: the message says what
     // failed and that the download is kept, nothing is stored, the download
@@ -81,11 +71,11 @@ class ImportTabTest : public QObject {
         if ((trouble == "read-only" || trouble == "full") && !testing::kPrivateMounts) {
             QSKIP(testing::kNoPrivateMounts);
         }
-        QString db = folder_->databasePath();
+        QString db = program_->folder.databasePath();
         QTemporaryDir disk;
         testing::Mounted mount;
         if (trouble == "full" || trouble == "damaged") {
-            app_.reset();
+            program_->app.reset();
             if (trouble == "full") {
                 QVERIFY(mount.tmpfs(disk.path(), 256 * 1024));
                 db = disk.filePath(QStringLiteral("vimbel.mdb"));
@@ -105,15 +95,15 @@ class ImportTabTest : public QObject {
         } else if (trouble == "full") {
             QVERIFY(testing::fillDisk(disk.path()));
         }
-        const QByteArray download = app_->shared().downloadText;
+        const QByteArray download = program_->app->shared().downloadText;
         fillOperatorFields();
         process();
-        const QString text = messenger_->lastText();
+        const QString text = program_->messenger.lastText();
         QVERIFY2(text.contains(says) && text.contains("The download is kept") &&
                      !text.contains("download another data file"),
                  qPrintable(text));
         QCOMPARE(storedRows(db), QList<qint64>({0, 0, 0}));
-        QCOMPARE(app_->shared().downloadText, download);
+        QCOMPARE(program_->app->shared().downloadText, download);
         QCOMPARE(shown("Input_Batch_Number"), QStringLiteral("031403-A"));
         QCOMPARE(shown("Input_Location"), QStringLiteral("Elm Street"));
         if (trouble == "damaged") {
@@ -126,26 +116,22 @@ class ImportTabTest : public QObject {
             mount.undo();
         }
         process();
-        QCOMPARE(messenger_->lastText(), QStringLiteral("10 records added"));
+        QCOMPARE(program_->messenger.lastText(), QStringLiteral("10 records added"));
         QCOMPARE(storedRows(db), QList<qint64>({1, 1, 10}));
     }
 
   private:
     // The windows on the folder's database, a download shown on the panel.
     void start(const QString& folder) {
-        app_.reset();
-        messenger_ = std::make_unique<RecordingMessenger>();
-        app_ = std::make_unique<VimbelApplication>(folder, *messenger_);
-        MainWindow* main = app_->showMainWindow();
+        program_->app.reset();
+        program_->messenger.clear();
+        program_->startOn(folder);
+        MainWindow* main = program_->showMainWindow();
         finish_ = main->importTab()->finishPanel();
         modify_ = main->importTab()->modifyFrame();
 
         // What the download side does once a download is processed or loaded.
-        QByteArray text = fixture("survey_example.svy");
-        QVERIFY(endMarkFilter(text));
-        app_->shared().downloadText = text;
-        finish_->fillFromHeader(readSignHeader(text));
-        finish_->show();
+        program_->showDownload("survey_example.svy");
         finish_->showModifyButton(true);
     }
     static QList<qint64> storedRows(const QString& path) {
@@ -175,13 +161,14 @@ class ImportTabTest : public QObject {
         QVERIFY(!child<QLabel>("Label38")->isVisible());
 
         process();
-        QCOMPARE(messenger_->lastText(), QStringLiteral("You must input a valid location!"));
+        QCOMPARE(program_->messenger.lastText(),
+                 QStringLiteral("You must input a valid location!"));
         fillOperatorFields();
         process();
-        QCOMPARE(messenger_->lastText(), QStringLiteral("10 records added"));
+        QCOMPARE(program_->messenger.lastText(), QStringLiteral("10 records added"));
         QVERIFY(!QApplication::overrideCursor());
 
-        const QString db = folder_->databasePath();
+        const QString db = program_->folder.databasePath();
         QCOMPARE(stored(db, "Header",
                         {"Location_Code", "Location", "Date", "Time", "Violation_Alert",
                          "Radar_Mode", "Direction", "Zone"},
@@ -201,7 +188,7 @@ class ImportTabTest : public QObject {
 
         // Nothing on the panel changes: pressing again meets the stored batch.
         process();
-        QCOMPARE(messenger_->lastText(),
+        QCOMPARE(program_->messenger.lastText(),
                  QStringLiteral("Duplicate Batch Number found. Select a higher letter for the "
                                 "Batch Number and try again."));
     }
@@ -225,8 +212,8 @@ class ImportTabTest : public QObject {
         QTest::keyClick(direction, Qt::Key_Return);
         QTest::keyClicks(child<QComboBox>("Input_Zone")->lineEdit(), QStringLiteral("School"));
         process();
-        QCOMPARE(messenger_->lastText(), QStringLiteral("10 records added"));
-        QCOMPARE(stored(folder_->databasePath(), "Header", {"Direction"}, "031403-A"),
+        QCOMPARE(program_->messenger.lastText(), QStringLiteral("10 records added"));
+        QCOMPARE(stored(program_->folder.databasePath(), "Header", {"Direction"}, "031403-A"),
                  QStringList{"Direction=" + typed});
     }
 
@@ -270,8 +257,8 @@ class ImportTabTest : public QObject {
         QTest::mouseClick(modify_->findChild<QPushButton*>(), Qt::LeftButton);
         fillOperatorFields();
         process();
-        QCOMPARE(messenger_->lastText(), QStringLiteral("10 records added"));
-        const QString db = folder_->databasePath();
+        QCOMPARE(program_->messenger.lastText(), QStringLiteral("10 records added"));
+        const QString db = program_->folder.databasePath();
         QCOMPARE(stored(db, "Header", {"Violation_Alert"}, "031403-A"),
                  QStringList{"Violation_Alert=045"});
         QCOMPARE(stored(db, "Summary", {"Posted_Limit", "Number_Under", "Number_Over"}, "031403-A"),
@@ -309,16 +296,10 @@ class ImportTabTest : public QObject {
         return qobject_cast<const QLineEdit*>(w)->text();
     }
     QString shown(const char* name) const { return shown(QString::fromLatin1(name)); }
-    void fillOperatorFields() {
-        QTest::keyClicks(child<QLineEdit>("Input_Location"), QStringLiteral("Elm Street"));
-        child<QComboBox>("Input_Direction")->setCurrentText(QStringLiteral("South East"));
-        QTest::keyClicks(child<QComboBox>("Input_Zone")->lineEdit(), QStringLiteral("Parks & Rec"));
-    }
+    void fillOperatorFields() const { program_->typeOperatorFields(); }
     void process() { QTest::mouseClick(child<QPushButton>("Process"), Qt::LeftButton); }
 
-    std::unique_ptr<testing::AppFolder> folder_;
-    std::unique_ptr<RecordingMessenger> messenger_;
-    std::unique_ptr<VimbelApplication> app_;
+    std::unique_ptr<testing::RunningProgram> program_;
     FinishPanel* finish_ = nullptr;
     ModifyFrame* modify_ = nullptr;
 };

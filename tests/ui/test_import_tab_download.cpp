@@ -3,12 +3,12 @@
 // other end. Which panels each step leaves shown, what the sign's bursts do
 // to the text and the counter, and a download carried through the raw-file
 // dialog into the database.
-#include "app_folder.h"
 #include "download/raw_files.h"
 #include "file_bytes.h"
 #include "line_noise.h"
 #include "operator_steps.h"
 #include "pty_pair.h"
+#include "running_program.h"
 #include "serial/download_receiver.h"
 #include "serial/download_recording.h"
 #include "stats/text_limits.h"
@@ -59,27 +59,23 @@ class ImportTabDownloadTest : public QObject {
 
   private slots:
     void init() {
-        folder_ = std::make_unique<testing::AppFolder>();
-        QFile::copy(QStringLiteral(VIMBEL_FIXTURES "/survey_example.svy"),
-                    folder_->filePath(QStringLiteral("saved.svy")));
         pty_ = std::make_unique<PtyPair>();
         QVERIFY(pty_->ready());
         ports_ = PortMap();
         ports_.setDevice(1, pty_->portEnd());
         ports_.setDevice(2, QStringLiteral("/dev/no-such-serial-port-import-tab"));
-        messenger_ = std::make_unique<RecordingMessenger>();
-        app_ = std::make_unique<VimbelApplication>(folder_->path(), *messenger_, ports_);
-        main_ = app_->showMainWindow();
+        program_ = std::make_unique<testing::RunningProgram>(ports_);
+        QFile::copy(QStringLiteral(VIMBEL_FIXTURES "/survey_example.svy"),
+                    program_->folder.filePath(QStringLiteral("saved.svy")));
+        main_ = program_->showMainWindow();
         tab_ = main_->importTab();
         sign_ = std::make_unique<QFile>(pty_->signEnd());
         QVERIFY(sign_->open(QIODevice::WriteOnly | QIODevice::Unbuffered));
     }
     void cleanup() {
         sign_.reset();
-        app_.reset();
-        messenger_.reset();
+        program_.reset();
         pty_.reset();
-        folder_.reset();
     }
 
     void eachStepShowsItsPanels_data() {
@@ -162,7 +158,7 @@ class ImportTabDownloadTest : public QObject {
         for (const QString& step : steps) {
             run(step);
         }
-        QCOMPARE(messenger_->texts(), messages);
+        QCOMPARE(program_->messenger.texts(), messages);
         QVERIFY(!QApplication::overrideCursor());
     }
 
@@ -184,22 +180,22 @@ class ImportTabDownloadTest : public QObject {
             run(step);
         }
         const QStringList panels = shownPanels();
-        const QByteArray received = app_->shared().downloadText;
-        messenger_->clear();
+        const QByteArray received = program_->app->shared().downloadText;
+        program_->messenger.clear();
         sign_.reset();
         QVERIFY(pty_->hangUp());
         QTRY_VERIFY(!tab_->serialLink().isOpen());
         const double share = testing::processorShareWhileWaiting(3000);
         QVERIFY2(share < 0.25, qPrintable(QString::number(share)));
-        QCOMPARE(messenger_->texts(), QStringList{linkLostMessage(1, downloading)});
+        QCOMPARE(program_->messenger.texts(), QStringList{linkLostMessage(1, downloading)});
         QCOMPARE(label("Label2"), portLostLine(1));
         QCOMPARE(shownPanels(), panels);
-        QCOMPARE(app_->shared().downloadText, received);
+        QCOMPARE(program_->app->shared().downloadText, received);
         if (downloading) {
             click("ProcessDownload");
             QCOMPARE(shown("Input_Batch_Number"), QStringLiteral("031403-A"));
             importAs("A");
-            QCOMPARE(messenger_->lastText(), QStringLiteral("10 records added"));
+            QCOMPARE(program_->messenger.lastText(), QStringLiteral("10 records added"));
         }
     }
 
@@ -249,7 +245,7 @@ class ImportTabDownloadTest : public QObject {
         QVERIFY(QTest::qWaitForWindowActive(main_));
         edit->setFocus();
         edit->clear();
-        messenger_->clear();
+        program_->messenger.clear();
         const QString text = QStringLiteral("4").repeated(limit.length + (over ? 1 : 0));
         QApplication::clipboard()->setText(text);
         edit->paste();
@@ -258,21 +254,21 @@ class ImportTabDownloadTest : public QObject {
             QCOMPARE(edit->text(), text);
             click(button);
             if (correction) {
-                QVERIFY(messenger_->texts().isEmpty());
+                QVERIFY(program_->messenger.texts().isEmpty());
                 QVERIFY(!child<QWidget>("ModifyFrame")->isVisible());
             } else {
-                QCOMPARE(messenger_->texts(), QStringList{"10 records added"});
+                QCOMPARE(program_->messenger.texts(), QStringList{"10 records added"});
             }
             return;
         }
         QVERIFY(edit->text().isEmpty());
-        QCOMPARE(messenger_->texts(), QStringList{tooLongMessage(limit)});
+        QCOMPARE(program_->messenger.texts(), QStringList{tooLongMessage(limit)});
         // Put in by other means than the operator's typing: still refused.
-        messenger_->clear();
+        program_->messenger.clear();
         child<QWidget>(button)->setFocus();
         edit->setText(text);
         click(button);
-        QCOMPARE(messenger_->texts(), QStringList{tooLongMessage(limit)});
+        QCOMPARE(program_->messenger.texts(), QStringList{tooLongMessage(limit)});
         if (correction) {
             QVERIFY(child<QWidget>("ModifyFrame")->isVisible());
             QCOMPARE(shown("Input_Batch_Number"), QStringLiteral("031403-A"));
@@ -330,7 +326,7 @@ class ImportTabDownloadTest : public QObject {
             QVERIFY(label("BlockText").toInt() > counter);
             counter = label("BlockText").toInt();
         }
-        QCOMPARE(app_->shared().downloadText, all);
+        QCOMPARE(program_->app->shared().downloadText, all);
 
         click("ProcessDownload");
         QCOMPARE(label("BlockText"), QStringLiteral("0"));
@@ -360,7 +356,7 @@ class ImportTabDownloadTest : public QObject {
         }
         QVERIFY(child<QPlainTextEdit>("txtTerm")->toPlainText().isEmpty());
         QCOMPARE(child<QComboBox>("Input_Direction")->currentText(), QStringLiteral("West"));
-        QVERIFY(!app_->shared().downloadText.isEmpty());
+        QVERIFY(!program_->app->shared().downloadText.isEmpty());
         QCOMPARE(label("BlockText"), QStringLiteral("0"));
     }
 
@@ -406,25 +402,26 @@ class ImportTabDownloadTest : public QObject {
         // Cut off with no end after the records: processed on the warning's Yes.
         const bool cut = QByteArray(QTest::currentDataTag()).startsWith("cut off");
         if (cut) {
-            messenger_->answerNext(MessageAnswer::Yes);
+            program_->messenger.answerNext(MessageAnswer::Yes);
         }
         click("ProcessDownload");
-        QCOMPARE(messenger_->messages().size(), cut ? 1 : 0);
+        QCOMPARE(program_->messenger.messages().size(), cut ? 1 : 0);
         if (cut) {
-            QCOMPARE(messenger_->messages().first().title, QStringLiteral("Download Not Complete"));
+            QCOMPARE(program_->messenger.messages().first().title,
+                     QStringLiteral("Download Not Complete"));
         }
         const QString added = QString::number(vehicles) + " records added";
         const QString direct = importAs("A");
-        QCOMPARE(messenger_->lastText(), added);
+        QCOMPARE(program_->messenger.lastText(), added);
 
         QStringList again;
         for (const QString& name : {QStringLiteral("once"), QStringLiteral("twice")}) {
             saveAs(name);
-            QCOMPARE(testing::bytesOf(folder_->filePath(name + ".svy")), sent + "\r\n");
+            QCOMPARE(testing::bytesOf(program_->folder.filePath(name + ".svy")), sent + "\r\n");
             click("Command1");
             loadFile(name + ".svy");
             again << importAs(again.isEmpty() ? "B" : "C");
-            QCOMPARE(messenger_->lastText(), added);
+            QCOMPARE(program_->messenger.lastText(), added);
         }
         QCOMPARE(survey(again[0]), survey(direct));
         QCOMPARE(survey(again[1]), survey(direct));
@@ -436,7 +433,7 @@ class ImportTabDownloadTest : public QObject {
     void fileSavedMarkedImportsAsBefore() {
         QByteArray marked = fixture("survey_example.svy");
         QVERIFY(endMarkFilter(marked));
-        QFile old(folder_->filePath(QStringLiteral("june3.svy")));
+        QFile old(program_->folder.filePath(QStringLiteral("june3.svy")));
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write(marked + "\r\n");
         old.close();
@@ -445,7 +442,7 @@ class ImportTabDownloadTest : public QObject {
         QCOMPARE(shownPanels(), QStringList{"OpenFile"} + kReview);
         QCOMPARE(shown("Input_Batch_Number"), QStringLiteral("031403-A"));
         const QString batch = importAs("A");
-        QCOMPARE(messenger_->lastText(), QStringLiteral("7 records added"));
+        QCOMPARE(program_->messenger.lastText(), QStringLiteral("7 records added"));
         QCOMPARE(row("SELECT Location_Code, Location, Date, Time, Violation_Alert, Blank_Speed, "
                      "Alarm_Speed, Radar_Mode, Direction, Zone FROM Header WHERE Batch_Number = ?1",
                      batch),
@@ -462,10 +459,11 @@ class ImportTabDownloadTest : public QObject {
                  (QStringList{"035", "7", "0", "7", "4", "2", "1"}));
 
         saveAs(QStringLiteral("june4"));
-        QCOMPARE(testing::bytesOf(folder_->filePath(QStringLiteral("june4.svy"))), marked + "\r\n");
+        QCOMPARE(testing::bytesOf(program_->folder.filePath(QStringLiteral("june4.svy"))),
+                 marked + "\r\n");
         loadFile(QStringLiteral("june4.svy"));
         const QString again = importAs("B");
-        QCOMPARE(messenger_->lastText(), QStringLiteral("7 records added"));
+        QCOMPARE(program_->messenger.lastText(), QStringLiteral("7 records added"));
         QCOMPARE(survey(again), survey(batch));
     }
 
@@ -477,7 +475,7 @@ class ImportTabDownloadTest : public QObject {
         child<QComboBox>("PortList")->setEditText(pty_->portEnd());
         QVERIFY(child<QRadioButton>("CommPortOther")->isChecked());
         click("CommOK");
-        QVERIFY(messenger_->texts().isEmpty());
+        QVERIFY(program_->messenger.texts().isEmpty());
         QCOMPARE(label("Label2"), portOpenLine(pty_->portEnd()));
         QVERIFY(child<QWidget>("ProgressPanel")->isVisible());
         tab_->receiver().setQuietTime(400);
@@ -496,21 +494,20 @@ class ImportTabDownloadTest : public QObject {
         QTRY_VERIFY(label("DownloadState").startsWith(QStringLiteral("Download complete")));
         const QString kept = QStringLiteral("download-062103-1405-A.svy");
         QCOMPARE(tab_->keptDownload(), kept);
-        QCOMPARE(testing::bytesOf(folder_->filePath(kept)), survey + "\r\n");
+        QCOMPARE(testing::bytesOf(program_->folder.filePath(kept)), survey + "\r\n");
 
         click("ProcessDownload");
-        QVERIFY(messenger_->texts().isEmpty());
+        QVERIFY(program_->messenger.texts().isEmpty());
         QCOMPARE(shown("Input_Batch_Number"), QStringLiteral("062103-A"));
-        QVERIFY(!QFile::exists(recoveryFilePath(folder_->path())));
+        QVERIFY(!QFile::exists(recoveryFilePath(program_->folder.path())));
         // Saved under the operator's own name, the generated one goes.
         saveAs(QStringLiteral("elm-street"));
-        QCOMPARE(testing::bytesOf(folder_->filePath(QStringLiteral("elm-street.svy"))),
+        QCOMPARE(testing::bytesOf(program_->folder.filePath(QStringLiteral("elm-street.svy"))),
                  survey + "\r\n");
-        QVERIFY(!QFile::exists(folder_->filePath(kept)));
+        QVERIFY(!QFile::exists(program_->folder.filePath(kept)));
 
-        app_.reset();
-        app_ = std::make_unique<VimbelApplication>(folder_->path(), *messenger_);
-        main_ = app_->showMainWindow();
+        program_->start();
+        main_ = program_->app->showMainWindow();
         QVERIFY(child<QRadioButton>("CommPortOther")->isChecked());
         QCOMPARE(child<QComboBox>("PortList")->currentText(), pty_->portEnd());
     }
@@ -521,10 +518,10 @@ class ImportTabDownloadTest : public QObject {
         run("ok");
         const QByteArray survey = fixture("survey_small.svy");
         send(survey.first(survey.indexOf("610,+,") + 6));
-        messenger_->answerNext(MessageAnswer::No);
+        program_->messenger.answerNext(MessageAnswer::No);
         click("ProcessDownload");
-        QCOMPARE(messenger_->messages().size(), 1);
-        const Message warning = messenger_->messages().first();
+        QCOMPARE(program_->messenger.messages().size(), 1);
+        const Message warning = program_->messenger.messages().first();
         QCOMPARE(warning.title, QStringLiteral("Download Not Complete"));
         QCOMPARE(warning.icon, MessageIcon::Warning);
         QVERIFY2(warning.text.contains(QStringLiteral("Missing: the end of the survey data")),
@@ -534,11 +531,12 @@ class ImportTabDownloadTest : public QObject {
         QCOMPARE(shownPanels(), (QStringList{"ProcessPanel", "BlockPanel"}));
         QVERIFY(tab_->serialLink().isOpen());
         // The recovery file holds what came while it comes.
-        QCOMPARE(testing::bytesOf(recoveryFilePath(folder_->path())), app_->shared().downloadText);
+        QCOMPARE(testing::bytesOf(recoveryFilePath(program_->folder.path())),
+                 program_->app->shared().downloadText);
 
-        messenger_->answerNext(MessageAnswer::Yes);
+        program_->messenger.answerNext(MessageAnswer::Yes);
         click("ProcessDownload");
-        QCOMPARE(messenger_->messages().size(), 2);
+        QCOMPARE(program_->messenger.messages().size(), 2);
         QCOMPARE(shownPanels(), kReview);
         QCOMPARE(shown("Input_Batch_Number"), QStringLiteral("062103-A"));
     }
@@ -547,27 +545,27 @@ class ImportTabDownloadTest : public QObject {
     // file: the next start of the program keeps it as a raw file and offers
     // to load it.
     void nextStartOffersTheRecoveredDownload() {
-        app_.reset();
+        program_->app.reset();
         const QByteArray survey = fixture("survey_small.svy");
         const QByteArray half = survey.first(survey.indexOf("610,+,") + 6);
-        QFile left(recoveryFilePath(folder_->path()));
+        QFile left(recoveryFilePath(program_->folder.path()));
         QVERIFY(left.open(QIODevice::WriteOnly));
         left.write(half);
         left.close();
 
-        messenger_->clear();
-        app_ = std::make_unique<VimbelApplication>(folder_->path(), *messenger_);
+        program_->messenger.clear();
+        program_->start();
         QString batch;
-        QTimer::singleShot(300, app_.get(), [this, &batch] {
-            if (QWidget* number =
-                    app_->mainWindow()->findChild<QWidget*>(QStringLiteral("Input_Batch_Number"))) {
+        QTimer::singleShot(300, program_->app.get(), [this, &batch] {
+            if (QWidget* number = program_->app->mainWindow()->findChild<QWidget*>(
+                    QStringLiteral("Input_Batch_Number"))) {
                 batch = number->property("text").toString();
             }
-            app_->endProgram();
+            program_->app->endProgram();
         });
-        QCOMPARE(app_->run(), 0);
-        QCOMPARE(messenger_->messages().size(), 1);
-        const Message offer = messenger_->messages().first();
+        QCOMPARE(program_->app->run(), 0);
+        QCOMPARE(program_->messenger.messages().size(), 1);
+        const Message offer = program_->messenger.messages().first();
         QCOMPARE(offer.title, QStringLiteral("Recovered Download"));
         QCOMPARE(offer.buttons, MessageButtons::YesNo);
         QVERIFY2(offer.text.contains(QStringLiteral("download-062103-1405-A.svy")),
@@ -575,10 +573,11 @@ class ImportTabDownloadTest : public QObject {
         QVERIFY2(offer.text.contains(QStringLiteral("Missing: the end of the survey data")),
                  qPrintable(offer.text));
         QCOMPARE(batch, QStringLiteral("062103-A"));
-        QCOMPARE(app_->shared().receivedText, half);
-        QCOMPARE(testing::bytesOf(folder_->filePath(QStringLiteral("download-062103-1405-A.svy"))),
+        QCOMPARE(program_->app->shared().receivedText, half);
+        QCOMPARE(testing::bytesOf(
+                     program_->folder.filePath(QStringLiteral("download-062103-1405-A.svy"))),
                  half + "\r\n");
-        QVERIFY(!QFile::exists(recoveryFilePath(folder_->path())));
+        QVERIFY(!QFile::exists(recoveryFilePath(program_->folder.path())));
     }
 
     // "R E S E T" while the sign sends, in the running program: it asks
@@ -598,7 +597,7 @@ class ImportTabDownloadTest : public QObject {
             [&] { return testing::clickIn(main_, "Command1"); },  // Enter: No
             [&] { return signSends(more); },
             [&] {
-                messenger_->answerNext(MessageAnswer::Yes);
+                program_->messenger.answerNext(MessageAnswer::Yes);
                 return testing::clickIn(main_, "Command1");
             },
             [&] {
@@ -606,13 +605,13 @@ class ImportTabDownloadTest : public QObject {
                 QTest::qWait(300);  // let the pair carry it across
                 counter = label("BlockText");
                 panels = shownPanels();
-                recovering = QFile::exists(recoveryFilePath(folder_->path()));
+                recovering = QFile::exists(recoveryFilePath(program_->folder.path()));
                 return true;
             },
         });
         QCOMPARE(status, 0);
-        QCOMPARE(messenger_->messages().size(), 2);
-        for (const Message& question : messenger_->messages()) {
+        QCOMPARE(program_->messenger.messages().size(), 2);
+        for (const Message& question : program_->messenger.messages()) {
             QCOMPARE(question.title, QStringLiteral("Abandon The Download?"));
             QCOMPARE(question.buttons, MessageButtons::YesNo);
             QCOMPARE(question.defaultAnswer, std::optional(MessageAnswer::No));
@@ -621,21 +620,22 @@ class ImportTabDownloadTest : public QObject {
             QVERIFY2(question.text.contains(QStringLiteral("Press No to go on receiving it.")),
                      qPrintable(question.text));
         }
-        QVERIFY2(messenger_->messages()[1].text.contains(QStringLiteral("260 bytes")),
-                 qPrintable(messenger_->messages()[1].text));
-        QCOMPARE(app_->shared().downloadText, first + more);
+        QVERIFY2(program_->messenger.messages()[1].text.contains(QStringLiteral("260 bytes")),
+                 qPrintable(program_->messenger.messages()[1].text));
+        QCOMPARE(program_->app->shared().downloadText, first + more);
         QCOMPARE(counter, QStringLiteral("0"));
         QCOMPARE(panels, (QStringList{"CommPanel", "OpenFile"}));
         QVERIFY(!recovering);
         // What came before the reset is kept, named from its header.
-        QCOMPARE(listRawFiles(folder_->path()),
+        QCOMPARE(listRawFiles(program_->folder.path()),
                  (QStringList{"download-062103-1405-A.svy", "saved.svy"}));
-        QCOMPARE(testing::bytesOf(folder_->filePath(QStringLiteral("download-062103-1405-A.svy"))),
+        QCOMPARE(testing::bytesOf(
+                     program_->folder.filePath(QStringLiteral("download-062103-1405-A.svy"))),
                  first + more + "\r\n");
 
-        messenger_->clear();
+        program_->messenger.clear();
         QCOMPARE(runProgram({}), 0);
-        QVERIFY(messenger_->messages().isEmpty());
+        QVERIFY(program_->messenger.messages().isEmpty());
     }
 
     // "Process The Imported Data" on half a download, in the running
@@ -653,8 +653,8 @@ class ImportTabDownloadTest : public QObject {
             },
         });
         QCOMPARE(status, 0);
-        QCOMPARE(messenger_->messages().size(), 1);
-        const Message warning = messenger_->messages().first();
+        QCOMPARE(program_->messenger.messages().size(), 1);
+        const Message warning = program_->messenger.messages().first();
         QCOMPARE(warning.title, QStringLiteral("Download Not Complete"));
         QCOMPARE(warning.defaultAnswer, std::optional(MessageAnswer::No));
         QCOMPARE(panels, (QStringList{"ProcessPanel", "BlockPanel"}));
@@ -727,23 +727,23 @@ class ImportTabDownloadTest : public QObject {
         });
         QCOMPARE(status, 0);
         if (warned.isEmpty()) {
-            QVERIFY(messenger_->messages().isEmpty());
+            QVERIFY(program_->messenger.messages().isEmpty());
             QVERIFY2(shownState.contains(QStringLiteral("no end mark came from the sign")),
                      qPrintable(shownState));
         } else {
-            QCOMPARE(messenger_->messages().size(), 1);
-            const Message warning = messenger_->messages().first();
+            QCOMPARE(program_->messenger.messages().size(), 1);
+            const Message warning = program_->messenger.messages().first();
             QCOMPARE(warning.title, QStringLiteral("Download Not Complete"));
             QCOMPARE(warning.icon, MessageIcon::Warning);
             QVERIFY2(warning.text.contains(warned), qPrintable(warning.text));
             QVERIFY2(shownState.contains(warned), qPrintable(shownState));
         }
-        QStringList files = listRawFiles(folder_->path());
+        QStringList files = listRawFiles(program_->folder.path());
         QVERIFY(files.removeOne(QStringLiteral("saved.svy")));
         QCOMPARE(files.size(), 1);
         QVERIFY2(QRegularExpression(keptAs).match(files.first()).hasMatch(),
                  qPrintable(files.first()));
-        QCOMPARE(testing::bytesOf(folder_->filePath(files.first())), sent + "\r\n");
+        QCOMPARE(testing::bytesOf(program_->folder.filePath(files.first())), sent + "\r\n");
     }
 
     // A recovery file with no header mark (the end of a stream, noise) is
@@ -753,21 +753,21 @@ class ImportTabDownloadTest : public QObject {
         const QByteArray survey = fixture("survey_small.svy");
         const QByteArray tail = survey.sliced(survey.indexOf("260,+,"));
         QVERIFY(!tail.contains('*'));
-        QVERIFY(testing::writeBytes(recoveryFilePath(folder_->path()), tail));
+        QVERIFY(testing::writeBytes(recoveryFilePath(program_->folder.path()), tail));
         bool finishShown = true;
         const int status = runProgram({[&] {
             finishShown = child<QWidget>("FinishPanel")->isVisible();
             return true;
         }});
         QCOMPARE(status, 0);
-        QCOMPARE(messenger_->messages().size(), 1);
-        const Message report = messenger_->messages().first();
+        QCOMPARE(program_->messenger.messages().size(), 1);
+        const Message report = program_->messenger.messages().first();
         QCOMPARE(report.title, QStringLiteral("Recovered Download"));
         QCOMPARE(report.buttons, MessageButtons::Ok);
         QVERIFY2(report.text.contains(QStringLiteral("not offered as a survey")),
                  qPrintable(report.text));
         QVERIFY(!finishShown);
-        const QStringList files = listRawFiles(folder_->path());
+        const QStringList files = listRawFiles(program_->folder.path());
         QCOMPARE(files.size(), 2);
         const QString kept = files.first();
         QVERIFY2(QRegularExpression(QStringLiteral("^recovered-\\d{8}-\\d{6}\\.svy$"))
@@ -775,9 +775,9 @@ class ImportTabDownloadTest : public QObject {
                      .hasMatch(),
                  qPrintable(kept));
         QVERIFY2(report.text.contains(kept), qPrintable(report.text));
-        QCOMPARE(testing::bytesOf(folder_->filePath(kept)), tail + "\r\n");
-        QVERIFY(!QFile::exists(recoveryFilePath(folder_->path())));
-        QVERIFY(app_->shared().downloadText.isEmpty());
+        QCOMPARE(testing::bytesOf(program_->folder.filePath(kept)), tail + "\r\n");
+        QVERIFY(!QFile::exists(recoveryFilePath(program_->folder.path())));
+        QVERIFY(program_->app->shared().downloadText.isEmpty());
     }
 
   private:
@@ -823,19 +823,18 @@ class ImportTabDownloadTest : public QObject {
     // loop with the steps done one per turn of it; the program ends after
     // the last. Its exit status.
     int runProgram(const QList<testing::Step>& steps) {
-        app_.reset();
-        app_ = std::make_unique<VimbelApplication>(folder_->path(), *messenger_, ports_);
+        program_->start(ports_);
         QList<testing::Step> all = {[this] {
-            main_ = app_->mainWindow();
+            main_ = program_->app->mainWindow();
             tab_ = main_->importTab();
             return true;
         }};
         all << steps << [this] {
-            app_->endProgram();
+            program_->app->endProgram();
             return true;
         };
         const testing::Operator operatorAtWork(all);
-        return app_->run();
+        return program_->app->run();
     }
     bool openPort1() {
         child<QRadioButton>("CommPort1")->setChecked(true);
@@ -843,13 +842,14 @@ class ImportTabDownloadTest : public QObject {
     }
     // The sign sends; true once the download has taken it.
     bool signSends(const QByteArray& bytes) {
-        return sign_->write(bytes) == bytes.size() &&
-               QTest::qWaitFor([&] { return app_->shared().downloadText.endsWith(bytes); });
+        return sign_->write(bytes) == bytes.size() && QTest::qWaitFor([&] {
+                   return program_->app->shared().downloadText.endsWith(bytes);
+               });
     }
     // Plays the sign: the bytes go down the line and are waited for.
     void send(const QByteArray& bytes) {
         QCOMPARE(sign_->write(bytes), bytes.size());
-        QTRY_VERIFY(app_->shared().downloadText.endsWith(bytes));
+        QTRY_VERIFY(program_->app->shared().downloadText.endsWith(bytes));
     }
     void saveAs(const QString& name) {
         click("SaveLog2");
@@ -882,16 +882,16 @@ class ImportTabDownloadTest : public QObject {
             click("ProcessDownload");
         } else if (step == "unheard") {
             // The sign sends while no download is open.
-            const QByteArray before = app_->shared().downloadText;
+            const QByteArray before = program_->app->shared().downloadText;
             const QString counter = label("BlockText");
             QCOMPARE(sign_->write("xyz"), qint64(3));
             QTest::qWait(300);  // let the pair carry it across
-            QCOMPARE(app_->shared().downloadText, before);
+            QCOMPARE(program_->app->shared().downloadText, before);
             QCOMPARE(label("BlockText"), counter);
         } else if (step == "reset") {
             click("Command1");
         } else if (step == "abandon") {
-            messenger_->answerNext(MessageAnswer::Yes);
+            program_->messenger.answerNext(MessageAnswer::Yes);
             click("Command1");
         } else if (step == "another") {
             click("DownloadAnother");
@@ -908,7 +908,7 @@ class ImportTabDownloadTest : public QObject {
     // Fills in the operator's fields, picks the trailer letter and presses
     // "Process This Radar Data to The Database>>"; the batch number shown.
     QString importAs(const QString& trailerLetter) {
-        messenger_->clear();
+        program_->messenger.clear();
         child<QLineEdit>("Input_Location")->setText(QStringLiteral("Elm Street"));
         child<QComboBox>("Input_Direction")->setCurrentText(QStringLiteral("South East"));
         child<QComboBox>("Input_Zone")->setCurrentText(QStringLiteral("School"));
@@ -923,7 +923,7 @@ class ImportTabDownloadTest : public QObject {
     // The survey's vehicles and its statistics, without its batch number.
     QStringList survey(const QString& batch) const {
         QStringList rows;
-        Database db = Database::open(folder_->databasePath());
+        Database db = Database::open(program_->folder.databasePath());
         for (const char* sql : {"SELECT * FROM Veh_Data WHERE Batch_Number = ?1 ORDER BY rowid",
                                 "SELECT * FROM Summary WHERE Batch_Number = ?1"}) {
             Statement q(db, QString::fromLatin1(sql));
@@ -941,7 +941,7 @@ class ImportTabDownloadTest : public QObject {
         return rows;
     }
     QStringList row(const char* sql, const QString& batch) const {
-        Database db = Database::open(folder_->databasePath());
+        Database db = Database::open(program_->folder.databasePath());
         Statement q(db, QString::fromLatin1(sql));
         q.bind(1, batch);
         QStringList values;
@@ -953,11 +953,9 @@ class ImportTabDownloadTest : public QObject {
         return values;
     }
 
-    std::unique_ptr<testing::AppFolder> folder_;
     std::unique_ptr<PtyPair> pty_;
     PortMap ports_;
-    std::unique_ptr<RecordingMessenger> messenger_;
-    std::unique_ptr<VimbelApplication> app_;
+    std::unique_ptr<testing::RunningProgram> program_;
     std::unique_ptr<QFile> sign_;
     MainWindow* main_ = nullptr;
     ImportTab* tab_ = nullptr;

@@ -3,6 +3,7 @@
 #include "app_folder.h"
 #include "database_faults.h"
 #include "operator_steps.h"
+#include "running_program.h"
 #include "ui/application.h"
 #include "ui/db_management.h"
 #include "ui/main_window.h"
@@ -50,12 +51,10 @@ class MainWindowTest : public QObject {
 
   private slots:
     void startsWithFourTabsAndOpenSources() {
-        testing::AppFolder folder;
-        RecordingMessenger messenger;
-        VimbelApplication app(folder.path(), messenger);
-        MainWindow* main = app.showMainWindow();
+        testing::RunningProgram program;
+        MainWindow* main = program.showMainWindow();
         QCOMPARE(main->windowTitle(), QStringLiteral("Vimbel Traffic Analysis System       "));
-        QCOMPARE(app.shared().databasePath, folder.databasePath());
+        QCOMPARE(program.app->shared().databasePath, program.folder.databasePath());
         QTabWidget* tabs = main->findChild<QTabWidget*>(QStringLiteral("SSTab1"));
         QVERIFY(tabs);
         QCOMPARE(tabs->count(), 4);
@@ -72,7 +71,7 @@ class MainWindowTest : public QObject {
         QCOMPARE(main->dataSources().radarModes->text(QStringLiteral("Radar_Mode")),
                  QStringLiteral("MPH"));
         QVERIFY(main->dataSources().surveyHeader->isReadOnly());
-        QVERIFY(messenger.messages().isEmpty());
+        QVERIFY(program.messenger.messages().isEmpty());
     }
 
     void badDatabaseIsReportedOnceAndTheWindowShown_data() {
@@ -130,19 +129,16 @@ class MainWindowTest : public QObject {
     }
 
     void rebuiltWindowStartsAfreshAndSharedValuesStay() {
-        testing::AppFolder folder;
-        RecordingMessenger messenger;
-        VimbelApplication app(folder.path(), messenger);
-        MainWindow* main = app.showMainWindow();
-        main->tabs()->setCurrentIndex(3);
-        app.shared().reportKind = ReportKind::ReportHour;
-        app.shared().downloadText = "raw";
-        app.unloadMainWindow();
-        QVERIFY(!app.mainWindow());
-        main = app.showMainWindow();
+        testing::RunningProgram program;
+        MainWindow* main = program.showMainWindow(3);
+        program.app->shared().reportKind = ReportKind::ReportHour;
+        program.app->shared().downloadText = "raw";
+        program.app->unloadMainWindow();
+        QVERIFY(!program.mainWindow());
+        main = program.showMainWindow();
         QCOMPARE(main->tabs()->currentIndex(), 0);
-        QVERIFY(app.shared().reportKind == ReportKind::ReportHour);
-        QCOMPARE(app.shared().downloadText, QByteArray("raw"));
+        QVERIFY(program.app->shared().reportKind == ReportKind::ReportHour);
+        QCOMPARE(program.app->shared().downloadText, QByteArray("raw"));
     }
 
     void tilesCoverTheClientAreaAndItsFarEdges_data() {
@@ -179,11 +175,8 @@ class MainWindowTest : public QObject {
         QFETCH(int, tab);
         QFETCH(QString, button);
         QFETCH(QString, window);
-        testing::AppFolder folder;
-        RecordingMessenger messenger;
-        VimbelApplication app(folder.path(), messenger);
-        MainWindow* main = app.showMainWindow();
-        main->tabs()->setCurrentIndex(tab);
+        testing::RunningProgram program;
+        MainWindow* main = program.showMainWindow(tab);
         auto* open = main->findChild<QPushButton*>(button);
         QVERIFY(open);
         open->click();
@@ -219,18 +212,16 @@ class MainWindowTest : public QObject {
     }
     void everyCloseButtonEndsTheProgram() {
         QFETCH(QString, button);
-        testing::AppFolder folder;
-        RecordingMessenger messenger;
-        VimbelApplication app(folder.path(), messenger);
-        MainWindow* main = app.showMainWindow();
-        QSignalSpy ended(&app, &VimbelApplication::programEnded);
+        testing::RunningProgram program;
+        MainWindow* main = program.showMainWindow();
+        QSignalSpy ended(program.app.get(), &VimbelApplication::programEnded);
         auto* close = main->findChild<QPushButton*>(button);
         QVERIFY(close);
         QCOMPARE(close->text(), QStringLiteral("Close"));
         close->click();
         QCOMPARE(ended.count(), 1);
-        QVERIFY(messenger.messages().isEmpty());
-        QVERIFY(!app.mainWindow());
+        QVERIFY(program.messenger.messages().isEmpty());
+        QVERIFY(!program.mainWindow());
     }
 
     // The program's own run, its event loop turning: going to the database
@@ -240,23 +231,21 @@ class MainWindowTest : public QObject {
     void onlyCloseEndsTheRunningProgram() {
         constexpr int kRoundTrips = 4;
         const QuitRequests quitRequests;
-        testing::AppFolder folder;
-        RecordingMessenger messenger;
-        VimbelApplication app(folder.path(), messenger);
-        QSignalSpy ended(&app, &VimbelApplication::programEnded);
+        testing::RunningProgram program;
+        QSignalSpy ended(program.app.get(), &VimbelApplication::programEnded);
         int returns = 0;
         QList<Step> steps;
         for (int i = 0; i < kRoundTrips; ++i) {
-            steps << [&] { return clickIn(app.mainWindow(), "DatabaseManagement"); };
+            steps << [&] { return clickIn(program.mainWindow(), "DatabaseManagement"); };
             if (i % 2 == 1) {  // by way of the deletion dialog
-                steps << [&] { return clickIn(app.maintenance()->dialog(), "cmdDelete"); };
+                steps << [&] { return clickIn(program.app->maintenance()->dialog(), "cmdDelete"); };
             }
             steps << [&] {
                 ++returns;
-                return clickIn(app.maintenance()->dialog(), "cmdReturn");
+                return clickIn(program.app->maintenance()->dialog(), "cmdReturn");
             };
         }
-        steps << [&] { return clickIn(app.mainWindow(), "Command11"); };
+        steps << [&] { return clickIn(program.mainWindow(), "Command11"); };
         // Still running after "Close": stop it, so that the test can fail.
         steps << [] {
             QCoreApplication::exit(3);
@@ -264,43 +253,39 @@ class MainWindowTest : public QObject {
         };
         const Operator operatorAtWork(steps);
 
-        const int status = app.run();
+        const int status = program.app->run();
         QCOMPARE(quitRequests.count(), 0);
         QCOMPARE(returns, kRoundTrips);
         QCOMPARE(status, 0);
         QCOMPARE(ended.count(), 1);
-        QVERIFY(!app.mainWindow());
-        QVERIFY(messenger.messages().isEmpty());
+        QVERIFY(!program.mainWindow());
+        QVERIFY(program.messenger.messages().isEmpty());
     }
 
     // "About" on the Administration tab, in the running program: the version
     // and the folder whose vimbel.mdb is in use, for a call to support.
     void aboutNamesTheVersionAndTheDataFolder() {
-        testing::AppFolder folder;
-        RecordingMessenger messenger;
-        VimbelApplication app(folder.path(), messenger);
+        testing::RunningProgram program;
         const QList<Step> steps = {
             [&] {
-                app.mainWindow()->tabs()->setCurrentIndex(3);
-                return clickIn(app.mainWindow(), "About");
+                program.mainWindow()->tabs()->setCurrentIndex(3);
+                return clickIn(program.mainWindow(), "About");
             },
-            [&] { return clickIn(app.mainWindow(), "Command11"); },
+            [&] { return clickIn(program.mainWindow(), "Command11"); },
         };
         const Operator operatorAtWork(steps);
-        QCOMPARE(app.run(), 0);
-        QCOMPARE(messenger.messages().size(), 1);
-        const Message& about = messenger.messages().first();
+        QCOMPARE(program.app->run(), 0);
+        QCOMPARE(program.messenger.messages().size(), 1);
+        const Message& about = program.messenger.messages().first();
         QCOMPARE(about.title, QStringLiteral("About"));
         QVERIFY2(about.text.contains(QStringLiteral("Version 2.0.3")), qPrintable(about.text));
-        QVERIFY2(about.text.contains(QDir::toNativeSeparators(folder.path())),
+        QVERIFY2(about.text.contains(QDir::toNativeSeparators(program.folder.path())),
                  qPrintable(about.text));
     }
 
     void windowRefusesToCloseByOtherMeans() {
-        testing::AppFolder folder;
-        RecordingMessenger messenger;
-        VimbelApplication app(folder.path(), messenger);
-        MainWindow* main = app.showMainWindow();
+        testing::RunningProgram program;
+        MainWindow* main = program.showMainWindow();
         QVERIFY(!main->close());
         QVERIFY(main->isVisible());
     }

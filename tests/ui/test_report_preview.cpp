@@ -1,9 +1,8 @@
 // The print preview as the operator reaches it: a survey imported on tab 1,
 // selected on tab 2, each report chosen and printed to the preview, and the
 // field setup buttons of tab 4 giving the main window back on "Close".
-#include "app_folder.h"
 #include "preview/vs_print.h"
-#include "survey/download_format.h"
+#include "running_program.h"
 #include "ui/application.h"
 #include "ui/compare_window.h"
 #include "ui/finish_panel.h"
@@ -28,16 +27,10 @@ class ReportPreviewTest : public QObject {
 
   private slots:
     void init() {
-        folder_ = std::make_unique<testing::AppFolder>();
-        messenger_ = std::make_unique<RecordingMessenger>();
-        app_ = std::make_unique<VimbelApplication>(folder_->path(), *messenger_);
-        main_ = app_->showMainWindow();
+        program_ = std::make_unique<testing::RunningProgram>();
+        main_ = program_->showMainWindow();
     }
-    void cleanup() {
-        app_.reset();
-        messenger_.reset();
-        folder_.reset();
-    }
+    void cleanup() { program_.reset(); }
 
     void selectedReportShowsItsPage_data() {
         QTest::addColumn<QString>("choice");
@@ -61,7 +54,7 @@ class ReportPreviewTest : public QObject {
         find<QComboBox>("Print_choice")->setCurrentText(choice);
         QTest::mouseClick(find<QPushButton>("PrintReport"), Qt::LeftButton);
 
-        VSPrint* preview = app_->preview();
+        VSPrint* preview = program_->app->preview();
         QVERIFY(preview && preview->isVisible());
         QVERIFY(QTest::qWaitForWindowActive(preview));
         QVERIFY(preview->document().pageCount() > 0);
@@ -71,7 +64,7 @@ class ReportPreviewTest : public QObject {
         // The same window again, built afresh for the next choice.
         find<QComboBox>("Print_choice")->setCurrentText(QStringLiteral("Traffic Summary Report"));
         QTest::mouseClick(find<QPushButton>("PrintReport"), Qt::LeftButton);
-        QCOMPARE(app_->preview(), preview);
+        QCOMPARE(program_->app->preview(), preview);
         QVERIFY(findText(preview->document(), QStringLiteral("Single Survey Summary")));
         QVERIFY(findText(preview->document(), QStringLiteral("Survey Location: Elm Street")));
     }
@@ -97,7 +90,7 @@ class ReportPreviewTest : public QObject {
         study->findChild<QComboBox*>("StudyDirection")->setCurrentIndex(1);
         study->findChild<QSpinBox*>("StudyMinSpeed")->setValue(30);
         QTest::mouseClick(study->findChild<QPushButton*>("StudyPreview"), Qt::LeftButton);
-        VSPrint* preview = app_->preview();
+        VSPrint* preview = program_->app->preview();
         QVERIFY(preview && preview->isVisible());
         QVERIFY(QTest::qWaitForWindowActive(preview));
         const Document& d = preview->document();
@@ -110,8 +103,8 @@ class ReportPreviewTest : public QObject {
         study->findChild<QSpinBox*>("StudyMinSpeed")->setValue(90);
         const int previews = d.pageCount();
         QTest::mouseClick(study->findChild<QPushButton*>("StudyPreview"), Qt::LeftButton);
-        QVERIFY(
-            messenger_->lastText().startsWith(QStringLiteral("No vehicle passes the filters.")));
+        QVERIFY(program_->messenger.lastText().startsWith(
+            QStringLiteral("No vehicle passes the filters.")));
         QCOMPARE(study->findChild<QTableWidget*>("StudyFigures")->rowCount(), 0);
         QCOMPARE(preview->document().pageCount(), previews);
     }
@@ -131,7 +124,8 @@ class ReportPreviewTest : public QObject {
         auto* compare = window->findChild<QPushButton*>(QStringLiteral("CompareShow"));
         list->item(0)->setSelected(true);
         QTest::mouseClick(compare, Qt::LeftButton);
-        QCOMPARE(messenger_->lastText(), QStringLiteral("Pick two or more surveys to compare."));
+        QCOMPARE(program_->messenger.lastText(),
+                 QStringLiteral("Pick two or more surveys to compare."));
         list->item(1)->setSelected(true);
         QTest::mouseClick(compare, Qt::LeftButton);
         QVERIFY(window->findChild<QTableWidget*>(QStringLiteral("CompareTable"))->rowCount() > 0);
@@ -148,7 +142,7 @@ class ReportPreviewTest : public QObject {
         QFETCH(QString, button);
         main_->tabs()->setCurrentIndex(3);
         QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton);
-        VSPrint* preview = app_->preview();
+        VSPrint* preview = program_->app->preview();
         QVERIFY(preview && preview->isVisible());
         QVERIFY(!main_->isEnabled());
         QTest::mouseClick(preview->findChild<QPushButton*>(QStringLiteral("Command2")),
@@ -177,7 +171,7 @@ class ReportPreviewTest : public QObject {
             QTest::keyClicks(edit, QString::fromUtf8(text));
         }
         QTest::mouseClick(find<QPushButton>("Command19"), Qt::LeftButton);
-        VSPrint* preview = app_->preview();
+        VSPrint* preview = program_->app->preview();
         QVERIFY(preview && preview->isVisible());
         QVERIFY(QTest::qWaitForWindowActive(preview));
         for (const char* line :
@@ -189,7 +183,7 @@ class ReportPreviewTest : public QObject {
               "         High Speed Cut Off: 90"}) {
             QVERIFY2(findText(preview->document(), QString::fromUtf8(line)), line);
         }
-        QVERIFY(messenger_->texts().isEmpty());
+        QVERIFY(program_->messenger.texts().isEmpty());
     }
 
     void printGraphChartPreviewsTheGraphJustDrawn_data() {
@@ -209,7 +203,7 @@ class ReportPreviewTest : public QObject {
         QTest::mouseClick(find<QPushButton>(graph), Qt::LeftButton);
         QTest::mouseClick(find<QPushButton>("Command12"), Qt::LeftButton);
 
-        VSPrint* preview = app_->preview();
+        VSPrint* preview = program_->app->preview();
         QVERIFY(preview && preview->isVisible());
         QVERIFY(QTest::qWaitForWindowActive(preview));
         QVERIFY(!main_->isEnabled());
@@ -229,13 +223,13 @@ class ReportPreviewTest : public QObject {
     void rebuiltMainWindowIsTheOneGivenBack() {
         main_->tabs()->setCurrentIndex(3);
         QTest::mouseClick(find<QPushButton>("Command20"), Qt::LeftButton);
-        VSPrint* preview = app_->preview();
+        VSPrint* preview = program_->app->preview();
         preview->findChild<QPushButton*>(QStringLiteral("Command2"))->click();
-        app_->unloadMainWindow();
-        main_ = app_->showMainWindow();
+        program_->app->unloadMainWindow();
+        main_ = program_->app->showMainWindow();
         main_->tabs()->setCurrentIndex(3);
         QTest::mouseClick(find<QPushButton>("Command19"), Qt::LeftButton);
-        QCOMPARE(app_->preview(), preview);
+        QCOMPARE(program_->app->preview(), preview);
         QVERIFY(!main_->isEnabled());
         preview->findChild<QPushButton*>(QStringLiteral("Command2"))->click();
         QVERIFY(main_->isEnabled());
@@ -257,25 +251,11 @@ class ReportPreviewTest : public QObject {
 
     // Tab 1 as the operator uses it on a loaded download.
     void importSurvey(const QString& trailer = QStringLiteral("A")) {
-        QFile file(QStringLiteral(VIMBEL_FIXTURES "/survey_example.svy"));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QByteArray text = file.readAll();
-        QVERIFY(endMarkFilter(text));
-        app_->shared().downloadText = text;
-        FinishPanel* finish = main_->importTab()->finishPanel();
-        finish->fillFromHeader(readSignHeader(text));
-        finish->show();
-        QTest::keyClicks(find<QLineEdit>("Input_Location"), QStringLiteral("Elm Street"));
-        find<QComboBox>("Input_Direction")->setCurrentText(QStringLiteral("South East"));
-        QTest::keyClicks(find<QComboBox>("Input_Zone")->lineEdit(), QStringLiteral("Parks & Rec"));
-        // The operator steps the trailer letter on with the arrow key.
-        auto* letter = find<QComboBox>("Trailer_code");
-        while (letter->currentText() != trailer && letter->currentIndex() + 1 < letter->count()) {
-            QTest::keyClick(letter, Qt::Key_Down);
+        program_->survey("survey_example.svy", trailer);
+        if (QTest::currentTestFailed()) {
+            return;
         }
-        QCOMPARE(letter->currentText(), trailer);
-        QTest::mouseClick(find<QPushButton>("Process"), Qt::LeftButton);
-        QCOMPARE(messenger_->lastText(), QStringLiteral("10 records added"));
+        QCOMPARE(program_->messenger.lastText(), QStringLiteral("10 records added"));
     }
     void selectSurvey() {
         main_->tabs()->setCurrentIndex(1);
@@ -288,9 +268,7 @@ class ReportPreviewTest : public QObject {
         QCOMPARE(find<QLineEdit>("BatchChoice")->text(), QStringLiteral("031403-A"));
     }
 
-    std::unique_ptr<testing::AppFolder> folder_;
-    std::unique_ptr<RecordingMessenger> messenger_;
-    std::unique_ptr<VimbelApplication> app_;
+    std::unique_ptr<testing::RunningProgram> program_;
     MainWindow* main_ = nullptr;
 };
 

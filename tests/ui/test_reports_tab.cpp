@@ -1,8 +1,8 @@
 // The reports tab and the traffic-flow grid, driven through the real main
 // window on a survey database in a temporary application folder.
-#include "app_folder.h"
 #include "download/load_data_file.h"
 #include "overlap.h"
+#include "running_program.h"
 #include "stats/breakdown.h"
 #include "ui/application.h"
 #include "ui/graphs_tab.h"
@@ -31,11 +31,8 @@ using vimbel::testing::overlappingSiblings;
 
 namespace {
 
-struct Window {
-    testing::AppFolder folder;
-    RecordingMessenger messenger;
-    VimbelApplication app{folder.path(), messenger};
-    MainWindow* main = app.showMainWindow();
+struct Window : testing::RunningProgram {
+    MainWindow* main = showMainWindow();
 
     template <typename T>
     T* find(const QString& name) const {
@@ -342,7 +339,7 @@ class ReportsTabTest : public QObject {
         QCOMPARE(edit->text(), typed);
         QCOMPARE(drawn.count(), graphs);
         QCOMPARE(preview.count(), 0);
-        QVERIFY(!w.app.shared().reportKind);
+        QVERIFY(!w.app->shared().reportKind);
     }
 
     // Each choice sets its kind and prepares its report; the grid showed the
@@ -386,7 +383,7 @@ class ReportsTabTest : public QObject {
         QSignalSpy preview(tab, &ReportsTab::previewRequested);
         w.find<QComboBox>(QStringLiteral("Print_choice"))->setEditText(choice);
         w.find<QPushButton>(QStringLiteral("PrintReport"))->click();
-        QCOMPARE(w.app.shared().reportKind, kind);
+        QCOMPARE(w.app->shared().reportKind, kind);
         QCOMPARE(speed.count(), speedGraphs);
         QCOMPARE(volume.count(), volumeGraphs);
         QCOMPARE(preview.count(), previews);
@@ -420,7 +417,7 @@ class ReportsTabTest : public QObject {
         resetDuringBuild.clear();
 
         w.find<QPushButton>(button)->click();
-        QCOMPARE(w.app.shared().reportKind, kind);
+        QCOMPARE(w.app->shared().reportKind, kind);
         QVERIFY(!w.find<QWidget>(QStringLiteral("chartframe"))->isHidden());
         QVERIFY(w.find<QWidget>(QStringLiteral("graphframe"))->isHidden());
         QTableView* grid = w.find<QTableView>(QStringLiteral("flex1"));
