@@ -13,7 +13,7 @@
 #include "site_inputs.h"
 #include "stats/stored_survey.h"
 #include "stats/survey_import.h"
-#include "store/db_maintenance.h"
+#include "store/maintenance_steps.h"
 #include "store/schema.h"
 #include "survey/download_format.h"
 #include "window_base/messenger.h"

@@ -6,7 +6,7 @@
 #include "cli_run.h"
 #include "damaged_database.h"
 #include "store/database.h"
-#include "store/db_maintenance.h"
+#include "store/maintenance_steps.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,7 +8,7 @@
 #include "../ui/app_folder.h"
 #include "download_generator.h"
 #include "store/database.h"
-#include "store/db_maintenance.h"
+#include "store/maintenance_steps.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

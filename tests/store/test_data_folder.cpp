@@ -4,7 +4,7 @@
 #include "read_only_folder.h"
 #include "store/data_folder.h"
 #include "store/database.h"
-#include "store/db_maintenance.h"
+#include "store/maintenance_steps.h"
 #include "store/store_error.h"
 
 #include <QDir>

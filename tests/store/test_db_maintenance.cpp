@@ -3,7 +3,7 @@
 #include "../ui/app_folder.h"
 #include "damaged_database.h"
 #include "store/database.h"
-#include "store/db_maintenance.h"
+#include "store/maintenance_steps.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,7 +1,7 @@
 // The survey store on real database files in a temporary folder.
 #include "database_faults.h"
 #include "store/database.h"
-#include "store/maintenance.h"
+#include "store/file_mechanics.h"
 #include "store/schema.h"
 #include "store/stored_forms.h"
 #include "store/table_cursor.h"

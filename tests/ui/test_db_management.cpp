@@ -5,7 +5,7 @@
 #include "operator_steps.h"
 #include "overlap.h"
 #include "store/database.h"
-#include "store/db_maintenance.h"
+#include "store/maintenance_steps.h"
 #include "store/schema.h"
 #include "test_server.h"
 #include "ui/application.h"

@@ -5,7 +5,6 @@
 #include "stats/summary.h"
 #include "store/stored_forms.h"
 
-#include <sqlite3.h>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -249,10 +248,6 @@ int directionIndex(const QString& direction) {
                           int(bytes.size()));
 }
 
-struct StatementDeleter {
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-
 // The kept vehicles, tallied per direction, hour of day and date, and per
 // clock hour; in one pass over the survey's rows, each read in place.
 struct Tally {
@@ -361,59 +356,28 @@ void tallyRow(Tally& tally, DateSeen& seen, const TallyFilters& f, QByteArrayVie
     (*seen.clock)[size_t(hour)] += n;
 }
 
-QByteArrayView viewOf(const unsigned char* text, int bytes) {
-    return QByteArrayView(reinterpret_cast<const char*>(text), text == nullptr ? 0 : bytes);
-}
-
-// On a server the rows are counted where they are: one row back for each
-// date, time, direction and speed that occurs.
-Tally tallyOnServer(const Database& db, const QString& batchNumber, const SpotFilters& filters) {
-    Statement q(db, QStringLiteral("SELECT Date, Time, Veh_Direction, Speed, count(*) FROM "
-                                   "Veh_Data WHERE Batch_Number = ?1 GROUP BY Date, Time, "
-                                   "Veh_Direction, Speed ORDER BY Date, Time"));
+// One pass over the survey's vehicles through the store. A file hands every
+// vehicle back as stored, read in place, which is quicker there than asking
+// it to group them; a server counts the rows where they are, one row back for
+// each date, time, direction and speed that occurs, so that a month of
+// vehicles does not cross the connection.
+Tally tallyOf(const Database& db, const QString& batchNumber, const SpotFilters& filters) {
+    const bool grouped = db.isServer();
+    Statement q(db, grouped ? QStringLiteral("SELECT Date, Time, Veh_Direction, Speed, count(*) "
+                                             "FROM Veh_Data WHERE Batch_Number = ?1 GROUP BY "
+                                             "Date, Time, Veh_Direction, Speed ORDER BY Date, Time")
+                            : QStringLiteral("SELECT Date, Time, Veh_Direction, Speed FROM "
+                                             "Veh_Data WHERE Batch_Number = ?1"));
     q.bind(1, batchNumber);
     const TallyFilters f(filters);
     Tally tally;
     DateSeen seen;
     while (q.step()) {
         const std::optional<qint64> speed =
-            q.isNull(3) ? std::nullopt : std::optional<qint64>(q.integer(3));
-        tallyRow(tally, seen, f, q.utf8(0), q.isNull(0), q.utf8(1), q.utf8(2), speed, q.integer(4));
-    }
-    return tally;
-}
-
-Tally tallyOf(const Database& db, const QString& batchNumber, const SpotFilters& filters) {
-    if (db.isServer()) {
-        return tallyOnServer(db, batchNumber, filters);
-    }
-    sqlite3_stmt* raw = nullptr;
-    const char* sql =
-        "SELECT Date, Time, Veh_Direction, Speed FROM Veh_Data WHERE Batch_Number = ?1";
-    int rc = sqlite3_prepare_v2(db.handle(), sql, -1, &raw, nullptr);
-    std::unique_ptr<sqlite3_stmt, StatementDeleter> q(raw);
-    if (rc != SQLITE_OK) {
-        throw StoreError(QString::fromUtf8(sqlite3_errmsg(db.handle())), rc);
-    }
-    const QByteArray batch = batchNumber.toUtf8();
-    sqlite3_bind_text(q.get(), 1, batch.constData(), int(batch.size()), SQLITE_TRANSIENT);
-
-    const TallyFilters f(filters);
-    Tally tally;
-    DateSeen seen;
-    while ((rc = sqlite3_step(q.get())) == SQLITE_ROW) {
-        sqlite3_stmt* row = q.get();
-        const std::optional<qint64> speed =
-            sqlite3_column_type(row, 3) == SQLITE_INTEGER
-                ? std::optional<qint64>(sqlite3_column_int64(row, 3))
-                : std::nullopt;
-        const unsigned char* date = sqlite3_column_text(row, 0);
-        tallyRow(tally, seen, f, viewOf(date, sqlite3_column_bytes(row, 0)), date == nullptr,
-                 viewOf(sqlite3_column_text(row, 1), sqlite3_column_bytes(row, 1)),
-                 viewOf(sqlite3_column_text(row, 2), sqlite3_column_bytes(row, 2)), speed, 1);
-    }
-    if (rc != SQLITE_DONE) {
-        throw StoreError(QString::fromUtf8(sqlite3_errmsg(db.handle())), rc);
+            q.isInteger(3) ? std::optional<qint64>(q.integer(3)) : std::nullopt;
+        const QByteArrayView date = q.utf8(0);
+        tallyRow(tally, seen, f, date, q.isNull(0), q.utf8(1), q.utf8(2), speed,
+                 grouped ? q.integer(4) : 1);
     }
     return tally;
 }

@@ -4,7 +4,7 @@
 // vehicles kept, so that its Summary tells what the database now holds.
 #pragma once
 
-#include "store/db_maintenance.h"
+#include "store/maintenance_steps.h"
 
 namespace vimbel {
 

@@ -1,7 +1,7 @@
 #include "store/data_folder.h"
 
-#include "store/db_maintenance.h"
 #include "store/durable_file.h"
+#include "store/maintenance_steps.h"
 #include "store/schema.h"
 #include "store/store_error.h"
 

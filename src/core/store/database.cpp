@@ -1,7 +1,5 @@
 #include "store/database.h"
 
-#include "store/database_address.h"
-#include "store/pg_engine.h"
 #include "store/sqlite_engine.h"
 
 #include <sqlite3.h>
@@ -94,17 +92,13 @@ sqlite3* Database::handle() const {
 }
 
 Database Database::open(const QString& path) {
-    if (isServerAddress(path)) {
-        return Database(connectToServer(path), shownAddress(path));
-    }
-    return Database(openSqliteFile(path), path);
+    ChosenEngine chosen = openEngine(path);
+    return Database(std::move(chosen.engine), std::move(chosen.name));
 }
 
 Database Database::create(const QString& path) {
-    if (isServerAddress(path)) {
-        return open(path);
-    }
-    return Database(createSqliteFile(path), path);
+    ChosenEngine chosen = createEngine(path);
+    return Database(std::move(chosen.engine), std::move(chosen.name));
 }
 
 void Database::exec(const QString& sql) {

@@ -79,4 +79,17 @@ class DatabaseEngine {
     virtual sqlite3* sqliteHandle() const { return nullptr; }
 };
 
+// The engine an address names, chosen in engine_choice.cpp and nowhere else:
+// a connection to the server for postgresql://..., the file's own engine
+// for a file path. Kept with the name the database goes by: the file's path,
+// or the server's address with any password masked.
+struct ChosenEngine {
+    std::unique_ptr<DatabaseEngine> engine;
+    QString name;
+};
+// An existing database; throws StoreError as the engine does.
+ChosenEngine openEngine(const QString& address);
+// A new, empty file; a server is connected to as by openEngine.
+ChosenEngine createEngine(const QString& address);
+
 }  // namespace vimbel

@@ -1,7 +1,7 @@
 #include "cli/command_support.h"
 
 #include "store/database_address.h"
-#include "store/db_maintenance.h"
+#include "store/maintenance_steps.h"
 
 #include <QDir>
 #include <QFileDevice>

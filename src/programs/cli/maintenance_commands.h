@@ -4,7 +4,7 @@
 #pragma once
 
 #include "cli/command_support.h"
-#include "store/db_maintenance.h"
+#include "store/maintenance_steps.h"
 
 namespace vimbel {
 

@@ -4,7 +4,7 @@
 #include "stats/stored_survey.h"
 #include "stats/survey_import.h"
 #include "stats/text_limits.h"
-#include "store/db_maintenance.h"
+#include "store/maintenance_steps.h"
 #include "survey/download_format.h"
 
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "preview/page_view.h"
 #include "reports/report_build.h"
 #include "reports/report_frame.h"
-#include "store/db_maintenance.h"
+#include "store/maintenance_steps.h"
 #include "window_base/progress_box.h"
 #include "window_base/twips.h"
 

@@ -2,7 +2,7 @@
 
 #include "stats/text_limits.h"
 #include "store/database_address.h"
-#include "store/db_maintenance.h"
+#include "store/maintenance_steps.h"
 #include "ui/field_setup_panel.h"
 #include "ui/name_list_half.h"
 #include "ui/name_lists.h"

@@ -6,7 +6,7 @@
 #include "reports/report_spot_speed.h"
 #include "stats/spot_tables.h"
 #include "stats/stored_survey.h"
-#include "store/db_maintenance.h"
+#include "store/maintenance_steps.h"
 #include "ui/spot_study_window.h"
 #include "window_base/busy_pointer.h"
 

@@ -2,7 +2,7 @@
 
 #include "stats/survey_repair.h"
 #include "store/database_address.h"
-#include "store/db_maintenance.h"
+#include "store/maintenance_steps.h"
 #include "store/survey_copy.h"
 #include "ui/application.h"
 #include "ui/blank_form.h"

@@ -1,6 +1,6 @@
 #include "ui/delete_db.h"
 
-#include "store/db_maintenance.h"
+#include "store/maintenance_steps.h"
 #include "ui/blank_form.h"
 #include "window_base/busy_pointer.h"
 #include "window_base/twips.h"

@@ -1,6 +1,6 @@
 #include "ui/main_window.h"
 
-#include "store/db_maintenance.h"
+#include "store/maintenance_steps.h"
 #include "ui/admin_tab.h"
 #include "ui/graphs_tab.h"
 #include "ui/import_tab.h"

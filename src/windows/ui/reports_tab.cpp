@@ -2,7 +2,7 @@
 
 #include "reports/report_kinds.h"
 #include "stats/stored_survey.h"
-#include "store/db_maintenance.h"
+#include "store/maintenance_steps.h"
 #include "store/table_cursor.h"
 #include "ui/binding.h"
 #include "ui/compare_window.h"

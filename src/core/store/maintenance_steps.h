@@ -5,7 +5,7 @@
 #pragma once
 
 #include "store/database.h"
-#include "store/maintenance.h"
+#include "store/file_mechanics.h"
 
 #include <QDir>
 #include <QString>

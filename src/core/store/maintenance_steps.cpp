@@ -1,4 +1,4 @@
-#include "store/db_maintenance.h"
+#include "store/maintenance_steps.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,7 +1,9 @@
-// Whole-file maintenance of a survey database, done while no window holds
-// the file open: checking it, holding it against every other handle, a
-// compacted copy into a new file, a page-for-page copy into another database,
-// and the rebuilding of a damaged file from the rows that can still be read.
+// The mechanics of a whole survey database file, done while no window holds
+// it open: checking it, holding it against every other handle, a compacted
+// copy into a new file, a page-for-page copy into another database, and the
+// salvage of a damaged file from the rows that can still be read. The
+// operator's steps on the application folder (maintenance_steps.h) are made
+// of these.
 #pragma once
 
 #include "store/database.h"

@@ -1,4 +1,4 @@
-#include "store/maintenance.h"
+#include "store/file_mechanics.h"
 
 #include <sqlite3.h>
 
