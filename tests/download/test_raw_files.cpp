@@ -89,11 +89,11 @@ class RawFilesTest : public QObject {
         QVERIFY(QDir().mkpath(folder + "/sub"));
         write(outer.filePath("june3.svy"), "keep");
 
-        QCOMPARE(bool(refusedRawFileName(folder, name)), refused);
-        QCOMPARE(bool(saveRawFile(folder, name, "new")), refused);
+        QCOMPARE(!checkRawFileName(folder, name).ok, refused);
+        QCOMPARE(!saveRawFile(folder, name, "new").ok, refused);
         QCOMPARE(loadRawFile(folder, name).status == RawFileLoad::Status::Failed, refused);
         if (refused) {
-            QCOMPARE(deleteRawFile(folder, name).has_value(), true);
+            QCOMPARE(deleteRawFile(folder, name).ok, false);
             QCOMPARE(testing::bytesOf(outer.filePath("june3.svy")), QByteArray("keep"));
             QVERIFY(!QFile::exists(folder + "/sub/june3.svy"));
         }
@@ -109,10 +109,10 @@ class RawFilesTest : public QObject {
         QVERIFY(QFile::link(outer.filePath("secret"), folder + "/out.svy"));
         QVERIFY(QFile::link(folder + "/real.svy", folder + "/alias.svy"));
 
-        QVERIFY(refusedRawFileName(folder, "out.svy"));
-        QVERIFY(saveRawFile(folder, "out.svy", "overwritten"));
+        QVERIFY(!checkRawFileName(folder, "out.svy").ok);
+        QVERIFY(!saveRawFile(folder, "out.svy", "overwritten").ok);
         QCOMPARE(loadRawFile(folder, "out.svy").status, RawFileLoad::Status::Failed);
-        QVERIFY(deleteRawFile(folder, "out.svy"));
+        QVERIFY(!deleteRawFile(folder, "out.svy").ok);
         QCOMPARE(testing::bytesOf(outer.filePath("secret")), QByteArray("outside"));
 
         QCOMPARE(loadRawFile(folder, "alias.svy").text, QByteArray("inside"));
@@ -121,13 +121,13 @@ class RawFilesTest : public QObject {
 
     void savedTextLoadsBackWithCrLf() {
         QTemporaryDir dir;
-        QVERIFY(!saveRawFile(dir.path(), "june3.svy", "5,+,030,*"));
+        QVERIFY(saveRawFile(dir.path(), "june3.svy", "5,+,030,*").ok);
         QVERIFY(rawFileExists(dir.path(), "june3.svy"));
         const RawFileLoad loaded = loadRawFile(dir.path(), "june3.svy");
         QCOMPARE(loaded.status, RawFileLoad::Status::Loaded);
         QCOMPARE(loaded.text, QByteArray("5,+,030,*\r\n"));
 
-        QVERIFY(!saveRawFile(dir.path(), "june3.svy", loaded.text));
+        QVERIFY(saveRawFile(dir.path(), "june3.svy", loaded.text).ok);
         QCOMPARE(testing::bytesOf(dir.filePath("june3.svy")), QByteArray("5,+,030,*\r\n\r\n"));
     }
 
@@ -152,10 +152,10 @@ class RawFilesTest : public QObject {
         const QByteArray old = survey(6045);
         write(disk.filePath("new1.svy"), old);
         QVERIFY(disk.fill());
-        const RawFileProblem failed = saveRawFile(disk.path(), "new1.svy", survey(6045));
-        QVERIFY(failed);
-        QVERIFY2(failed->contains("new1.svy") && failed->contains("No space left on device"),
-                 qPrintable(*failed));
+        const Outcome failed = saveRawFile(disk.path(), "new1.svy", survey(6045));
+        QVERIFY(!failed.ok);
+        QVERIFY2(failed.why.contains("new1.svy") && failed.why.contains("No space left on device"),
+                 qPrintable(failed.why));
         QCOMPARE(testing::bytesOf(disk.filePath("new1.svy")), old);
         QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList({".filler", "new1.svy"}));
@@ -193,20 +193,22 @@ class RawFilesTest : public QObject {
             write(dir.filePath(name), kept);
         }
 
-        QCOMPARE(bool(refusedRawFileName(dir.path(), name)), refused);
+        QCOMPARE(!checkRawFileName(dir.path(), name).ok, refused);
         QCOMPARE(loadRawFile(dir.path(), name).status,
                  refused ? RawFileLoad::Status::Failed : RawFileLoad::Status::Loaded);
         if (refused) {
-            QVERIFY(saveRawFile(dir.path(), name, "new"));
-            const RawFileProblem failed = deleteRawFile(dir.path(), name);
-            QVERIFY(failed && failed->contains(name));
+            QVERIFY(!saveRawFile(dir.path(), name, "new").ok);
+            const Outcome failed = deleteRawFile(dir.path(), name);
+            QVERIFY(!failed.ok && failed.why.contains(name));
             QVERIFY(QFileInfo(dir.filePath(name)).exists());
             QCOMPARE(testing::bytesOf(dir.filePath(name)), kept);
             QCOMPARE(testing::bytesOf(dir.filePath("vimbel.mdb")), kept);
         } else {
-            QCOMPARE(saveRawFile(dir.path(), name, "new"), std::nullopt);
+            const Outcome saved = saveRawFile(dir.path(), name, "new");
+            QVERIFY2(saved.ok, qPrintable(saved.why));
             QCOMPARE(testing::bytesOf(dir.filePath(name)), QByteArray("new\r\n"));
-            QCOMPARE(deleteRawFile(dir.path(), name), std::nullopt);
+            const Outcome deleted = deleteRawFile(dir.path(), name);
+            QVERIFY2(deleted.ok, qPrintable(deleted.why));
             QVERIFY(!QFileInfo(dir.filePath(name)).exists());
         }
     }
@@ -214,15 +216,15 @@ class RawFilesTest : public QObject {
     void deleteRemovesOrSaysWhyNot() {
         QTemporaryDir dir;
         write(dir.filePath("june3.svy"), "x");
-        QVERIFY(!deleteRawFile(dir.path(), "june3.svy"));
+        QVERIFY(deleteRawFile(dir.path(), "june3.svy").ok);
         QVERIFY(!QFile::exists(dir.filePath("june3.svy")));
 
-        const RawFileProblem missing = deleteRawFile(dir.path(), "june3.svy");
-        QVERIFY(missing && missing->contains("june3.svy"));
+        const Outcome missing = deleteRawFile(dir.path(), "june3.svy");
+        QVERIFY(!missing.ok && missing.why.contains("june3.svy"));
 
         QVERIFY(QDir(dir.path()).mkdir("folder.svy"));
-        const RawFileProblem folder = deleteRawFile(dir.path(), "folder.svy");
-        QVERIFY(folder && folder->contains("folder.svy"));
+        const Outcome folder = deleteRawFile(dir.path(), "folder.svy");
+        QVERIFY(!folder.ok && folder.why.contains("folder.svy"));
         QVERIFY(QDir(dir.filePath("folder.svy")).exists());
     }
 };

@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 
+#include "base/outcome.h"
 #include "cli/command_table.h"
 
 namespace vimbel {
@@ -82,24 +83,23 @@ void addArguments(QCommandLineParser& p, CommandArguments arguments) {
     }
 }
 
-// Why the words after the options do not fit the command; nothing when they do.
-std::optional<QString> argumentsRefusal(const CommandRow& row, qsizetype given) {
+// Whether the words after the options fit the command, and why not.
+Outcome checkArguments(const CommandRow& row, qsizetype given) {
     switch (row.arguments) {
         case CommandArguments::None:
-            return given == 0 ? std::nullopt
-                              : std::optional<QString>(QStringLiteral("takes no arguments"));
+            return given == 0 ? Outcome::done()
+                              : Outcome::refused(QStringLiteral("takes no arguments"));
         case CommandArguments::OneBatch:
-            return given == 1 ? std::nullopt
-                              : std::optional<QString>(QStringLiteral("name one batch number"));
+            return given == 1 ? Outcome::done()
+                              : Outcome::refused(QStringLiteral("name one batch number"));
         case CommandArguments::SeveralBatches:
-            return given >= 2
-                       ? std::nullopt
-                       : std::optional<QString>(QStringLiteral("name two or more batch numbers"));
+            return given >= 2 ? Outcome::done()
+                              : Outcome::refused(QStringLiteral("name two or more batch numbers"));
         case CommandArguments::Files:
         case CommandArguments::Unchecked:
             break;
     }
-    return std::nullopt;
+    return Outcome::done();
 }
 
 // One command: its line parsed with its own options, its help when asked,
@@ -123,8 +123,8 @@ int runRow(const CommandRow& row, const QStringList& rest, CommandContext& conte
         write(context.out, usage + u'\n' + p.helpText().section(u'\n', 1) + row.helpAfter);
         return exit_status::Ok;
     }
-    if (const std::optional<QString> why = argumentsRefusal(row, p.positionalArguments().size())) {
-        return complain(context, exit_status::Refused, row.name + QStringLiteral(": ") + *why);
+    if (const Outcome fit = checkArguments(row, p.positionalArguments().size()); !fit.ok) {
+        return complain(context, exit_status::Refused, row.name + QStringLiteral(": ") + fit.why);
     }
     return row.run(p, context);
 }

@@ -149,8 +149,8 @@ void LoadDataFile::save() {
         return;
     }
     fileName_->setText(name);
-    if (RawFileProblem refused = refusedRawFileName(appFolder_, name)) {
-        messenger_.inform(*refused, QStringLiteral("Error"));
+    if (const Outcome named = checkRawFileName(appFolder_, name); !named.ok) {
+        messenger_.inform(named.why, QStringLiteral("Error"));
         return;
     }
     if (rawFileExists(appFolder_, name)) {
@@ -162,11 +162,11 @@ void LoadDataFile::save() {
         }
     }
     BusyPointer busy;
-    const RawFileProblem failed = saveRawFile(appFolder_, name, shared_.receivedText);
+    const Outcome saved = saveRawFile(appFolder_, name, shared_.receivedText);
     busy.restore();
-    if (failed) {
+    if (!saved.ok) {
         // The dialog stays, so another name or folder problem can be tried.
-        messenger_.inform(*failed, QStringLiteral("Error"));
+        messenger_.inform(saved.why, QStringLiteral("Error"));
         return;
     }
     finish();
@@ -175,8 +175,8 @@ void LoadDataFile::save() {
 
 void LoadDataFile::deleteFile() {
     const QString name = fileName_->text();
-    if (RawFileProblem refused = refusedRawFileName(appFolder_, name)) {
-        messenger_.inform(*refused, QStringLiteral("Error"));
+    if (const Outcome named = checkRawFileName(appFolder_, name); !named.ok) {
+        messenger_.inform(named.why, QStringLiteral("Error"));
         return;
     }
     const MessageAnswer answer = messenger_.ask(
@@ -185,7 +185,7 @@ void LoadDataFile::deleteFile() {
     if (answer != MessageAnswer::Ok) {
         return;
     }
-    const RawFileProblem failed = deleteRawFile(appFolder_, name);
+    const Outcome deleted = deleteRawFile(appFolder_, name);
     refreshList();
     fileName_->clear();
     // The entry it was enabled for is gone.
@@ -193,8 +193,8 @@ void LoadDataFile::deleteFile() {
     if (mainWindow_) {
         mainWindow_->setEnabled(true);
     }
-    if (failed) {
-        messenger_.inform(*failed, QStringLiteral("Error"));
+    if (!deleted.ok) {
+        messenger_.inform(deleted.why, QStringLiteral("Error"));
     }
 }
 

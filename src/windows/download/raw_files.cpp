@@ -63,45 +63,47 @@ bool rawFileNameIsBlank(const QString& saveName) {
     return name.trimmed().isEmpty();
 }
 
-RawFileProblem refusedRawFileName(const QString& folder, const QString& name) {
+Outcome checkRawFileName(const QString& folder, const QString& name) {
     const bool reachesElsewhere = name.contains(QLatin1Char('/')) ||
                                   name.contains(QLatin1Char('\\')) ||
                                   name.contains(QLatin1Char(':')) || name == QStringLiteral(".") ||
                                   name == QStringLiteral("..");
     if (reachesElsewhere) {
-        return QStringLiteral(
-                   "The name \"%1\" cannot be used. Raw data files are kept in the program's "
-                   "folder: type a file name without a folder, a drive or \"..\".")
-            .arg(name);
+        return Outcome::refused(
+            QStringLiteral(
+                "The name \"%1\" cannot be used. Raw data files are kept in the program's "
+                "folder: type a file name without a folder, a drive or \"..\".")
+                .arg(name));
     }
     if (name.isEmpty()) {
-        return QStringLiteral("There is no file name.");
+        return Outcome::refused(QStringLiteral("There is no file name."));
     }
     if (!hasRawFileName(name)) {
-        return QStringLiteral(
-                   "\"%1\" is not a raw data file. Only raw data files, whose names end in "
-                   "\".svy\", are loaded, saved and deleted here; the file was not touched.")
-            .arg(name);
+        return Outcome::refused(
+            QStringLiteral(
+                "\"%1\" is not a raw data file. Only raw data files, whose names end in "
+                "\".svy\", are loaded, saved and deleted here; the file was not touched.")
+                .arg(name));
     }
     if (leadsElsewhere(folder, filePath(folder, name))) {
-        return QStringLiteral(
-                   "The file %1 is a link to a file that is not a raw data file in the "
-                   "program's folder, and cannot be used.")
-            .arg(shown(filePath(folder, name)));
+        return Outcome::refused(
+            QStringLiteral("The file %1 is a link to a file that is not a raw data file in the "
+                           "program's folder, and cannot be used.")
+                .arg(shown(filePath(folder, name))));
     }
-    return std::nullopt;
+    return Outcome::done();
 }
 
 bool rawFileExists(const QString& folder, const QString& name) {
-    if (refusedRawFileName(folder, name)) {
+    if (!checkRawFileName(folder, name).ok) {
         return false;
     }
     return QFileInfo::exists(filePath(folder, name));
 }
 
 RawFileLoad loadRawFile(const QString& folder, const QString& name) {
-    if (RawFileProblem refused = refusedRawFileName(folder, name)) {
-        return {RawFileLoad::Status::Failed, {}, *refused};
+    if (Outcome named = checkRawFileName(folder, name); !named.ok) {
+        return {RawFileLoad::Status::Failed, {}, std::move(named.why)};
     }
     const QString path = filePath(folder, name);
     if (!QFileInfo::exists(path)) {
@@ -131,35 +133,37 @@ QByteArray receivedTextOf(QByteArray fileText) {
     return fileText;
 }
 
-RawFileProblem saveRawFile(const QString& folder, const QString& name, const QByteArray& text) {
-    if (RawFileProblem refused = refusedRawFileName(folder, name)) {
-        return refused;
+Outcome saveRawFile(const QString& folder, const QString& name, const QByteArray& text) {
+    if (Outcome named = checkRawFileName(folder, name); !named.ok) {
+        return named;
     }
     const QString path = filePath(folder, name);
     if (const std::optional<QString> failed = writeFileDurably(path, text + "\r\n")) {
-        return QStringLiteral(
-                   "The file %1 could not be saved: %2.\nNothing in the folder was changed, and "
-                   "the download is still here to save again once the problem is put right.")
-            .arg(shown(path), *failed);
+        return Outcome::refused(
+            QStringLiteral(
+                "The file %1 could not be saved: %2.\nNothing in the folder was changed, and "
+                "the download is still here to save again once the problem is put right.")
+                .arg(shown(path), *failed));
     }
-    return std::nullopt;
+    return Outcome::done();
 }
 
-RawFileProblem deleteRawFile(const QString& folder, const QString& name) {
-    if (RawFileProblem refused = refusedRawFileName(folder, name)) {
-        return refused;
+Outcome deleteRawFile(const QString& folder, const QString& name) {
+    if (Outcome named = checkRawFileName(folder, name); !named.ok) {
+        return named;
     }
     const QString path = filePath(folder, name);
     QFile file(path);
     if (!QFileInfo::exists(path)) {
-        return QStringLiteral("The file %1 could not be deleted: it does not exist.")
-            .arg(shown(path));
+        return Outcome::refused(
+            QStringLiteral("The file %1 could not be deleted: it does not exist.")
+                .arg(shown(path)));
     }
     if (!file.remove()) {
-        return QStringLiteral("The file %1 could not be deleted: %2")
-            .arg(shown(path), file.errorString());
+        return Outcome::refused(QStringLiteral("The file %1 could not be deleted: %2")
+                                    .arg(shown(path), file.errorString()));
     }
-    return std::nullopt;
+    return Outcome::done();
 }
 
 namespace {
@@ -214,23 +218,24 @@ KeptDownload keepDownload(const QString& folder, const QByteArray& received,
     for (int n = 1; n < 1000; ++n) {
         const QString name = n == 1 ? base : stem + u'-' + QString::number(n) + kRawFileExtension;
         const QString path = filePath(folder, name);
-        if (refusedRawFileName(folder, name)) {
+        if (!checkRawFileName(folder, name).ok) {
             continue;
         }
         const bool taken = QFileInfo::exists(path) || QFileInfo(path).isSymLink();
         if (taken && holds(path, content)) {
-            return {name, std::nullopt};
+            return {name, Outcome::done()};
         }
         if (taken && name != replacing) {
             continue;
         }
-        if (RawFileProblem failed = saveRawFile(folder, name, received)) {
-            return {QString(), failed};
+        if (Outcome saved = saveRawFile(folder, name, received); !saved.ok) {
+            return {QString(), std::move(saved)};
         }
-        return {name, std::nullopt};
+        return {name, Outcome::done()};
     }
-    return {QString(), QStringLiteral("No free name was found in %1 for the download %2.")
-                           .arg(shown(folder), base)};
+    return {QString(),
+            Outcome::refused(QStringLiteral("No free name was found in %1 for the download %2.")
+                                 .arg(shown(folder), base))};
 }
 
 }  // namespace vimbel

@@ -3,19 +3,16 @@
 // nothing outside the folder is ever read, written or deleted.
 #pragma once
 
+#include "base/outcome.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
-#include <optional>
 
 namespace vimbel {
 
 inline const QString kRawFileExtension = QStringLiteral(".svy");
-
-// Nothing when an operation worked, else a message naming the file and the
-// reason, fit to show the operator.
-using RawFileProblem = std::optional<QString>;
 
 // The ".svy" files of the folder (the extension in any letter case), by
 // name; hidden ones too (".svy", ".june3.svy"), so every file the program
@@ -32,8 +29,9 @@ bool rawFileNameIsBlank(const QString& saveName);
 
 // Why a name cannot be used, if it cannot: a folder, a drive, "." or "..",
 // a name that does not end in ".svy" (in any letter case), or a link to
-// anything but a raw data file of the folder.
-RawFileProblem refusedRawFileName(const QString& folder, const QString& name);
+// anything but a raw data file of the folder. Here and below, a refusal's
+// reason is a message naming the file, fit to show the operator.
+Outcome checkRawFileName(const QString& folder, const QString& name);
 
 // True when a file of that name stands in the folder.
 bool rawFileExists(const QString& folder, const QString& name);
@@ -57,9 +55,9 @@ QByteArray receivedTextOf(QByteArray fileText);
 // Writes the text and CR LF. An existing file is replaced only once the new
 // one is completely written and on the disk; a failed save (a full disk
 // among them) leaves the old one as it was.
-RawFileProblem saveRawFile(const QString& folder, const QString& name, const QByteArray& text);
+Outcome saveRawFile(const QString& folder, const QString& name, const QByteArray& text);
 
-RawFileProblem deleteRawFile(const QString& folder, const QString& name);
+Outcome deleteRawFile(const QString& folder, const QString& name);
 
 // The name a download is kept under before the operator names it: the
 // survey's start date and time and the trailer letter, from the header as
@@ -79,8 +77,8 @@ QString keptUnreadName(const QDateTime& when);
 bool readsAsSurvey(const QByteArray& received);
 
 struct KeptDownload {
-    QString name;            // the file it is kept in, when kept
-    RawFileProblem problem;  // why it could not be
+    QString name;     // the file it is kept in, when kept
+    Outcome outcome;  // refused: why it could not be
 };
 
 // Keeps a download as a raw file under its generated name: from its header

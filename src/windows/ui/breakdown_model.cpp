@@ -1,5 +1,6 @@
 #include "ui/breakdown_model.h"
 
+#include "base/outcome.h"
 #include "store/table_cursor.h"
 #include "window_base/messenger.h"
 
@@ -20,12 +21,12 @@ void BreakdownModel::reload() {
     // A closed cursor failed to open, and that was reported where it was
     // opened; a grid that cannot read its rows shows none and says why.
     std::vector<BreakdownRow> rows;
-    std::optional<QString> failure;
+    Outcome read;
     if (breakdown_ != nullptr && breakdown_->isOpen()) {
         try {
             rows = readBreakdown(Database::open(breakdown_->databasePath()));
         } catch (const StoreError& e) {
-            failure = e.message();
+            read = Outcome::refused(e.message());
         }
     }
     beginResetModel();
@@ -33,11 +34,11 @@ void BreakdownModel::reload() {
     endResetModel();
     // Each new failure once: the table is re-read whenever a survey is chosen
     // or a table built, and the same failure need not be heard each time.
-    if (failure && *failure != reportedFailure_) {
+    if (!read.ok && read.why != reportedFailure_) {
         messenger_.inform(
-            QStringLiteral("The traffic flow table could not be read.\n%1").arg(*failure));
+            QStringLiteral("The traffic flow table could not be read.\n%1").arg(read.why));
     }
-    reportedFailure_ = failure.value_or(QString());
+    reportedFailure_ = read.why;
 }
 
 int BreakdownModel::rowCount(const QModelIndex& parent) const {

@@ -385,11 +385,11 @@ bool ImportTab::keepReceived() {
         return true;
     }
     const KeptDownload kept = keepDownload(context_.appFolder, bytes, trailerLetter(), keptName_);
-    if (kept.problem) {
+    if (!kept.outcome.ok) {
         context_.messenger.show(
             {QStringLiteral("The download could not be kept as a raw data file: %1\nIt stays in "
                             "%2 until it is.")
-                 .arg(*kept.problem, QDir::toNativeSeparators(recording_->path())),
+                 .arg(kept.outcome.why, QDir::toNativeSeparators(recording_->path())),
              QStringLiteral("Download Not Kept"), MessageIcon::Warning, MessageButtons::Ok});
         return false;
     }
@@ -561,9 +561,9 @@ void ImportTab::offerRecoveredDownload() {
                        "was recovered")
                        .arg(counted.bytes())
                        .arg(counted.records());
-    if (kept.problem) {
+    if (!kept.outcome.ok) {
         text += QStringLiteral(", but could not be kept as a raw data file: %1 It stays in %2.")
-                    .arg(*kept.problem, QDir::toNativeSeparators(path));
+                    .arg(kept.outcome.why, QDir::toNativeSeparators(path));
     } else {
         text += QStringLiteral(" and is kept as the raw data file %1.").arg(kept.name);
         QFile::remove(path);
@@ -592,9 +592,9 @@ void ImportTab::keepUnreadRecovery(const QString& path, const QByteArray& receiv
                        "header (line noise, or the end of a download that was stopped), so they "
                        "are not offered as a survey.")
                        .arg(received.size());
-    if (kept.problem) {
+    if (!kept.outcome.ok) {
         text += QStringLiteral(" They could not be kept as a raw data file: %1 They stay in %2.")
-                    .arg(*kept.problem, QDir::toNativeSeparators(path));
+                    .arg(kept.outcome.why, QDir::toNativeSeparators(path));
     } else {
         text += QStringLiteral(" They are kept as the raw data file %1.").arg(kept.name);
         QFile::remove(path);
