@@ -53,7 +53,6 @@ struct RunningProgram {
         main->tabs()->setCurrentIndex(tab);
         return main;
     }
-    void goToTab(int tab) const { mainWindow()->tabs()->setCurrentIndex(tab); }
 
     // A saved download from tests/fixtures on the import tab's finish panel,
     // as the download side leaves it once a download is processed.

@@ -1,9 +1,9 @@
 // The database management and survey deletion dialogs, driven by their
 // buttons with the main window closed behind them; on the agency's server,
 // the copies to and from a survey database file.
-#include "app_folder.h"
 #include "operator_steps.h"
 #include "overlap.h"
+#include "running_program.h"
 #include "store/database.h"
 #include "store/maintenance_steps.h"
 #include "store/schema.h"
@@ -88,19 +88,15 @@ DatabaseFileChooser answering(const QString& path, QStringList& captions) {
     };
 }
 
-// One run of the program: its folder, its messages and the application.
-struct Program {
-    testing::AppFolder folder;
-    RecordingMessenger messenger;
-    VimbelApplication app{folder.path(), messenger};
-
+// One run of the program, its database management dialog opened.
+struct Program : testing::RunningProgram {
     QDialog* openManagement(const QString& server = {}) {
         if (!server.isEmpty()) {
-            app.useDatabase(server);
+            app->useDatabase(server);
         }
-        app.showMainWindow();
-        app.openDatabaseManagement();
-        return app.maintenance()->dialog();
+        app->showMainWindow();
+        app->openDatabaseManagement();
+        return app->maintenance()->dialog();
     }
 };
 
@@ -112,19 +108,19 @@ class DbManagementTest : public QObject {
   private slots:
     void managementTakesThePlaceOfTheMainWindow() {
         Program program;
-        MainWindow* main = program.app.showMainWindow();
+        MainWindow* main = program.app->showMainWindow();
         main->tabs()->setCurrentIndex(3);
         QPointer<TableCursor> source = main->dataSources().surveyHeader;
-        program.app.openDatabaseManagement();
-        QVERIFY(!program.app.mainWindow());
+        program.app->openDatabaseManagement();
+        QVERIFY(!program.app->mainWindow());
         QVERIFY(!source || !source->isOpen());
 
-        QDialog* dialog = program.app.maintenance()->dialog();
+        QDialog* dialog = program.app->maintenance()->dialog();
         QVERIFY(dialog && dialog->isVisible());
         QCOMPARE(dialog->objectName(), QStringLiteral("DBManagement"));
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Database Management"));
         QCOMPARE(dialog->palette().color(QPalette::Window), QColor(224, 224, 224));
-        Blankform* backdrop = program.app.maintenance()->backdrop();
+        Blankform* backdrop = program.app->maintenance()->backdrop();
         QVERIFY(backdrop->isVisible());
         QCOMPARE(backdrop->palette().color(QPalette::Window), QColor(255, 224, 192));
         QVERIFY(backdrop->windowFlags().testFlag(Qt::FramelessWindowHint));
@@ -135,9 +131,9 @@ class DbManagementTest : public QObject {
         QVERIFY(dialog->isVisible());
 
         press(dialog, "cmdReturn");
-        QVERIFY(program.app.mainWindow());
-        QCOMPARE(program.app.mainWindow()->tabs()->currentIndex(), 0);
-        QVERIFY(program.app.mainWindow()->dataSources().surveyHeader->isOpen());
+        QVERIFY(program.app->mainWindow());
+        QCOMPARE(program.app->mainWindow()->tabs()->currentIndex(), 0);
+        QVERIFY(program.app->mainWindow()->dataSources().surveyHeader->isOpen());
         QVERIFY(!dialog->isVisible());
         QVERIFY(!backdrop->isVisible());
         QVERIFY(program.messenger.messages().isEmpty());
@@ -213,7 +209,7 @@ class DbManagementTest : public QObject {
         QCOMPARE(batchesIn(path), (QStringList{"010224-A", "010524-C"}));
         QVERIFY(dialog->isVisible());
         press(dialog, "cmdReturn");
-        QVERIFY(program.app.mainWindow());
+        QVERIFY(program.app->mainWindow());
     }
 
     void replaceEmptiesOnlyOnOk_data() {
@@ -271,15 +267,15 @@ class DbManagementTest : public QObject {
         addSurvey(path, QStringLiteral("010324-B"), 0);  // import stopped after its Header row
         addSurvey(path, QStringLiteral("010424-C"), 2);
         QDialog* management = program.openManagement();
-        program.app.shared().databasePath.clear();
+        program.app->shared().databasePath.clear();
         press(management, "cmdDelete");
-        QDialog* dialog = program.app.maintenance()->dialog();
+        QDialog* dialog = program.app->maintenance()->dialog();
         QVERIFY(dialog && dialog != management);
         QVERIFY(!management->isVisible());
-        QVERIFY(program.app.maintenance()->backdrop()->isVisible());
+        QVERIFY(program.app->maintenance()->backdrop()->isVisible());
         QCOMPARE(dialog->objectName(), QStringLiteral("DeleteDB"));
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Delete Database"));
-        QCOMPARE(program.app.shared().databasePath, path);
+        QCOMPARE(program.app->shared().databasePath, path);
         auto* choice = dialog->findChild<QLineEdit*>(QStringLiteral("Choice"));
         auto* list = dialog->findChild<QListWidget*>(QStringLiteral("Batch_List"));
         QVERIFY(choice && list);
@@ -307,10 +303,10 @@ class DbManagementTest : public QObject {
         QVERIFY(program.messenger.messages().isEmpty());
 
         press(dialog, "cmdReturn");
-        QVERIFY(program.app.mainWindow());
-        QCOMPARE(program.app.mainWindow()->tabs()->currentIndex(), 0);
+        QVERIFY(program.app->mainWindow());
+        QCOMPARE(program.app->mainWindow()->tabs()->currentIndex(), 0);
         QVERIFY(!dialog->isVisible());
-        QVERIFY(!program.app.maintenance()->backdrop()->isVisible());
+        QVERIFY(!program.app->maintenance()->backdrop()->isVisible());
         QCOMPARE(batchesIn(path), QStringList{"010224-A"});
     }
 
@@ -374,7 +370,7 @@ class DbManagementTest : public QObject {
                  QStringLiteral("Copy from file"));
 
         press(dialog, "cmdDelete");
-        QDialog* deletion = program.app.maintenance()->dialog();
+        QDialog* deletion = program.app->maintenance()->dialog();
         auto* list = deletion->findChild<QListWidget*>(QStringLiteral("Batch_List"));
         QVERIFY(list);
         QCOMPARE(entriesOf(list), QStringList{"010224-A"});
@@ -397,34 +393,32 @@ class DbManagementTest : public QObject {
         const QString where = server.surveyDatabase();
         addSurvey(where, QStringLiteral("010224-A"), 3);
         addSurvey(where, QStringLiteral("010324-B"), 2);
-        testing::AppFolder folder;
-        const QString copy = folder.filePath(QStringLiteral("server copy.mdb"));
+        testing::RunningProgram program;
+        const QString copy = program.folder.filePath(QStringLiteral("server copy.mdb"));
         createEmptyDatabase(copy);
         addSurvey(copy, QStringLiteral("123199-Z"), 1);
-        const QString desk = folder.databasePath();
+        const QString desk = program.folder.databasePath();
         addSurvey(desk, QStringLiteral("010224-A"), 5);
         addSurvey(desk, QStringLiteral("010524-C"), 4);
 
-        RecordingMessenger messenger;
-        VimbelApplication app(folder.path(), messenger);
-        app.useDatabase(where);
+        program.app->useDatabase(where);
         QStringList captions;
         const QList<Step> steps = {
-            [&] { return clickIn(app.mainWindow(), "DatabaseManagement"); },
+            [&] { return clickIn(program.mainWindow(), "DatabaseManagement"); },
             [&] {
-                auto* dialog = qobject_cast<DBManagement*>(app.maintenance()->dialog());
+                auto* dialog = qobject_cast<DBManagement*>(program.app->maintenance()->dialog());
                 if (dialog == nullptr) {
                     return false;
                 }
                 dialog->setFileChoosers(answering(copy, captions), answering(desk, captions));
                 return clickIn(dialog, "cmdCopyToFile");
             },
-            [&] { return clickIn(app.maintenance()->dialog(), "cmdCopyFromFile"); },
-            [&] { return clickIn(app.maintenance()->dialog(), "cmdReturn"); },
-            [&] { return clickIn(app.mainWindow(), "Command11"); },
+            [&] { return clickIn(program.app->maintenance()->dialog(), "cmdCopyFromFile"); },
+            [&] { return clickIn(program.app->maintenance()->dialog(), "cmdReturn"); },
+            [&] { return clickIn(program.mainWindow(), "Command11"); },
         };
         const Operator operatorAtWork(steps);
-        QCOMPARE(app.run(), 0);
+        QCOMPARE(program.app->run(), 0);
 
         QCOMPARE(captions, (QStringList{"Copy the Server's Surveys to a File",
                                         "Copy Surveys from a File to the Server"}));
@@ -434,14 +428,14 @@ class DbManagementTest : public QObject {
         QCOMPARE(batchesIn(where), (QStringList{"010224-A", "010324-B", "010524-C"}));
         QCOMPARE(rowsOf(where, QStringLiteral("010224-A")), 4);
         QCOMPARE(rowsOf(where, QStringLiteral("010524-C")), 5);
-        QCOMPARE(messenger.texts(),
+        QCOMPARE(program.messenger.texts(),
                  (QStringList{QStringLiteral("2 survey(s) copied into %1, 5 vehicle(s).")
                                   .arg(QDir::toNativeSeparators(copy)),
                               QStringLiteral("1 survey(s) copied into %1, 4 vehicle(s).\r\n"
                                              "Already there, left as they were: 010224-A")
                                   .arg(where)}));
-        QCOMPARE(messenger.messages().first().title, QStringLiteral("Copy to file"));
-        QCOMPARE(messenger.messages().last().title, QStringLiteral("Copy from file"));
+        QCOMPARE(program.messenger.messages().first().title, QStringLiteral("Copy to file"));
+        QCOMPARE(program.messenger.messages().last().title, QStringLiteral("Copy from file"));
     }
 
     // A chosen file that is no survey database, and a choice cancelled: the

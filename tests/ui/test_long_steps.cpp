@@ -2,9 +2,9 @@
 // while the windows keep working, and its "Cancel" stores nothing; a long
 // report's bar cancels the pages, and the preview says so; a long report
 // saved from the preview keeps every page.
-#include "app_folder.h"
 #include "download_generator.h"
 #include "preview/vs_print.h"
+#include "running_program.h"
 #include "stats/survey_import.h"
 #include "survey/download_format.h"
 #include "ui/application.h"
@@ -78,11 +78,9 @@ class LongStepsTest : public QObject {
     }
     void longImportShowsABarThatCancels() {
         QFETCH(bool, cancel);
-        testing::AppFolder folder;
-        RecordingMessenger messenger;
-        VimbelApplication app(folder.path(), messenger);
-        FinishPanel* finish = app.showMainWindow()->importTab()->finishPanel();
-        app.shared().downloadText = download_;
+        testing::RunningProgram program;
+        FinishPanel* finish = program.showMainWindow()->importTab()->finishPanel();
+        program.app->shared().downloadText = download_;
         finish->fillFromHeader(readSignHeader(download_));
         finish->show();
         finish->findChild<QLineEdit*>(QStringLiteral("Input_Location"))->setText("Elm Street");
@@ -111,29 +109,29 @@ class LongStepsTest : public QObject {
             QTest::mouseClick(finish->findChild<QPushButton*>(QStringLiteral("Process")),
                               Qt::LeftButton);
         });
-        QTRY_VERIFY_WITH_TIMEOUT(!messenger.messages().isEmpty(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!program.messenger.messages().isEmpty(), 60000);
 
         QVERIFY(barSeen);
         QVERIFY(!shownProgressBox());
         QVERIFY(!QApplication::overrideCursor());
-        const QString db = folder.databasePath();
+        const QString db = program.folder.databasePath();
         if (cancel) {
-            QCOMPARE(messenger.texts(), QStringList{"Import cancelled: nothing was stored."});
+            QCOMPARE(program.messenger.texts(),
+                     QStringList{"Import cancelled: nothing was stored."});
             for (const char* table : {"Header", "Veh_Data", "Summary"}) {
                 QCOMPARE(storedRows(db, table), 0);
             }
         } else {
-            QCOMPARE(messenger.texts(), QStringList{QString::number(vehicles_) + " records added"});
+            QCOMPARE(program.messenger.texts(),
+                     QStringList{QString::number(vehicles_) + " records added"});
             QCOMPARE(storedRows(db, "Veh_Data"), vehicles_);
         }
     }
 
     void longReportShowsABarThatCancels() {
-        testing::AppFolder folder;
-        RecordingMessenger messenger;
-        VimbelApplication app(folder.path(), messenger);
+        testing::RunningProgram program;
         MainWindow* main = nullptr;
-        chooseTheMonthsFlowReport(folder, app, main);
+        chooseTheMonthsFlowReport(program, main);
         QVERIFY(main);
 
         // The table's bar is left to run; the pages' bar is cancelled.
@@ -155,18 +153,18 @@ class LongStepsTest : public QObject {
                               Qt::LeftButton);
         });
         QTRY_VERIFY_WITH_TIMEOUT(
-            app.preview() && app.preview()->isVisible() &&
+            program.app->preview() && program.app->preview()->isVisible() &&
                 barsSeen.contains(QStringLiteral("Laying out the report...")) &&
                 !shownProgressBox(),
             60000);
         // Coming back to the preview from its bar builds nothing again.
         QTest::qWait(200);
-        const Document& pages = app.preview()->document();
+        const Document& pages = program.app->preview()->document();
         QCOMPARE(pages.pageCount(), 1);
         QVERIFY(findText(pages, QStringLiteral("Report cancelled: no pages were laid out."))
                     .has_value());
         QVERIFY(barsSeen.contains(QStringLiteral("Building the traffic flow table...")));
-        QVERIFY(messenger.messages().isEmpty());
+        QVERIFY(program.messenger.messages().isEmpty());
         QVERIFY(!QApplication::overrideCursor());
     }
 
@@ -174,25 +172,24 @@ class LongStepsTest : public QObject {
     // of the running program: the file holds every page the preview shows,
     // in order.
     void aMonthsReportIsSavedWholeFromThePreview() {
-        testing::AppFolder folder;
-        RecordingMessenger messenger;
-        VimbelApplication app(folder.path(), messenger);
+        testing::RunningProgram program;
         MainWindow* main = nullptr;
-        chooseTheMonthsFlowReport(folder, app, main);
+        chooseTheMonthsFlowReport(program, main);
         QVERIFY(main);
         QTimer::singleShot(0, this, [main] {
             QTest::mouseClick(main->findChild<QPushButton*>(QStringLiteral("PrintReport")),
                               Qt::LeftButton);
         });
-        QTRY_VERIFY_WITH_TIMEOUT(app.preview() && app.preview()->isVisible() &&
-                                     app.preview()->document().pageCount() > 50 &&
+        QTRY_VERIFY_WITH_TIMEOUT(program.app->preview() && program.app->preview()->isVisible() &&
+                                     program.app->preview()->document().pageCount() > 50 &&
                                      !shownProgressBox(),
                                  60000);
-        const int pages = app.preview()->document().pageCount();
-        const QString path = folder.path() + QStringLiteral("/month.pdf");
-        app.preview()->setNextPdfPath(path);
-        QTest::mouseClick(app.preview()->findChild<QPushButton*>(QStringLiteral("SavePdf")),
-                          Qt::LeftButton);
+        const int pages = program.app->preview()->document().pageCount();
+        const QString path = program.folder.path() + QStringLiteral("/month.pdf");
+        program.app->preview()->setNextPdfPath(path);
+        QTest::mouseClick(
+            program.app->preview()->findChild<QPushButton*>(QStringLiteral("SavePdf")),
+            Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path), 30000);
         QProcess info;
         info.start(QStringLiteral("pdfinfo"), {path});
@@ -210,14 +207,13 @@ class LongStepsTest : public QObject {
                          QRegularExpression(QStringLiteral("\\bpage%1\\b").arg(page))),
                      qPrintable(sheets[page - 1].right(200)));
         }
-        QVERIFY(messenger.messages().isEmpty());
+        QVERIFY(program.messenger.messages().isEmpty());
     }
 
   private:
     // Imports the month's survey, starts the program's main window on it,
     // selects it on tab 2 and chooses its 15-minute report there.
-    void chooseTheMonthsFlowReport(const testing::AppFolder& folder, VimbelApplication& app,
-                                   MainWindow*& shown) {
+    void chooseTheMonthsFlowReport(const testing::RunningProgram& program, MainWindow*& shown) {
         ImportInputs in;
         const SignHeader header = readSignHeader(month_);
         in.batchNumber = batchNumber(header.batchDate(), QStringLiteral("A"));
@@ -226,10 +222,9 @@ class LongStepsTest : public QObject {
         in.postedSpeed = header.postedSpeed;
         in.location = in.direction = in.zone = QStringLiteral("Elm Street");
         in.radarMode = QStringLiteral("MPH");
-        QCOMPARE(importWithStatistics(folder.databasePath(), in, month_).outcome,
+        QCOMPARE(importWithStatistics(program.folder.databasePath(), in, month_).outcome,
                  ImportOutcome::Added);
-        MainWindow* main = app.showMainWindow();
-        main->tabs()->setCurrentIndex(1);
+        MainWindow* main = program.showMainWindow(1);
         QTest::mouseClick(main->findChild<QPushButton*>(QStringLiteral("SelectSurvey")),
                           Qt::LeftButton);
         auto* list = main->findChild<QListWidget*>(QStringLiteral("Batch_List"));
