@@ -5,10 +5,10 @@
 // a desk's file and the server.
 #include "cli_run.h"
 #include "download_generator.h"
+#include "server/pg_engine.h"
 #include "stats/breakdown.h"
 #include "stats/stored_survey.h"
 #include "stats/survey_import.h"
-#include "store/pg_engine.h"
 #include "store/schema.h"
 #include "survey/download_format.h"
 #include "test_server.h"

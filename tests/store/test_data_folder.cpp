@@ -1,6 +1,7 @@
 // Where the program keeps its surveys: beside it in a portable install, in
 // the per-user data folder otherwise, with real folders on disk.
 #include "file_bytes.h"
+#include "files/writable_folder.h"
 #include "read_only_folder.h"
 #include "store/data_folder.h"
 #include "store/database.h"

@@ -48,9 +48,9 @@ class DatabaseAddressTest : public QObject {
         QFETCH(QString, shown);
         QVERIFY(addressHoldsPassword(address));
         QCOMPARE(shownAddress(address), shown);
-        const std::optional<QString> refusal = addressRefusal(address);
-        QVERIFY(refusal);
-        QVERIFY2(refusal->contains(shown), qPrintable(*refusal));
+        const Outcome refusal = addressRefusal(address);
+        QVERIFY(!refusal.ok);
+        QVERIFY2(refusal.why.contains(shown), qPrintable(refusal.why));
         QVERIFY2(passwordInAddressMessage(address).contains(shown),
                  qPrintable(passwordInAddressMessage(address)));
     }
@@ -75,7 +75,8 @@ class DatabaseAddressTest : public QObject {
         QFETCH(QString, address);
         QVERIFY(!addressHoldsPassword(address));
         QCOMPARE(shownAddress(address), address);
-        QVERIFY(!addressRefusal(address));
+        const Outcome taken = addressRefusal(address);
+        QVERIFY2(taken.ok, qPrintable(taken.why));
     }
 
     // libpq's other spelling of a server names no file and no address this
@@ -85,11 +86,11 @@ class DatabaseAddressTest : public QObject {
              {QStringLiteral("dbname=traffic"), QStringLiteral("  host = h dbname=traffic"),
               QStringLiteral("SERVICE=county")}) {
             QVERIFY2(isConnectionString(words), qPrintable(words));
-            const std::optional<QString> refusal = addressRefusal(words);
-            QVERIFY(refusal);
-            QVERIFY2(refusal->contains(words + u'"') &&
-                         refusal->contains(QStringLiteral("postgresql://HOST/DATABASE")),
-                     qPrintable(*refusal));
+            const Outcome refusal = addressRefusal(words);
+            QVERIFY(!refusal.ok);
+            QVERIFY2(refusal.why.contains(words + u'"') &&
+                         refusal.why.contains(QStringLiteral("postgresql://HOST/DATABASE")),
+                     qPrintable(refusal.why));
         }
         QVERIFY(!isConnectionString(QStringLiteral("postgresql://h/traffic?host=h")));
     }

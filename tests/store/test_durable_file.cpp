@@ -2,8 +2,8 @@
 // or replaced file holds every byte, and a full disk leaves the old file as
 // it was, with nothing half-written beside it.
 #include "file_bytes.h"
+#include "files/durable_file.h"
 #include "small_disk.h"
-#include "store/durable_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,6 +33,15 @@ QByteArray survey(qsizetype size) {
     return bytes;
 }
 
+// Empty when the step worked, else its reason; a refusal without one is a
+// fault of its own.
+QString whyNot(const Outcome& outcome) {
+    if (outcome.ok) {
+        return QString();
+    }
+    return outcome.why.isEmpty() ? QStringLiteral("refused without a reason") : outcome.why;
+}
+
 }  // namespace
 
 class DurableFileTest : public QObject {
@@ -55,7 +64,7 @@ class DurableFileTest : public QObject {
         if (!old.isEmpty()) {
             write(path, old);
         }
-        QCOMPARE(writeFileDurably(path, bytes), std::nullopt);
+        QCOMPARE(whyNot(writeFileDurably(path, bytes)), QString());
         QCOMPARE(testing::bytesOf(path), bytes);
         QCOMPARE(filesIn(dir.path()), QStringList{"new1.svy"});
     }
@@ -66,7 +75,7 @@ class DurableFileTest : public QObject {
         QTemporaryDir dir;
         const QString name = QString(251, u'j') + ".svy";
         write(dir.filePath(name), "old survey");
-        QCOMPARE(writeFileDurably(dir.filePath(name), "new survey"), std::nullopt);
+        QCOMPARE(whyNot(writeFileDurably(dir.filePath(name), "new survey")), QString());
         QCOMPARE(testing::bytesOf(dir.filePath(name)), QByteArray("new survey"));
         QCOMPARE(filesIn(dir.path()), QStringList{name});
     }
@@ -76,7 +85,7 @@ class DurableFileTest : public QObject {
         QTemporaryDir dir;
         write(dir.filePath("real.csv"), "old");
         QVERIFY(QFile::link(dir.filePath("real.csv"), dir.filePath("link.csv")));
-        QCOMPARE(writeFileDurably(dir.filePath("link.csv"), "new"), std::nullopt);
+        QCOMPARE(whyNot(writeFileDurably(dir.filePath("link.csv"), "new")), QString());
         QCOMPARE(testing::bytesOf(dir.filePath("real.csv")), QByteArray("new"));
         QVERIFY(QFileInfo(dir.filePath("link.csv")).isSymLink());
     }
@@ -88,7 +97,7 @@ class DurableFileTest : public QObject {
         QVERIFY(
             QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
         const QFile::Permissions before = QFile::permissions(path);
-        QCOMPARE(writeFileDurably(path, "new"), std::nullopt);
+        QCOMPARE(whyNot(writeFileDurably(path, "new")), QString());
         QCOMPARE(QFile::permissions(path), before);
     }
 #endif
@@ -101,14 +110,14 @@ class DurableFileTest : public QObject {
         write(path, "old");
         QByteArray whole;
         DurableFile file(path);
-        QCOMPARE(file.open(), std::nullopt);
+        QCOMPARE(whyNot(file.open()), QString());
         for (const qsizetype size : {9, 70000, 300000, 1, 262144, 5000}) {
             const QByteArray piece = survey(size);
             QVERIFY(file.write(piece));
             whole += piece;
         }
         QCOMPARE(testing::bytesOf(path), QByteArray("old"));
-        QCOMPARE(file.commit(), std::nullopt);
+        QCOMPARE(whyNot(file.commit()), QString());
         QCOMPARE(testing::bytesOf(path), whole);
         QCOMPARE(filesIn(dir.path()), QStringList{"vehicles.csv"});
     }
@@ -121,7 +130,7 @@ class DurableFileTest : public QObject {
         write(path, "old");
         {
             DurableFile file(path);
-            QCOMPARE(file.open(), std::nullopt);
+            QCOMPARE(whyNot(file.open()), QString());
             QVERIFY(file.write(survey(400000)));
         }
         QCOMPARE(testing::bytesOf(path), QByteArray("old"));
@@ -137,9 +146,9 @@ class DurableFileTest : public QObject {
         QFETCH(QString, name);
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkdir("folder"));
-        const std::optional<QString> failed = writeFileDurably(dir.filePath(name), "rows");
-        QVERIFY(failed);
-        QVERIFY(!failed->isEmpty());
+        const Outcome failed = writeFileDurably(dir.filePath(name), "rows");
+        QVERIFY(!failed.ok);
+        QVERIFY(!failed.why.isEmpty());
         QCOMPARE(filesIn(dir.path()), QStringList());
         QCOMPARE(QDir(dir.filePath("folder")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  QStringList());
@@ -169,18 +178,18 @@ class DurableFileTest : public QObject {
             QVERIFY(QFile::resize(disk.filePath(".filler"),
                                   QFileInfo(disk.filePath(".filler")).size() - 8192));
         }
-        std::optional<QString> failed;
+        Outcome failed;
         if (inPieces) {
             DurableFile file(disk.filePath("new1.svy"));
             failed = file.open();
-            for (int i = 0; !failed && i < 100 && file.write(survey(3000)); ++i) {
+            for (int i = 0; failed.ok && i < 100 && file.write(survey(3000)); ++i) {
             }
-            failed = failed ? failed : file.commit();
+            failed = failed.ok ? file.commit() : failed;
         } else {
             failed = writeFileDurably(disk.filePath("new1.svy"), survey(40000));
         }
-        QVERIFY(failed);
-        QVERIFY2(failed->contains("No space left on device"), qPrintable(*failed));
+        QVERIFY(!failed.ok);
+        QVERIFY2(failed.why.contains("No space left on device"), qPrintable(failed.why));
         QCOMPARE(testing::bytesOf(disk.filePath("new1.svy")), old);
         QCOMPARE(filesIn(disk.path()), QStringList({".filler", "new1.svy"}));
     }

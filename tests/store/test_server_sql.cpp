@@ -1,7 +1,7 @@
 // The store's SQL as the agency's server reads it: each row is a statement
 // as the store writes it for the file and the text the server is sent, and
 // the highest placeholder number the server is told to expect.
-#include "store/server_sql.h"
+#include "server/server_sql.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #include "serial/download_recording.h"
 
-#include "store/durable_file.h"
+#include "files/durable_file.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "stats/csv.h"
 
-#include "store/durable_file.h"
+#include "files/durable_file.h"
 
 namespace vimbel {
 
@@ -33,7 +33,7 @@ QByteArray toCsv(const CsvTable& table) {
 }
 
 QString writeCsvFile(const QString& path, const CsvTable& table) {
-    return writeFileDurably(path, toCsv(table)).value_or(QString());
+    return writeFileDurably(path, toCsv(table)).why;
 }
 
 namespace {
@@ -98,11 +98,11 @@ bool writeCsv(const RowSource& table, const ByteSink& sink) {
 
 QString writeCsvFile(const QString& path, const RowSource& table) {
     DurableFile file(path);
-    if (const std::optional<QString> failed = file.open()) {
-        return *failed;
+    if (const Outcome opened = file.open(); !opened.ok) {
+        return opened.why;
     }
     writeCsv(table, [&file](QByteArrayView bytes) { return file.write(bytes); });
-    return file.commit().value_or(QString());
+    return file.commit().why;
 }
 
 }  // namespace vimbel

@@ -1,6 +1,7 @@
 #include "store/data_folder.h"
 
-#include "store/durable_file.h"
+#include "files/durable_file.h"
+#include "files/writable_folder.h"
 #include "store/maintenance_steps.h"
 #include "store/schema.h"
 #include "store/store_error.h"
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 
 namespace vimbel {
 
@@ -48,8 +48,9 @@ void keepEmptyCopy(const QString& shipped, const QString& ownCopy) {
     if (bytes.isEmpty() || bytesOf(ownCopy) == bytes) {
         return;
     }
-    if (const auto failed = writeFileDurably(ownCopy, bytes)) {
-        throw StoreError(QStringLiteral("%1 could not be saved: %2").arg(shown(ownCopy), *failed));
+    if (const Outcome written = writeFileDurably(ownCopy, bytes); !written.ok) {
+        throw StoreError(
+            QStringLiteral("%1 could not be saved: %2").arg(shown(ownCopy), written.why));
     }
 }
 
@@ -65,9 +66,9 @@ void makeDatabase(const QString& database, const QString& emptyCopy) {
             throw StoreError(
                 QStringLiteral("The empty database %1 cannot be read.").arg(shown(emptyCopy)));
         }
-        if (const auto failed = writeFileDurably(part, bytes)) {
+        if (const Outcome written = writeFileDurably(part, bytes); !written.ok) {
             throw StoreError(
-                QStringLiteral("%1 could not be saved: %2").arg(shown(database), *failed));
+                QStringLiteral("%1 could not be saved: %2").arg(shown(database), written.why));
         }
     }
     // A rename never replaces a file that is there.
@@ -88,16 +89,6 @@ void makeEmptySurveyDatabase(const QString& path, const QStringList& emptyCopies
             QStringLiteral("%1 exists already; it is left as it is.").arg(shown(path)));
     }
     makeDatabase(path, firstEmptyCopy({QString(), QString(), emptyCopies}, path));
-}
-
-bool folderIsWritable(const QString& folder) {
-    if (!QFileInfo(folder).isDir()) {
-        return false;
-    }
-    // Asking the file system is not enough: root is told yes on a read-only
-    // disk. A file that can be made says it for certain.
-    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".vimbel-write-XXXXXX")));
-    return probe.open();
 }
 
 DataPlaces standardDataPlaces(const QString& appFolder) {

@@ -40,8 +40,4 @@ DataFolder chooseDataFolder(const DataPlaces& places);
 // be written.
 void makeEmptySurveyDatabase(const QString& path, const QStringList& emptyCopies);
 
-// True when a new file can be made in the folder (a read-only disk, a folder
-// of another user or a missing folder all say no).
-bool folderIsWritable(const QString& folder);
-
 }  // namespace vimbel

@@ -212,19 +212,20 @@ QString passwordInAddressMessage(const QString& address) {
         .arg(shownAddress(address));
 }
 
-std::optional<QString> addressRefusal(const QString& address) {
+Outcome addressRefusal(const QString& address) {
     if (isConnectionString(address)) {
-        return QStringLiteral(
-                   "\"%1\" is not a survey database: it is a server's connection string, which "
-                   "this program does not take. Name a survey database file, or the agency's "
-                   "server as postgresql://HOST/DATABASE, its password in the password file "
-                   "(~/.pgpass) or in PGPASSWORD, never in the address.")
-            .arg(shownAddress(address));
+        return Outcome::refused(
+            QStringLiteral(
+                "\"%1\" is not a survey database: it is a server's connection string, which "
+                "this program does not take. Name a survey database file, or the agency's "
+                "server as postgresql://HOST/DATABASE, its password in the password file "
+                "(~/.pgpass) or in PGPASSWORD, never in the address.")
+                .arg(shownAddress(address)));
     }
     if (addressHoldsPassword(address)) {
-        return passwordInAddressMessage(address);
+        return Outcome::refused(passwordInAddressMessage(address));
     }
-    return std::nullopt;
+    return Outcome::done();
 }
 
 }  // namespace vimbel

@@ -4,8 +4,9 @@
 // password file (~/.pgpass) or PGPASSWORD.
 #pragma once
 
+#include "base/outcome.h"
+
 #include <QString>
-#include <optional>
 
 namespace vimbel {
 
@@ -26,9 +27,10 @@ QString shownAddress(const QString& address);
 QString passwordInAddressMessage();
 // The same, naming the address with its password masked.
 QString passwordInAddressMessage(const QString& address);
-// Why a database named on a command line cannot be used as it is written (a
-// password in it, or a connection string); nothing for a file path or a
-// server address without a password. The reason never holds the password.
-std::optional<QString> addressRefusal(const QString& address);
+// Whether a database named on a command line can be used as it is written:
+// refused for a password in it or a connection string, done for a file path
+// or a server address without a password. The reason never holds the
+// password.
+Outcome addressRefusal(const QString& address);
 
 }  // namespace vimbel

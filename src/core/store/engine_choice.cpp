@@ -1,8 +1,8 @@
 // The one place that knows which engine an address names, so that the
 // facade (database.cpp) holds an engine without knowing either kind.
+#include "server/pg_engine.h"
 #include "store/database_address.h"
 #include "store/engine.h"
-#include "store/pg_engine.h"
 #include "store/sqlite_engine.h"
 
 namespace vimbel {

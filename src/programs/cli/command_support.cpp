@@ -231,16 +231,16 @@ std::optional<QString> passwordRefusal(const QStringList& arguments) {
         // --db=ADDRESS, or another option's value written the same way.
         const bool joined = word.startsWith(u'-') && word.contains(u'=');
         const QString value = joined ? word.section(u'=', 1) : word;
-        std::optional<QString> why;
+        Outcome taken;
         if (databaseOptions.contains(word) && i + 1 < arguments.size()) {
-            why = addressRefusal(arguments[++i]);
+            taken = addressRefusal(arguments[++i]);
         } else if (joined && databaseOptions.contains(word.section(u'=', 0, 0))) {
-            why = addressRefusal(value);
+            taken = addressRefusal(value);
         } else if (addressHoldsPassword(value)) {
-            why = passwordInAddressMessage(value);
+            taken = Outcome::refused(passwordInAddressMessage(value));
         }
-        if (why) {
-            return why;
+        if (!taken.ok) {
+            return taken.why;
         }
     }
     return std::nullopt;

@@ -1,6 +1,6 @@
 #include "pages/page_renderer.h"
 
-#include "store/durable_file.h"
+#include "files/durable_file.h"
 
 #include <QBuffer>
 #include <QPageSize>
@@ -226,7 +226,10 @@ std::optional<QString> writePdf(const Document& document, const QString& path,
     if (!pdf) {
         return QStringLiteral("the pages could not be laid out as a PDF");
     }
-    return writeFileDurably(path, *pdf);
+    if (const Outcome written = writeFileDurably(path, *pdf); !written.ok) {
+        return written.why;
+    }
+    return std::nullopt;
 }
 
 bool renderToPdf(const Document& document, const QString& path) {

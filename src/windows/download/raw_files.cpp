@@ -1,6 +1,6 @@
 #include "download/raw_files.h"
 
-#include "store/durable_file.h"
+#include "files/durable_file.h"
 #include "survey/download_format.h"
 #include "survey/import.h"
 
@@ -138,12 +138,12 @@ Outcome saveRawFile(const QString& folder, const QString& name, const QByteArray
         return named;
     }
     const QString path = filePath(folder, name);
-    if (const std::optional<QString> failed = writeFileDurably(path, text + "\r\n")) {
+    if (const Outcome written = writeFileDurably(path, text + "\r\n"); !written.ok) {
         return Outcome::refused(
             QStringLiteral(
                 "The file %1 could not be saved: %2.\nNothing in the folder was changed, and "
                 "the download is still here to save again once the problem is put right.")
-                .arg(shown(path), *failed));
+                .arg(shown(path), written.why));
     }
     return Outcome::done();
 }

@@ -1,4 +1,4 @@
-#include "store/durable_file.h"
+#include "files/durable_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,18 +45,18 @@ QString workingName(const QString& folder, const QString& target) {
 
 }  // namespace
 
-std::optional<QString> syncToDisk(QFile& file) {
+Outcome syncToDisk(QFile& file) {
 #ifdef Q_OS_WIN
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(file.handle()));
     if (!FlushFileBuffers(handle)) {
-        return qt_error_string(int(GetLastError()));
+        return Outcome::refused(qt_error_string(int(GetLastError())));
     }
 #else
     if (::fsync(file.handle()) != 0) {
-        return systemReason(errno);
+        return Outcome::refused(systemReason(errno));
     }
 #endif
-    return std::nullopt;
+    return Outcome::done();
 }
 
 namespace {
@@ -132,9 +132,9 @@ DurableFile::~DurableFile() {
     }
 }
 
-std::optional<QString> DurableFile::open() {
+Outcome DurableFile::open() {
     if (QFileInfo(target_).isDir()) {
-        return failed_ = QStringLiteral("a folder of that name is in the way");
+        return fail(QStringLiteral("a folder of that name is in the way"));
     }
     for (int attempt = 0; attempt < 16; ++attempt) {
         file_.setFileName(workingName(folder_, target_));
@@ -142,13 +142,13 @@ std::optional<QString> DurableFile::open() {
         // much it took.
         if (file_.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
             buffer_.reserve(kWriteChunk);
-            return std::nullopt;
+            return Outcome::done();
         }
         if (!file_.exists()) {
-            return failed_ = file_.errorString();
+            return fail(file_.errorString());
         }
     }
-    return failed_ = QStringLiteral("no working file could be made beside it");
+    return fail(QStringLiteral("no working file could be made beside it"));
 }
 
 bool DurableFile::flushBuffer() {
@@ -189,24 +189,29 @@ bool DurableFile::write(QByteArrayView bytes) {
     return true;
 }
 
-std::optional<QString> DurableFile::giveUp(const QString& reason) {
-    file_.close();
-    file_.remove();
-    return failed_ = reason;
+Outcome DurableFile::fail(const QString& reason) {
+    failed_ = reason;
+    return Outcome::refused(reason);
 }
 
-std::optional<QString> DurableFile::commit() {
+Outcome DurableFile::giveUp(const QString& reason) {
+    file_.close();
+    file_.remove();
+    return fail(reason);
+}
+
+Outcome DurableFile::commit() {
     if (failed_) {
-        return file_.isOpen() ? giveUp(*failed_) : failed_;
+        return file_.isOpen() ? giveUp(*failed_) : Outcome::refused(*failed_);
     }
     if (!file_.isOpen()) {
-        return QStringLiteral("no working file could be made beside it");
+        return Outcome::refused(QStringLiteral("no working file could be made beside it"));
     }
     if (!flushBuffer() || !file_.flush()) {
         return giveUp(failed_.value_or(file_.errorString()));
     }
-    if (const std::optional<QString> failed = syncToDisk(file_)) {
-        return giveUp(*failed);
+    if (const Outcome synced = syncToDisk(file_); !synced.ok) {
+        return giveUp(synced.why);
     }
     const qint64 size = sizeOnDisk(file_);
     if (size != written_) {
@@ -224,21 +229,22 @@ std::optional<QString> DurableFile::commit() {
     }
     if (const std::optional<QString> failed = replaceWith(file_.fileName(), target_)) {
         file_.remove();
-        return failed_ = *failed;
+        return fail(*failed);
     }
     if (const std::optional<QString> failed = syncFolder(folder_)) {
-        return QStringLiteral(
-                   "it was written, but the folder could not be synced to the disk (%1), so "
-                   "it may not survive a power failure")
-            .arg(*failed);
+        return Outcome::refused(
+            QStringLiteral(
+                "it was written, but the folder could not be synced to the disk (%1), so "
+                "it may not survive a power failure")
+                .arg(*failed));
     }
-    return std::nullopt;
+    return Outcome::done();
 }
 
-std::optional<QString> writeFileDurably(const QString& path, const QByteArray& bytes) {
+Outcome writeFileDurably(const QString& path, const QByteArray& bytes) {
     DurableFile file(path);
-    if (const std::optional<QString> failed = file.open()) {
-        return failed;
+    if (const Outcome opened = file.open(); !opened.ok) {
+        return opened;
     }
     file.write(bytes);
     return file.commit();

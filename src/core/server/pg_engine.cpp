@@ -1,7 +1,7 @@
-#include "store/pg_engine.h"
+#include "server/pg_engine.h"
 
+#include "server/server_sql.h"
 #include "store/database_address.h"
-#include "store/server_sql.h"
 #include "store/store_error.h"
 
 #include <libpq-fe.h>

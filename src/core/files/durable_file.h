@@ -8,6 +8,8 @@
 // this: on a full disk it can report success and put an empty file in place.
 #pragma once
 
+#include "base/outcome.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QFile>
@@ -18,14 +20,14 @@ class QFile;
 
 namespace vimbel {
 
-// Nothing when the file was written, else the reason in words fit to follow
-// "could not be saved: " ("No space left on device"). A path that is a link
-// writes the file the link leads to, as an editor would.
-std::optional<QString> writeFileDurably(const QString& path, const QByteArray& bytes);
+// Refused with the reason in words fit to follow "could not be saved: " ("No
+// space left on device"). A path that is a link writes the file the link
+// leads to, as an editor would.
+Outcome writeFileDurably(const QString& path, const QByteArray& bytes);
 
 // Sends what an open file holds to the disk (fsync): what was written before
-// survives a power cut. Nothing when it worked, else the system's reason.
-std::optional<QString> syncToDisk(QFile& file);
+// survives a power cut. Refused with the system's reason.
+Outcome syncToDisk(QFile& file);
 // The same write for a file made piece by piece (a table streamed from the
 // database): open(), any number of write()s, then commit(). Until commit()
 // succeeds the target is untouched; a writer given up (destroyed, or a
@@ -39,16 +41,17 @@ class DurableFile {
     ~DurableFile();
 
     // Makes the working file beside the target; the reason when it cannot.
-    std::optional<QString> open();
+    Outcome open();
     // False once a write has failed; commit() then says why.
     bool write(QByteArrayView bytes);
     // Puts the complete file in the target's place, with the reasons of
     // writeFileDurably.
-    std::optional<QString> commit();
+    Outcome commit();
 
   private:
     bool flushBuffer();
-    std::optional<QString> giveUp(const QString& reason);
+    Outcome fail(const QString& reason);
+    Outcome giveUp(const QString& reason);
 
     QString target_;
     QString folder_;

@@ -1,4 +1,4 @@
-#include "store/server_sql.h"
+#include "server/server_sql.h"
 
 #include "store/schema.h"
 
