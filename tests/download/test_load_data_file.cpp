@@ -1,6 +1,6 @@
 // The raw-file dialog driven by its controls: captions by mode, loading,
 // saving with its extension and replace rules, deleting with its question.
-#include "download/load_data_file.h"
+#include "download/raw_file_dialog.h"
 #include "file_bytes.h"
 #include "small_disk.h"
 
@@ -30,7 +30,7 @@ struct Bench {
     SharedValues shared;
     RecordingMessenger messenger;
     QWidget mainWindow;
-    LoadDataFile dialog{shared, messenger, folder.path(), &mainWindow};
+    RawFileDialog dialog{shared, messenger, folder.path(), &mainWindow};
 
     template <typename T>
     T* control(const char* name) {
@@ -49,7 +49,7 @@ struct Bench {
                           list()->visualItemRect(found.first()).center());
     }
     void saveAs(const QString& typed) {
-        dialog.openFor(LoadDataFile::Mode::Save);
+        dialog.openFor(RawFileDialog::Mode::Save);
         fileName()->setText(typed);
         QTest::mouseClick(file(), Qt::LeftButton);
     }
@@ -62,20 +62,20 @@ class LoadDataFileTest : public QObject {
 
   private slots:
     void captionsFollowTheMode_data() {
-        QTest::addColumn<LoadDataFile::Mode>("mode");
+        QTest::addColumn<RawFileDialog::Mode>("mode");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("prompt");
         QTest::addColumn<bool>("listEnabled");
-        QTest::newRow("load") << LoadDataFile::Mode::Load << "Load Radar Data File"
+        QTest::newRow("load") << RawFileDialog::Mode::Load << "Load Radar Data File"
                               << "Load File"
                               << "Click on desired file to load" << true;
-        QTest::newRow("save") << LoadDataFile::Mode::Save << "Save Radar Data File"
+        QTest::newRow("save") << RawFileDialog::Mode::Save << "Save Radar Data File"
                               << "Save File"
                               << "Type <filename> to save file" << false;
     }
     void captionsFollowTheMode() {
-        QFETCH(LoadDataFile::Mode, mode);
+        QFETCH(RawFileDialog::Mode, mode);
         QFETCH(QString, title);
         QFETCH(QString, caption);
         QFETCH(QString, prompt);
@@ -115,7 +115,7 @@ class LoadDataFileTest : public QObject {
     void clickingAnEntryNamesItAndAllowsDeleting() {
         Bench b;
         write(b.path("june3.svy"), "x");
-        b.dialog.openFor(LoadDataFile::Mode::Load);
+        b.dialog.openFor(RawFileDialog::Mode::Load);
         b.clickEntry("june3.svy");
         QCOMPARE(b.fileName()->text(), QStringLiteral("june3.svy"));
         QCOMPARE(b.control<QLabel>("Label3")->text(),
@@ -127,8 +127,8 @@ class LoadDataFileTest : public QObject {
         Bench b;
         const QByteArray raw = testing::bytesOf(VIMBEL_FIXTURES "/survey_small.svy");
         write(b.path("june3.svy"), raw);
-        QSignalSpy loaded(&b.dialog, &LoadDataFile::downloadLoaded);
-        b.dialog.openFor(LoadDataFile::Mode::Load);
+        QSignalSpy loaded(&b.dialog, &RawFileDialog::downloadLoaded);
+        b.dialog.openFor(RawFileDialog::Mode::Load);
         b.clickEntry("june3.svy");
         QTest::mouseClick(b.file(), Qt::LeftButton);
 
@@ -164,8 +164,8 @@ class LoadDataFileTest : public QObject {
         QFETCH(QString, title);
         Bench b;
         b.shared.downloadText = "a download not yet saved";
-        QSignalSpy loaded(&b.dialog, &LoadDataFile::downloadLoaded);
-        b.dialog.openFor(LoadDataFile::Mode::Load);
+        QSignalSpy loaded(&b.dialog, &RawFileDialog::downloadLoaded);
+        b.dialog.openFor(RawFileDialog::Mode::Load);
         b.fileName()->setText(typed);
         QTest::mouseClick(b.file(), Qt::LeftButton);
 
@@ -284,14 +284,14 @@ class LoadDataFileTest : public QObject {
         }
         b.shared = SharedValues{};
 
-        b.dialog.openFor(LoadDataFile::Mode::Load);
+        b.dialog.openFor(RawFileDialog::Mode::Load);
         QCOMPARE(b.list()->count(), 2);
         b.clickEntry(file);
         QTest::mouseClick(b.file(), Qt::LeftButton);
         QVERIFY(b.messenger.messages().isEmpty());
         QCOMPARE(b.shared.receivedText + "\r\n", raw);
 
-        b.dialog.openFor(LoadDataFile::Mode::Load);
+        b.dialog.openFor(RawFileDialog::Mode::Load);
         b.clickEntry(file);
         b.messenger.answerNext(MessageAnswer::Ok);
         QTest::mouseClick(b.deleteFile(), Qt::LeftButton);
@@ -317,7 +317,7 @@ class LoadDataFileTest : public QObject {
         write(b.path("june3.svy"), raw);
         QByteArray marked;
         for (const char* name : {"june3.svy", "june4.svy", "june5.svy"}) {
-            b.dialog.openFor(LoadDataFile::Mode::Load);
+            b.dialog.openFor(RawFileDialog::Mode::Load);
             b.fileName()->setText(QString::fromLatin1(name));
             QTest::mouseClick(b.file(), Qt::LeftButton);
             if (marked.isEmpty()) {
@@ -350,8 +350,8 @@ class LoadDataFileTest : public QObject {
         shared.receivedText = old + "7,-,041";
         RecordingMessenger messenger;
         QWidget mainWindow;
-        LoadDataFile dialog(shared, messenger, disk.path(), &mainWindow);
-        dialog.openFor(LoadDataFile::Mode::Save);
+        RawFileDialog dialog(shared, messenger, disk.path(), &mainWindow);
+        dialog.openFor(RawFileDialog::Mode::Save);
         dialog.findChild<QLineEdit*>("FileName")->setText("new1");
         messenger.answerNext(MessageAnswer::Yes);
         QTest::mouseClick(dialog.findChild<QPushButton*>("File"), Qt::LeftButton);
@@ -393,7 +393,7 @@ class LoadDataFileTest : public QObject {
         } else if (typed != "vimbel.mdb") {
             write(b.path(typed), kept);
         }
-        b.dialog.openFor(LoadDataFile::Mode::Load);
+        b.dialog.openFor(RawFileDialog::Mode::Load);
         b.clickEntry("june3.svy");
         b.fileName()->setText(typed);
         b.messenger.answerNext(MessageAnswer::Ok);
@@ -425,7 +425,7 @@ class LoadDataFileTest : public QObject {
         Bench b;
         write(b.path("june3.svy"), "x");
         write(b.path("july4.svy"), "x");
-        b.dialog.openFor(LoadDataFile::Mode::Load);
+        b.dialog.openFor(RawFileDialog::Mode::Load);
         b.clickEntry("june3.svy");
         b.messenger.answerNext(answer);
         QTest::mouseClick(b.deleteFile(), Qt::LeftButton);

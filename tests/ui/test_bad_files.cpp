@@ -153,7 +153,7 @@ class BadFilesTest : public QObject {
     }
     void loadAndProcess(const QString& name) {
         QTest::mouseClick(child<QPushButton>("LoadLog"), Qt::LeftButton);
-        LoadDataFile* dialog = tab_->rawFileDialog();
+        RawFileDialog* dialog = tab_->rawFileDialog();
         QVERIFY(dialog->isVisible());
         dialog->findChild<QLineEdit*>(QStringLiteral("FileName"))->setText(name);
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("File")), Qt::LeftButton);

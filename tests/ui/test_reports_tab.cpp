@@ -1,6 +1,6 @@
 // The reports tab and the traffic-flow grid, driven through the real main
 // window on a survey database in a temporary application folder.
-#include "download/load_data_file.h"
+#include "download/raw_file_dialog.h"
 #include "overlap.h"
 #include "running_program.h"
 #include "stats/breakdown.h"
@@ -471,7 +471,7 @@ class ReportsTabTest : public QObject {
         if (!button.isEmpty()) {
             w.find<QPushButton>(button)->click();
         }
-        if (LoadDataFile* files = w.main->importTab()->rawFileDialog()) {
+        if (RawFileDialog* files = w.main->importTab()->rawFileDialog()) {
             QVERIFY(QFile::copy(QStringLiteral(VIMBEL_FIXTURES "/survey_example.svy"),
                                 w.folder.filePath(QStringLiteral("survey_example.svy"))));
             files->findChild<QLineEdit*>(QStringLiteral("FileName"))->setText("survey_example.svy");

@@ -6,7 +6,7 @@
 #include "store/survey_copy.h"
 #include "ui/application.h"
 #include "ui/blank_form.h"
-#include "ui/delete_db.h"
+#include "ui/survey_deletion_dialog.h"
 #include "window_base/busy_pointer.h"
 #include "window_base/twips.h"
 
@@ -326,8 +326,9 @@ void MaintenanceSession::openManagement() {
 
 void MaintenanceSession::openDeletion() {
     closeDialog();
-    auto* deletion = new DeleteDB(app_.context(), backdrop_.get());
-    connect(deletion, &DeleteDB::returnRequested, this, &MaintenanceSession::returnToProgram);
+    auto* deletion = new SurveyDeletionDialog(app_.context(), backdrop_.get());
+    connect(deletion, &SurveyDeletionDialog::returnRequested, this,
+            &MaintenanceSession::returnToProgram);
     dialog_ = deletion;
     deletion->load();
     showDialog(deletion);

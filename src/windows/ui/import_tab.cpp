@@ -146,7 +146,7 @@ ImportTab::ImportTab(WindowContext& context, const DataSources& data, PortMap po
     connect(receiver_, &DownloadReceiver::completed, this, &ImportTab::downloadCompleted);
     connect(receiver_, &DownloadReceiver::fellQuiet, this, &ImportTab::warnFellQuiet);
     connect(saveLog_, &QPushButton::clicked, this,
-            [this] { openRawFiles(LoadDataFile::Mode::Save); });
+            [this] { openRawFiles(RawFileDialog::Mode::Save); });
     connect(reset, &QPushButton::clicked, this, [this] {
         if (mayAbandonDownload()) {
             startOver(true);
@@ -207,7 +207,7 @@ void ImportTab::buildOpenFilePanel() {
          120, 120, 4800, 480);
     auto* load = button<QPushButton>(openFile_, QStringLiteral("LoadLog"),
                                      QStringLiteral("Load Radar Log File"), 1320, 660, 2400, 420);
-    connect(load, &QPushButton::clicked, this, [this] { openRawFiles(LoadDataFile::Mode::Load); });
+    connect(load, &QPushButton::clicked, this, [this] { openRawFiles(RawFileDialog::Mode::Load); });
 }
 
 void ImportTab::buildProcessPanel() {
@@ -723,12 +723,12 @@ void ImportTab::startOver(bool fullReset) {
     finish_->clearDownloadFields();
 }
 
-void ImportTab::openRawFiles(LoadDataFile::Mode mode) {
+void ImportTab::openRawFiles(RawFileDialog::Mode mode) {
     if (!rawFiles_) {
-        rawFiles_ = std::make_unique<LoadDataFile>(context_.shared, context_.messenger,
-                                                   context_.appFolder, window());
-        connect(rawFiles_.get(), &LoadDataFile::downloadLoaded, this, &ImportTab::showLoaded);
-        connect(rawFiles_.get(), &LoadDataFile::downloadSaved, this, &ImportTab::savedAs);
+        rawFiles_ = std::make_unique<RawFileDialog>(context_.shared, context_.messenger,
+                                                    context_.appFolder, window());
+        connect(rawFiles_.get(), &RawFileDialog::downloadLoaded, this, &ImportTab::showLoaded);
+        connect(rawFiles_.get(), &RawFileDialog::downloadSaved, this, &ImportTab::savedAs);
     }
     rawFiles_->openFor(mode);
 }

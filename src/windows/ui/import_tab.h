@@ -2,7 +2,7 @@
 // the import form and the header correction, and the order they are shown in.
 #pragma once
 
-#include "download/load_data_file.h"
+#include "download/raw_file_dialog.h"
 #include "serial/serial_link.h"
 #include "survey/download_format.h"
 #include "ui/data_sources.h"
@@ -51,7 +51,7 @@ class ImportTab : public TabPage {
     const SerialLink& serialLink() const { return *link_; }
     // The raw-file dialog, once "Load Radar Log File" or "Save this raw data
     // file as..." has opened it; nothing before.
-    LoadDataFile* rawFileDialog() const { return rawFiles_.get(); }
+    RawFileDialog* rawFileDialog() const { return rawFiles_.get(); }
     // "R E S E T", which starts the import over.
     QPushButton* resetButton() const { return reset_; }
     // The receive loop, its running count and its quiet time.
@@ -104,7 +104,7 @@ class ImportTab : public TabPage {
     void reportLinkLost();
     void processDownload();
     void startOver(bool fullReset);
-    void openRawFiles(LoadDataFile::Mode mode);
+    void openRawFiles(RawFileDialog::Mode mode);
     void showLoaded(const SignHeader& header);
     void showDownload(const SignHeader& header);
     void showRecovered(const QByteArray& received);
@@ -114,7 +114,7 @@ class ImportTab : public TabPage {
     SerialLink* link_;
     DownloadReceiver* receiver_;
     // Not a child: a disabled main window would disable it too.
-    std::unique_ptr<LoadDataFile> rawFiles_;
+    std::unique_ptr<RawFileDialog> rawFiles_;
 
     QWidget* commPanel_ = nullptr;
     QRadioButton* port1_ = nullptr;

@@ -1,6 +1,7 @@
-// The raw-file dialog: loads a saved download, saves the current one as a
-// ".svy" file in the application's folder, and deletes saved files. It knows
-// nothing of the import tab; a load is handed over by downloadLoaded.
+// The raw-file dialog "LoadDataFile": loads a saved download, saves the
+// current one as a ".svy" file in the application's folder, and deletes saved
+// files. It knows nothing of the import tab; a load is handed over by
+// downloadLoaded.
 #pragma once
 
 #include "base/shared_values.h"
@@ -19,15 +20,15 @@ class QPushButton;
 
 namespace vimbel {
 
-class LoadDataFile : public QDialog {
+class RawFileDialog : public QDialog {
     Q_OBJECT
   public:
     enum class Mode { Load, Save };
 
     // mainWindow is disabled while the dialog is open. Do not make the dialog
     // its child: disabling a window disables its child windows too.
-    LoadDataFile(SharedValues& shared, Messenger& messenger, const QString& appFolder,
-                 QWidget* mainWindow, QWidget* parent = nullptr);
+    RawFileDialog(SharedValues& shared, Messenger& messenger, const QString& appFolder,
+                  QWidget* mainWindow, QWidget* parent = nullptr);
 
     // Shows the dialog in a mode, with its caption, title and prompt, a fresh
     // file list and an empty name; the main window is disabled meanwhile.

@@ -13,10 +13,10 @@ namespace vimbel {
 
 class StoreError;
 
-class DeleteDB : public QDialog {
+class SurveyDeletionDialog : public QDialog {
     Q_OBJECT
   public:
-    explicit DeleteDB(WindowContext& context, QWidget* parent = nullptr);
+    explicit SurveyDeletionDialog(WindowContext& context, QWidget* parent = nullptr);
 
     // Points DatabasePath at the application's folder and lists the stored
     // batch numbers.

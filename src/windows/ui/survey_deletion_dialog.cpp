@@ -1,4 +1,4 @@
-#include "ui/delete_db.h"
+#include "ui/survey_deletion_dialog.h"
 
 #include "store/maintenance_steps.h"
 #include "ui/blank_form.h"
@@ -12,7 +12,7 @@
 
 namespace vimbel {
 
-DeleteDB::DeleteDB(WindowContext& context, QWidget* parent)
+SurveyDeletionDialog::SurveyDeletionDialog(WindowContext& context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       context_(context) {
     setObjectName(QStringLiteral("DeleteDB"));
@@ -38,12 +38,12 @@ DeleteDB::DeleteDB(WindowContext& context, QWidget* parent)
 
     connect(batchList_, &QListWidget::itemClicked, this,
             [this](const QListWidgetItem* item) { choice_->setText(item->text()); });
-    connect(remove, &QPushButton::clicked, this, &DeleteDB::deleteSelected);
-    connect(back, &QPushButton::clicked, this, &DeleteDB::returnRequested);
+    connect(remove, &QPushButton::clicked, this, &SurveyDeletionDialog::deleteSelected);
+    connect(back, &QPushButton::clicked, this, &SurveyDeletionDialog::returnRequested);
     centreOnScreen(this);
 }
 
-void DeleteDB::load() {
+void SurveyDeletionDialog::load() {
     context_.shared.databasePath = context_.databaseAddress.isEmpty()
                                        ? databasePathIn(context_.appFolder)
                                        : context_.databaseAddress;
@@ -54,13 +54,13 @@ void DeleteDB::load() {
     }
 }
 
-void DeleteDB::refillList() {
+void SurveyDeletionDialog::refillList() {
     batchList_->clear();
     const Database db = Database::open(context_.shared.databasePath);
     batchList_->addItems(storedBatchNumbers(db));
 }
 
-void DeleteDB::deleteSelected() {
+void SurveyDeletionDialog::deleteSelected() {
     BusyPointer busy;
     try {
         Database db = Database::open(context_.shared.databasePath);
@@ -74,7 +74,7 @@ void DeleteDB::deleteSelected() {
     }
 }
 
-void DeleteDB::reportFailure(const StoreError& error) {
+void SurveyDeletionDialog::reportFailure(const StoreError& error) {
     context_.messenger.show(
         {error.message(), QString(), MessageIcon::Critical, MessageButtons::Ok});
 }

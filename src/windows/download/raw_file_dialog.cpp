@@ -1,4 +1,4 @@
-#include "download/load_data_file.h"
+#include "download/raw_file_dialog.h"
 
 #include "download/raw_files.h"
 #include "window_base/busy_pointer.h"
@@ -26,8 +26,8 @@ W* place(W* widget, const char* name, int left, int top, int width, int height) 
 
 }  // namespace
 
-LoadDataFile::LoadDataFile(SharedValues& shared, Messenger& messenger, const QString& appFolder,
-                           QWidget* mainWindow, QWidget* parent)
+RawFileDialog::RawFileDialog(SharedValues& shared, Messenger& messenger, const QString& appFolder,
+                             QWidget* mainWindow, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::MSWindowsFixedSizeDialogHint),
       shared_(shared),
@@ -43,7 +43,7 @@ LoadDataFile::LoadDataFile(SharedValues& shared, Messenger& messenger, const QSt
     setFixedSize(twipsSize(6000, 4260));
 }
 
-void LoadDataFile::build() {
+void RawFileDialog::build() {
     prompt_ = place(new QLabel(this), "Prompt", 240, 120, 5520, 285);
     place(new QLabel(QStringLiteral("Path:"), this), "Label1", 240, 480, 600, 285);
     path_ = place(new QLabel(this), "Label3", 840, 480, 4920, 285);
@@ -58,13 +58,13 @@ void LoadDataFile::build() {
     delete_->setEnabled(false);
     file_->setDefault(true);
 
-    connect(files_, &QListWidget::itemClicked, this, &LoadDataFile::entryClicked);
-    connect(file_, &QPushButton::clicked, this, &LoadDataFile::performAction);
-    connect(delete_, &QPushButton::clicked, this, &LoadDataFile::deleteFile);
-    connect(cancel, &QPushButton::clicked, this, &LoadDataFile::finish);
+    connect(files_, &QListWidget::itemClicked, this, &RawFileDialog::entryClicked);
+    connect(file_, &QPushButton::clicked, this, &RawFileDialog::performAction);
+    connect(delete_, &QPushButton::clicked, this, &RawFileDialog::deleteFile);
+    connect(cancel, &QPushButton::clicked, this, &RawFileDialog::finish);
 }
 
-void LoadDataFile::openFor(Mode mode) {
+void RawFileDialog::openFor(Mode mode) {
     mode_ = mode;
     const bool loading = mode == Mode::Load;
     files_->setEnabled(loading);
@@ -83,16 +83,16 @@ void LoadDataFile::openFor(Mode mode) {
     fileName_->setFocus();
 }
 
-void LoadDataFile::reject() {
+void RawFileDialog::reject() {
     finish();
 }
 
-void LoadDataFile::refreshList() {
+void RawFileDialog::refreshList() {
     files_->clear();
     files_->addItems(listRawFiles(appFolder_));
 }
 
-void LoadDataFile::entryClicked(QListWidgetItem* item) {
+void RawFileDialog::entryClicked(QListWidgetItem* item) {
     if (mode_ == Mode::Save) {
         return;
     }
@@ -102,7 +102,7 @@ void LoadDataFile::entryClicked(QListWidgetItem* item) {
     file_->setEnabled(true);
 }
 
-void LoadDataFile::performAction() {
+void RawFileDialog::performAction() {
     if (mode_ == Mode::Load) {
         load();
     } else {
@@ -110,7 +110,7 @@ void LoadDataFile::performAction() {
     }
 }
 
-void LoadDataFile::load() {
+void RawFileDialog::load() {
     const QString name = fileName_->text();
     if (name.isEmpty()) {
         messenger_.inform(QStringLiteral("You must first select a file to load."),
@@ -141,7 +141,7 @@ void LoadDataFile::load() {
     finish();
 }
 
-void LoadDataFile::save() {
+void RawFileDialog::save() {
     const QString name = rawFileSaveName(fileName_->text());
     if (rawFileNameIsBlank(name)) {
         messenger_.inform(QStringLiteral("You must first type a name for the file to save."),
@@ -173,7 +173,7 @@ void LoadDataFile::save() {
     emit downloadSaved(name);
 }
 
-void LoadDataFile::deleteFile() {
+void RawFileDialog::deleteFile() {
     const QString name = fileName_->text();
     if (const Outcome named = checkRawFileName(appFolder_, name); !named.ok) {
         messenger_.inform(named.why, QStringLiteral("Error"));
@@ -198,7 +198,7 @@ void LoadDataFile::deleteFile() {
     }
 }
 
-void LoadDataFile::finish() {
+void RawFileDialog::finish() {
     hide();
     if (mainWindow_) {
         mainWindow_->setEnabled(true);
