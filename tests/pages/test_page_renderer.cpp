@@ -145,8 +145,9 @@ class PageRendererTest : public QObject {
         QFETCH(bool, a4);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("edges.pdf"));
-        QVERIFY(!writePdf(testing::edgeToEdgePage(), path,
-                          a4 ? std::optional<QPageSize>(QPageSize(QPageSize::A4)) : std::nullopt));
+        QVERIFY(writePdf(testing::edgeToEdgePage(), path,
+                         a4 ? std::optional<QPageSize>(QPageSize(QPageSize::A4)) : std::nullopt)
+                    .ok);
         const testing::PdfPage page = testing::firstPdfPage(path);
         QCOMPARE(qRound(page.size.width()), a4 ? 595 : 612);
         QCOMPARE(qRound(page.size.height()), a4 ? 842 : 792);

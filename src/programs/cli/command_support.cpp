@@ -221,7 +221,7 @@ CommandHandler onSurveyDatabase(SurveyHandler run) {
 }
 
 // No message further on can repeat a password once the line is refused here.
-std::optional<QString> passwordRefusal(const QStringList& arguments) {
+Outcome passwordRefusal(const QStringList& arguments) {
     QStringList databaseOptions{QStringLiteral("--db")};
     if (commandOf(arguments) == QLatin1String("copy")) {
         databaseOptions << QStringLiteral("--from") << QStringLiteral("--to");
@@ -240,22 +240,22 @@ std::optional<QString> passwordRefusal(const QStringList& arguments) {
             taken = Outcome::refused(passwordInAddressMessage(value));
         }
         if (!taken.ok) {
-            return taken.why;
+            return taken;
         }
     }
-    return std::nullopt;
+    return Outcome::done();
 }
 
 WatchedOutput::WatchedOutput(QIODevice& target) : target_(target) {
     open(QIODevice::WriteOnly | QIODevice::Unbuffered);
 }
 
-std::optional<QString> WatchedOutput::failure() {
+Outcome WatchedOutput::delivered() {
     auto* file = qobject_cast<QFileDevice*>(&target_);
     if (!failed_ && file != nullptr && !file->flush()) {
         fail(file->errorString());
     }
-    return failed_ ? std::optional<QString>(problem_) : std::nullopt;
+    return failed_ ? Outcome::refused(problem_) : Outcome::done();
 }
 
 qint64 WatchedOutput::writeData(const char* data, qint64 size) {

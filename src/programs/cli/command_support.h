@@ -4,6 +4,7 @@
 // output that did not all get written is a failure).
 #pragma once
 
+#include "base/outcome.h"
 #include "cli/commands.h"
 #include "stats/csv.h"
 #include "store/database.h"
@@ -16,7 +17,6 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <optional>
 
 namespace vimbel {
 
@@ -70,10 +70,10 @@ QCommandLineOption dbFileOption();
 // that fails meanwhile, is told in one line naming it.
 CommandHandler onSurveyDatabase(SurveyHandler run);
 
-// Why a line is refused before anything is opened or written: a database it
-// names that is not a file or a server address without a password, or any
-// other word of it carrying a password.
-std::optional<QString> passwordRefusal(const QStringList& arguments);
+// Whether a line is refused before anything is opened or written, and why: a
+// database it names that is not a file or a server address without a
+// password, or any other word of it carrying a password.
+Outcome passwordRefusal(const QStringList& arguments);
 
 // Standard output as every command writes to it: passed on as it comes, and
 // the first write that did not get there (a full disk, a reader gone) kept,
@@ -83,9 +83,9 @@ class WatchedOutput final : public QIODevice {
     explicit WatchedOutput(QIODevice& target);
     bool isSequential() const override { return true; }
 
-    // Why not everything written got there, the last of it the C library
-    // still held included; nothing when all of it did.
-    std::optional<QString> failure();
+    // Whether everything written got there, the last of it the C library
+    // still held included, and why not (the system may give no reason).
+    Outcome delivered();
 
   protected:
     qint64 readData(char*, qint64) override { return -1; }

@@ -182,21 +182,21 @@ QString commandOf(const QStringList& arguments) {
 // has run, and output that did not all get there (standard output to a full
 // disk, say) is a failure, told in one line.
 int runCommand(const QStringList& arguments, CommandContext& context) {
-    if (const std::optional<QString> why = passwordRefusal(arguments)) {
-        return complain(context, exit_status::Refused, *why);
+    if (const Outcome refused = passwordRefusal(arguments); !refused.ok) {
+        return complain(context, exit_status::Refused, refused.why);
     }
     WatchedOutput out(context.out);
     CommandContext watched{context.appFolder, out, context.err, context.reports,
                            context.findDataFolder};
     const int status = runLine(arguments, watched);
-    const std::optional<QString> lost = out.failure();
-    if (!lost) {
+    const Outcome delivered = out.delivered();
+    if (delivered.ok) {
         return status;
     }
     QString message = QStringLiteral("%1: the output could not be written whole to standard output")
                           .arg(whatRan(arguments));
-    if (!lost->isEmpty()) {
-        message += QStringLiteral(": ") + *lost;
+    if (!delivered.why.isEmpty()) {
+        message += QStringLiteral(": ") + delivered.why;
     }
     return complain(context, exit_status::Failed, message);
 }

@@ -336,12 +336,12 @@ int writeComparisonPdf(CommandContext& context, const SpotComparison& comparison
         return complain(context, exit_status::Failed,
                         QStringLiteral("the comparison built no page"));
     }
-    if (const std::optional<QString> failed = writePdf(vp.document(), pdf)) {
+    if (const Outcome written = writePdf(vp.document(), pdf); !written.ok) {
         return complain(context, exit_status::Failed,
                         QStringLiteral("the comparison could not be written to %1: %2; a "
                                        "file of that name that was there before is left as "
                                        "it was")
-                            .arg(QDir::toNativeSeparators(pdf), *failed));
+                            .arg(QDir::toNativeSeparators(pdf), written.why));
     }
     return writeWhole(context,
                       QStringLiteral("%1: %2 page(s)\n")
@@ -432,11 +432,11 @@ int runReport(const QCommandLineParser& p, Database& db, CommandContext& context
         return complain(context, exit_status::Failed,
                         QStringLiteral("the %1 built no page").arg(reportTitle(kind)));
     }
-    if (const std::optional<QString> failed = writePdf(vp.document(), pdf, *paper)) {
+    if (const Outcome written = writePdf(vp.document(), pdf, *paper); !written.ok) {
         return complain(context, exit_status::Failed,
                         QStringLiteral("the report could not be written to %1: %2; a file of "
                                        "that name that was there before is left as it was")
-                            .arg(QDir::toNativeSeparators(pdf), *failed));
+                            .arg(QDir::toNativeSeparators(pdf), written.why));
     }
     // One arg call: a name holding "%1" is printed as it stands.
     write(context.out,

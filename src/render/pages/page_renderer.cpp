@@ -219,21 +219,18 @@ std::optional<QByteArray> pdfOf(const Document& document, const QPageSize& paper
 
 }  // namespace
 
-std::optional<QString> writePdf(const Document& document, const QString& path,
-                                const std::optional<QPageSize>& paper) {
+Outcome writePdf(const Document& document, const QString& path,
+                 const std::optional<QPageSize>& paper) {
     const std::optional<QByteArray> pdf =
         pdfOf(document, paper ? *paper : QPageSize(document.pageSize / 1440.0, QPageSize::Inch));
     if (!pdf) {
-        return QStringLiteral("the pages could not be laid out as a PDF");
+        return Outcome::refused(QStringLiteral("the pages could not be laid out as a PDF"));
     }
-    if (const Outcome written = writeFileDurably(path, *pdf); !written.ok) {
-        return written.why;
-    }
-    return std::nullopt;
+    return writeFileDurably(path, *pdf);
 }
 
 bool renderToPdf(const Document& document, const QString& path) {
-    return !writePdf(document, path);
+    return writePdf(document, path).ok;
 }
 
 }  // namespace vimbel

@@ -4,6 +4,7 @@
 // through QPdfWriter.
 #pragma once
 
+#include "base/outcome.h"
 #include "pages/document.h"
 
 #include <QPageSize>
@@ -37,12 +38,12 @@ class PageRenderer {
     static QImage renderPage(const Document& document, int page, double dpi);
 };
 
-// Writes the document as a PDF file, whole or not at all (writeFileDurably):
-// nothing when it was written, else why not. The sheets are of the page's
+// Writes the document as a PDF file, whole or not at all (writeFileDurably);
+// refused with the reason when it could not be. The sheets are of the page's
 // own size unless paper names another (QPageSize::A4). Every page goes
 // through the one writer, in order.
-std::optional<QString> writePdf(const Document& document, const QString& path,
-                                const std::optional<QPageSize>& paper = std::nullopt);
+Outcome writePdf(const Document& document, const QString& path,
+                 const std::optional<QPageSize>& paper = std::nullopt);
 // The same, true when the file was written.
 bool renderToPdf(const Document& document, const QString& path);
 

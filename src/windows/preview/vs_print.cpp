@@ -245,13 +245,13 @@ bool VSPrint::printTo(QPrinter& printer) {
 }
 
 bool VSPrint::saveAsPdf(const QString& path) {
-    const std::optional<QString> failed = writePdf(vp_.document(), path);
-    if (!failed) {
+    const Outcome written = writePdf(vp_.document(), path);
+    if (written.ok) {
         return true;
     }
     messenger_.inform(QStringLiteral("The report could not be saved as %1:\n%2.\nA file of that "
                                      "name that was there before is left as it was.")
-                          .arg(QDir::toNativeSeparators(path), *failed));
+                          .arg(QDir::toNativeSeparators(path), written.why));
     return false;
 }
 

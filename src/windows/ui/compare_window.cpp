@@ -165,12 +165,12 @@ bool CompareWindow::compare() {
 }
 
 bool CompareWindow::saveAsPdf(const QString& path) {
-    const std::optional<QString> failed = writePdf(vp_.document(), path);
-    if (!failed) {
+    const Outcome written = writePdf(vp_.document(), path);
+    if (written.ok) {
         return true;
     }
     context_.messenger.inform(QStringLiteral("The comparison could not be saved as %1:\n%2.")
-                                  .arg(QDir::toNativeSeparators(path), *failed));
+                                  .arg(QDir::toNativeSeparators(path), written.why));
     return false;
 }
 
