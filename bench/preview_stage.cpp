@@ -9,7 +9,7 @@
 // first paint after the pages are laid out; "preview paint" from the pages
 // laid out to that paint. The units are the report's pages.
 #include "bench_result.h"
-#include "preview/vs_print.h"
+#include "preview/print_preview_window.h"
 #include "site_inputs.h"
 #include "stats/stored_survey.h"
 #include "stats/survey_import.h"
@@ -123,7 +123,7 @@ Timings bestFirstPage(const QString& file, qint64 expected, int runs) {
     SharedValues shared;
     shared.reportKind = ReportKind::Report15min;
     RecordingMessenger messenger;
-    VSPrint print(shared, messenger, folder.path());
+    PrintPreviewWindow print(shared, messenger, folder.path());
     print.setCurrentSurvey(&survey);
     auto* view = print.findChild<QGraphicsView*>();
     if (view == nullptr) {
@@ -132,7 +132,7 @@ Timings bestFirstPage(const QString& file, qint64 expected, int runs) {
     FirstPaint paint(view->viewport());
     QElapsedTimer activated;
     double layout = 0;
-    QObject::connect(&print, &VSPrint::reportLaidOut, &print, [&] {
+    QObject::connect(&print, &PrintPreviewWindow::reportLaidOut, &print, [&] {
         layout = double(activated.nsecsElapsed()) / 1e6;
         paint.start();
     });

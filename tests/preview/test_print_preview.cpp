@@ -5,7 +5,7 @@
 #include "pages/page_builder.h"
 #include "preview/page_printer.h"
 #include "preview/page_view.h"
-#include "preview/vs_print.h"
+#include "preview/print_preview_window.h"
 #include "reports/report_frame.h"
 #include "small_disk.h"
 #include "store/store_error.h"
@@ -107,7 +107,7 @@ struct Preview {
     PointerNotingMessenger messenger;
     SampleSurvey survey;
     QWidget main;
-    VSPrint print{shared, messenger, folder.path()};
+    PrintPreviewWindow print{shared, messenger, folder.path()};
     std::map<ReportKind, int> runs;
     int beeps = 0;
 
@@ -252,7 +252,7 @@ class PrintPreviewTest : public QObject {
         p.main.setEnabled(!openerDisabledMain);
         p.shared.reportKind = ReportKind::FieldSetup2;
         p.print.show();
-        QSignalSpy closed(&p.print, &VSPrint::closed);
+        QSignalSpy closed(&p.print, &PrintPreviewWindow::closed);
         p.child<QPushButton>("Command2")->click();
         QVERIFY(p.main.isEnabled());
         QVERIFY(!p.print.isVisible());

@@ -4,7 +4,7 @@
 #include "chart_view/chart_widget.h"
 #include "graphs/speed_graph.h"
 #include "graphs/volume_graph.h"
-#include "preview/vs_print.h"
+#include "preview/print_preview_window.h"
 #include "running_program.h"
 #include "stats/breakdown.h"
 #include "ui/application.h"
@@ -108,7 +108,7 @@ void markClipboard() {
 // "Print Graph /Chart" and the page the preview builds for it.
 const Document* printGraph(const Window& w) {
     w.click(QStringLiteral("Command12"));
-    VSPrint* preview = w.app->preview();
+    PrintPreviewWindow* preview = w.app->preview();
     if (preview == nullptr || !QTest::qWaitForWindowActive(preview)) {
         return nullptr;
     }

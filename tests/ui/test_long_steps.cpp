@@ -3,7 +3,7 @@
 // report's bar cancels the pages, and the preview says so; a long report
 // saved from the preview keeps every page.
 #include "download_generator.h"
-#include "preview/vs_print.h"
+#include "preview/print_preview_window.h"
 #include "running_program.h"
 #include "stats/survey_import.h"
 #include "survey/download_format.h"

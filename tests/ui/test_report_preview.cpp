@@ -1,7 +1,7 @@
 // The print preview as the operator reaches it: a survey imported on tab 1,
 // selected on tab 2, each report chosen and printed to the preview, and the
 // field setup buttons of tab 4 giving the main window back on "Close".
-#include "preview/vs_print.h"
+#include "preview/print_preview_window.h"
 #include "running_program.h"
 #include "ui/application.h"
 #include "ui/compare_window.h"
@@ -54,7 +54,7 @@ class ReportPreviewTest : public QObject {
         find<QComboBox>("Print_choice")->setCurrentText(choice);
         QTest::mouseClick(find<QPushButton>("PrintReport"), Qt::LeftButton);
 
-        VSPrint* preview = program_->app->preview();
+        PrintPreviewWindow* preview = program_->app->preview();
         QVERIFY(preview && preview->isVisible());
         QVERIFY(QTest::qWaitForWindowActive(preview));
         QVERIFY(preview->document().pageCount() > 0);
@@ -90,7 +90,7 @@ class ReportPreviewTest : public QObject {
         study->findChild<QComboBox*>("StudyDirection")->setCurrentIndex(1);
         study->findChild<QSpinBox*>("StudyMinSpeed")->setValue(30);
         QTest::mouseClick(study->findChild<QPushButton*>("StudyPreview"), Qt::LeftButton);
-        VSPrint* preview = program_->app->preview();
+        PrintPreviewWindow* preview = program_->app->preview();
         QVERIFY(preview && preview->isVisible());
         QVERIFY(QTest::qWaitForWindowActive(preview));
         const Document& d = preview->document();
@@ -142,7 +142,7 @@ class ReportPreviewTest : public QObject {
         QFETCH(QString, button);
         main_->tabs()->setCurrentIndex(3);
         QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton);
-        VSPrint* preview = program_->app->preview();
+        PrintPreviewWindow* preview = program_->app->preview();
         QVERIFY(preview && preview->isVisible());
         QVERIFY(!main_->isEnabled());
         QTest::mouseClick(preview->findChild<QPushButton*>(QStringLiteral("Command2")),
@@ -171,7 +171,7 @@ class ReportPreviewTest : public QObject {
             QTest::keyClicks(edit, QString::fromUtf8(text));
         }
         QTest::mouseClick(find<QPushButton>("Command19"), Qt::LeftButton);
-        VSPrint* preview = program_->app->preview();
+        PrintPreviewWindow* preview = program_->app->preview();
         QVERIFY(preview && preview->isVisible());
         QVERIFY(QTest::qWaitForWindowActive(preview));
         for (const char* line :
@@ -203,7 +203,7 @@ class ReportPreviewTest : public QObject {
         QTest::mouseClick(find<QPushButton>(graph), Qt::LeftButton);
         QTest::mouseClick(find<QPushButton>("Command12"), Qt::LeftButton);
 
-        VSPrint* preview = program_->app->preview();
+        PrintPreviewWindow* preview = program_->app->preview();
         QVERIFY(preview && preview->isVisible());
         QVERIFY(QTest::qWaitForWindowActive(preview));
         QVERIFY(!main_->isEnabled());
@@ -223,7 +223,7 @@ class ReportPreviewTest : public QObject {
     void rebuiltMainWindowIsTheOneGivenBack() {
         main_->tabs()->setCurrentIndex(3);
         QTest::mouseClick(find<QPushButton>("Command20"), Qt::LeftButton);
-        VSPrint* preview = program_->app->preview();
+        PrintPreviewWindow* preview = program_->app->preview();
         preview->findChild<QPushButton*>(QStringLiteral("Command2"))->click();
         program_->app->unloadMainWindow();
         main_ = program_->app->showMainWindow();

@@ -1,6 +1,6 @@
 #include "ui/application.h"
 
-#include "preview/vs_print.h"
+#include "preview/print_preview_window.h"
 #include "ui/db_management.h"
 #include "ui/import_tab.h"
 #include "ui/main_window.h"
@@ -77,7 +77,8 @@ void VimbelApplication::showPreview(bool disableMain) {
         main_->setEnabled(false);
     }
     if (!preview_) {
-        preview_ = std::make_unique<VSPrint>(shared_, context_.messenger, context_.appFolder);
+        preview_ =
+            std::make_unique<PrintPreviewWindow>(shared_, context_.messenger, context_.appFolder);
     }
     preview_->setMainWindow(main_.get());
     preview_->setCurrentSurvey(main_ ? &main_->currentSurvey() : nullptr);

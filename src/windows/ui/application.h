@@ -15,7 +15,7 @@ namespace vimbel {
 
 class MainWindow;
 class MaintenanceSession;
-class VSPrint;
+class PrintPreviewWindow;
 
 class VimbelApplication : public QObject {
     Q_OBJECT
@@ -40,7 +40,7 @@ class VimbelApplication : public QObject {
     // active; made on first use and kept for the whole run, so its page
     // builder keeps its settings from one report to the next.
     void showPreview(bool disableMain);
-    VSPrint* preview() const { return preview_.get(); }
+    PrintPreviewWindow* preview() const { return preview_.get(); }
 
     // "Database Management": the backdrop and the management dialog take the
     // main window's place until "Return To Vimbel Program".
@@ -69,7 +69,7 @@ class VimbelApplication : public QObject {
     std::unique_ptr<MainWindow> main_;
     std::unique_ptr<MaintenanceSession> maintenance_;
     // Last, so it goes first: it reads the main window's survey view.
-    std::unique_ptr<VSPrint> preview_;
+    std::unique_ptr<PrintPreviewWindow> preview_;
 };
 
 }  // namespace vimbel

@@ -1,7 +1,8 @@
-// The print preview "Vimbel Printer": builds the chosen report afresh each
-// time it becomes active, shows its pages, zooms, pans, prints and saves them
-// as PDF. Created once and only hidden by "Close", so its page builder keeps
-// its settings from one report to the next.
+// The print preview window "VSPrint", captioned "Vimbel Printer": builds the
+// chosen report afresh each time it becomes active, shows its pages, zooms,
+// pans, prints and saves them as PDF. Created once and only hidden by
+// "Close", so its page builder keeps its settings from one report to the
+// next.
 #pragma once
 
 #include "base/shared_values.h"
@@ -24,12 +25,12 @@ namespace vimbel {
 
 class PageView;
 
-class VSPrint : public QWidget {
+class PrintPreviewWindow : public QWidget {
     Q_OBJECT
   public:
-    VSPrint(SharedValues& shared, Messenger& messenger, const QString& appFolder,
-            QWidget* parent = nullptr);
-    ~VSPrint() override;
+    PrintPreviewWindow(SharedValues& shared, Messenger& messenger, const QString& appFolder,
+                       QWidget* parent = nullptr);
+    ~PrintPreviewWindow() override;
 
     // The window "Close" enables again (the main window, rebuilt at times).
     void setMainWindow(QWidget* window) { mainWindow_ = window; }

@@ -1,4 +1,4 @@
-#include "preview/vs_print.h"
+#include "preview/print_preview_window.h"
 
 #include "pages/page_renderer.h"
 #include "preview/page_printer.h"
@@ -42,9 +42,9 @@ void setBackground(QWidget* widget, const QColor& colour) {
 
 // Marks the time one of our own dialogs is up, so that coming back from it
 // does not rebuild the report.
-class VSPrint::OwnDialog {
+class PrintPreviewWindow::OwnDialog {
   public:
-    explicit OwnDialog(VSPrint& window) : window_(window) {
+    explicit OwnDialog(PrintPreviewWindow& window) : window_(window) {
         window_.inOwnDialog_ = true;
         window_.awayInOwnDialog_ = false;
     }
@@ -56,7 +56,7 @@ class VSPrint::OwnDialog {
     OwnDialog& operator=(const OwnDialog&) = delete;
 
   private:
-    VSPrint& window_;
+    PrintPreviewWindow& window_;
 };
 
 QString printingText(int page, const QString& report, const QString& printer,
@@ -74,8 +74,8 @@ QString printingText(int page, const QString& report, const QString& printer,
     return text;
 }
 
-VSPrint::VSPrint(SharedValues& shared, Messenger& messenger, const QString& appFolder,
-                 QWidget* parent)
+PrintPreviewWindow::PrintPreviewWindow(SharedValues& shared, Messenger& messenger,
+                                       const QString& appFolder, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::MSWindowsFixedSizeDialogHint),
       shared_(shared),
@@ -91,12 +91,12 @@ VSPrint::VSPrint(SharedValues& shared, Messenger& messenger, const QString& appF
     buildLayout();
 }
 
-VSPrint::~VSPrint() {
+PrintPreviewWindow::~PrintPreviewWindow() {
     // The preview's sheets read vp_'s pages, which go before the children do.
     delete preview_;
 }
 
-void VSPrint::buildLayout() {
+void PrintPreviewWindow::buildLayout() {
     // Each sheet is painted when it comes into view, not all of them first.
     preview_ = new PageView(this);
     preview_->setObjectName(QStringLiteral("vp"));
@@ -128,13 +128,13 @@ void VSPrint::buildLayout() {
             [this] { preview_->setViewMode(PageView::ViewMode::AllPages); });
     QPushButton* print =
         addButton(QStringLiteral("PrintReport"), QStringLiteral("P&rint..."), 5040, 900);
-    connect(print, &QPushButton::clicked, this, &VSPrint::printWithDialog);
+    connect(print, &QPushButton::clicked, this, &PrintPreviewWindow::printWithDialog);
     QPushButton* pdf =
         addButton(QStringLiteral("SavePdf"), QStringLiteral("Save as P&DF..."), 6000, 1260);
-    connect(pdf, &QPushButton::clicked, this, &VSPrint::saveWithDialog);
+    connect(pdf, &QPushButton::clicked, this, &PrintPreviewWindow::saveWithDialog);
 
     QPushButton* close = addButton(QStringLiteral("Command2"), QStringLiteral("Close"), 8130, 720);
-    connect(close, &QPushButton::clicked, this, &VSPrint::closeWindow);
+    connect(close, &QPushButton::clicked, this, &PrintPreviewWindow::closeWindow);
 
     hint_ = new QLabel(
         QStringLiteral(
@@ -147,7 +147,8 @@ void VSPrint::buildLayout() {
     placeTwips(hint_, 180, 7230, 8745, 270);
 }
 
-QPushButton* VSPrint::addButton(const QString& name, const QString& caption, int left, int width) {
+QPushButton* PrintPreviewWindow::addButton(const QString& name, const QString& caption, int left,
+                                           int width) {
     auto* button = new QPushButton(caption, this);
     button->setObjectName(name);
     placeTwips(button, left, 165, width, 300);
@@ -155,7 +156,7 @@ QPushButton* VSPrint::addButton(const QString& name, const QString& caption, int
     return button;
 }
 
-void VSPrint::activate() {
+void PrintPreviewWindow::activate() {
     shared_.databasePath = databasePathIn(appFolder_);
     vp_.setPreviewZoom(40);
     centreOnScreen(this);
@@ -166,7 +167,7 @@ void VSPrint::activate() {
     showPages();
 }
 
-void VSPrint::buildReport() {
+void PrintPreviewWindow::buildReport() {
     const std::optional<ReportKind> chosen = shared_.reportKind;
     if (!chosen || !registry_.has(*chosen)) {
         return;
@@ -209,13 +210,13 @@ void VSPrint::buildReport() {
     }
 }
 
-void VSPrint::showPages() {
+void PrintPreviewWindow::showPages() {
     preview_->setViewMode(PageView::ViewMode::SinglePage);
     preview_->setZoomFactor(vp_.previewZoom() / 100.0);
     preview_->setDocument(&vp_.document());
 }
 
-void VSPrint::closeWindow() {
+void PrintPreviewWindow::closeWindow() {
     if (mainWindow_) {
         mainWindow_->setEnabled(true);
     }
@@ -223,7 +224,7 @@ void VSPrint::closeWindow() {
     emit closed();
 }
 
-bool VSPrint::printTo(QPrinter& printer) {
+bool PrintPreviewWindow::printTo(QPrinter& printer) {
     const Document& document = vp_.document();
     printer.setDocName(document.title);
     const QString where = printer.outputFileName().isEmpty()
@@ -244,7 +245,7 @@ bool VSPrint::printTo(QPrinter& printer) {
     return done;
 }
 
-bool VSPrint::saveAsPdf(const QString& path) {
+bool PrintPreviewWindow::saveAsPdf(const QString& path) {
     const Outcome written = writePdf(vp_.document(), path);
     if (written.ok) {
         return true;
@@ -255,7 +256,7 @@ bool VSPrint::saveAsPdf(const QString& path) {
     return false;
 }
 
-void VSPrint::printWithDialog() {
+void PrintPreviewWindow::printWithDialog() {
     OwnDialog own(*this);
     QPrintDialog dialog(printer_.get(), this);
     if (dialog.exec() == QDialog::Accepted) {
@@ -263,7 +264,7 @@ void VSPrint::printWithDialog() {
     }
 }
 
-void VSPrint::saveWithDialog() {
+void PrintPreviewWindow::saveWithDialog() {
     QString path = std::exchange(nextPdfPath_, QString());
     if (path.isEmpty()) {
         OwnDialog own(*this);
@@ -275,7 +276,7 @@ void VSPrint::saveWithDialog() {
     }
 }
 
-bool VSPrint::event(QEvent* event) {
+bool PrintPreviewWindow::event(QEvent* event) {
     if (event->type() == QEvent::WindowDeactivate && inOwnDialog_) {
         awayInOwnDialog_ = true;
     } else if (event->type() == QEvent::WindowActivate && !building_) {
@@ -289,7 +290,7 @@ bool VSPrint::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-bool VSPrint::eventFilter(QObject* watched, QEvent* event) {
+bool PrintPreviewWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonDblClick) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton) {
@@ -304,7 +305,7 @@ bool VSPrint::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void VSPrint::closeEvent(QCloseEvent* event) {
+void PrintPreviewWindow::closeEvent(QCloseEvent* event) {
     // However the window manager closes it, the preview stays for the next
     // report and the main window is given back.
     event->ignore();
