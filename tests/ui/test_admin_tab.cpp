@@ -6,7 +6,7 @@
 #include "test_server.h"
 #include "ui/admin_tab.h"
 #include "ui/application.h"
-#include "ui/db_management.h"
+#include "ui/database_maintenance_dialog.h"
 #include "ui/main_window.h"
 
 #include <QClipboard>

@@ -9,9 +9,9 @@
 #include "store/schema.h"
 #include "test_server.h"
 #include "ui/application.h"
-#include "ui/blank_form.h"
-#include "ui/db_management.h"
+#include "ui/database_maintenance_dialog.h"
 #include "ui/main_window.h"
+#include "ui/maintenance_backdrop.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -120,7 +120,7 @@ class DbManagementTest : public QObject {
         QCOMPARE(dialog->objectName(), QStringLiteral("DBManagement"));
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Database Management"));
         QCOMPARE(dialog->palette().color(QPalette::Window), QColor(224, 224, 224));
-        Blankform* backdrop = program.app->maintenance()->backdrop();
+        MaintenanceBackdrop* backdrop = program.app->maintenance()->backdrop();
         QVERIFY(backdrop->isVisible());
         QCOMPARE(backdrop->palette().color(QPalette::Window), QColor(255, 224, 192));
         QVERIFY(backdrop->windowFlags().testFlag(Qt::FramelessWindowHint));
@@ -406,7 +406,8 @@ class DbManagementTest : public QObject {
         const QList<Step> steps = {
             [&] { return clickIn(program.mainWindow(), "DatabaseManagement"); },
             [&] {
-                auto* dialog = qobject_cast<DBManagement*>(program.app->maintenance()->dialog());
+                auto* dialog =
+                    qobject_cast<DatabaseMaintenanceDialog*>(program.app->maintenance()->dialog());
                 if (dialog == nullptr) {
                     return false;
                 }
@@ -453,7 +454,7 @@ class DbManagementTest : public QObject {
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(4096, 'x'));
         file.close();
-        auto* dialog = qobject_cast<DBManagement*>(program.openManagement(where));
+        auto* dialog = qobject_cast<DatabaseMaintenanceDialog*>(program.openManagement(where));
         QVERIFY(dialog);
         QStringList captions;
         dialog->setFileChoosers(answering(QString(), captions), answering(QString(), captions));

@@ -5,7 +5,7 @@
 #include "operator_steps.h"
 #include "running_program.h"
 #include "ui/application.h"
-#include "ui/db_management.h"
+#include "ui/database_maintenance_dialog.h"
 #include "ui/main_window.h"
 #include "ui/texture.h"
 

@@ -1,7 +1,7 @@
 #include "ui/application.h"
 
 #include "preview/print_preview_window.h"
-#include "ui/db_management.h"
+#include "ui/database_maintenance_dialog.h"
 #include "ui/import_tab.h"
 #include "ui/main_window.h"
 

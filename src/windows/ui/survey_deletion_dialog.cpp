@@ -1,7 +1,7 @@
 #include "ui/survey_deletion_dialog.h"
 
 #include "store/maintenance_steps.h"
-#include "ui/blank_form.h"
+#include "ui/maintenance_backdrop.h"
 #include "window_base/busy_pointer.h"
 #include "window_base/twips.h"
 

@@ -1,11 +1,11 @@
-#include "ui/db_management.h"
+#include "ui/database_maintenance_dialog.h"
 
 #include "stats/survey_repair.h"
 #include "store/database_address.h"
 #include "store/maintenance_steps.h"
 #include "store/survey_copy.h"
 #include "ui/application.h"
-#include "ui/blank_form.h"
+#include "ui/maintenance_backdrop.h"
 #include "ui/survey_deletion_dialog.h"
 #include "window_base/busy_pointer.h"
 #include "window_base/twips.h"
@@ -89,7 +89,7 @@ void fill(QWidget* widget, const QColor& colour) {
 
 }  // namespace
 
-DBManagement::DBManagement(WindowContext& context, QWidget* parent)
+DatabaseMaintenanceDialog::DatabaseMaintenanceDialog(WindowContext& context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       context_(context),
       chooseSaveFile_(askSaveDatabase),
@@ -124,12 +124,12 @@ DBManagement::DBManagement(WindowContext& context, QWidget* parent)
         addButton(this, QStringLiteral("cmdReturn"), QStringLiteral("Return To Vimbel Program"),
                   QRect(3600, 4260, 3000, 540));
 
-    connect(toDeletion, &QPushButton::clicked, this, &DBManagement::deletionRequested);
-    connect(back, &QPushButton::clicked, this, &DBManagement::returnRequested);
+    connect(toDeletion, &QPushButton::clicked, this, &DatabaseMaintenanceDialog::deletionRequested);
+    connect(back, &QPushButton::clicked, this, &DatabaseMaintenanceDialog::returnRequested);
     centreOnScreen(this);
 }
 
-void DBManagement::addFileTools(QWidget* toolBox) {
+void DatabaseMaintenanceDialog::addFileTools(QWidget* toolBox) {
     auto* caution = new QLabel(QStringLiteral("CAUTION: Repair Database Before Backup"), toolBox);
     caution->setObjectName(QStringLiteral("Caution"));
     caution->setAlignment(Qt::AlignCenter);
@@ -146,16 +146,16 @@ void DBManagement::addFileTools(QWidget* toolBox) {
     addLine(toolBox, 2820);
     auto* replace = addButton(toolBox, QStringLiteral("cmdReplace"),
                               QStringLiteral("Replace Database"), QRect(600, 3000, 3480, 480));
-    connect(repair, &QPushButton::clicked, this, &DBManagement::repairDatabase);
-    connect(backup, &QPushButton::clicked, this, &DBManagement::backupDatabase);
-    connect(restore, &QPushButton::clicked, this, &DBManagement::restoreBackup);
-    connect(replace, &QPushButton::clicked, this, &DBManagement::replaceDatabase);
+    connect(repair, &QPushButton::clicked, this, &DatabaseMaintenanceDialog::repairDatabase);
+    connect(backup, &QPushButton::clicked, this, &DatabaseMaintenanceDialog::backupDatabase);
+    connect(restore, &QPushButton::clicked, this, &DatabaseMaintenanceDialog::restoreBackup);
+    connect(replace, &QPushButton::clicked, this, &DatabaseMaintenanceDialog::replaceDatabase);
 }
 
 // Backups, compaction, repair and restore work on a file; a server's own
 // tools keep its backups. What a desk can do is copy surveys between the
 // server and a survey database file.
-void DBManagement::addServerTools(QWidget* toolBox) {
+void DatabaseMaintenanceDialog::addServerTools(QWidget* toolBox) {
     // The address on a line of its own, shortened in the middle when it is
     // longer than the box is wide (the whole of it in the tooltip).
     const QString address = shownAddress(context_.databaseAddress);
@@ -179,16 +179,16 @@ void DBManagement::addServerTools(QWidget* toolBox) {
             QStringLiteral("A desk's survey database (vimbel.mdb) into the server; surveys the "
                            "server holds already are left as they are there."),
             QRect(120, 2880, 4440, 660));
-    connect(toFile, &QPushButton::clicked, this, &DBManagement::copyToFile);
-    connect(fromFile, &QPushButton::clicked, this, &DBManagement::copyFromFile);
+    connect(toFile, &QPushButton::clicked, this, &DatabaseMaintenanceDialog::copyToFile);
+    connect(fromFile, &QPushButton::clicked, this, &DatabaseMaintenanceDialog::copyFromFile);
 }
 
-void DBManagement::reportFailure(const StoreError& error) {
+void DatabaseMaintenanceDialog::reportFailure(const StoreError& error) {
     context_.messenger.show(
         {error.message(), QString(), MessageIcon::Critical, MessageButtons::Ok});
 }
 
-void DBManagement::repairDatabase() {
+void DatabaseMaintenanceDialog::repairDatabase() {
     BusyPointer busy;
     RepairOutcome outcome;
     try {
@@ -209,7 +209,7 @@ void DBManagement::repairDatabase() {
          MessageButtons::Ok});
 }
 
-void DBManagement::backupDatabase() {
+void DatabaseMaintenanceDialog::backupDatabase() {
     BusyPointer busy;
     try {
         vimbel::backupDatabase(context_.appFolder);
@@ -222,7 +222,7 @@ void DBManagement::backupDatabase() {
     context_.messenger.inform(kBackedUp);
 }
 
-void DBManagement::restoreBackup() {
+void DatabaseMaintenanceDialog::restoreBackup() {
     if (!backupExists(context_.appFolder)) {
         context_.messenger.inform(kNoBackup);
         return;
@@ -240,7 +240,7 @@ void DBManagement::restoreBackup() {
     }
 }
 
-void DBManagement::replaceDatabase() {
+void DatabaseMaintenanceDialog::replaceDatabase() {
     if (context_.messenger.ask(kAskReplace, kReplaceTitle, MessageIcon::Question,
                                MessageButtons::OkCancel) != MessageAnswer::Ok) {
         return;
@@ -254,7 +254,7 @@ void DBManagement::replaceDatabase() {
     }
 }
 
-void DBManagement::copyToFile() {
+void DatabaseMaintenanceDialog::copyToFile() {
     const QString path =
         chooseSaveFile_(this, QStringLiteral("Copy the Server's Surveys to a File"),
                         QDir(context_.appFolder).filePath(QStringLiteral("server-surveys.mdb")));
@@ -275,7 +275,7 @@ void DBManagement::copyToFile() {
                               QStringLiteral("Copy to file"));
 }
 
-void DBManagement::copyFromFile() {
+void DatabaseMaintenanceDialog::copyFromFile() {
     const QString path =
         chooseOpenFile_(this, QStringLiteral("Copy Surveys from a File to the Server"),
                         QDir(context_.appFolder).filePath(QStringLiteral("vimbel.mdb")));
@@ -304,8 +304,8 @@ MaintenanceSession::~MaintenanceSession() = default;
 
 void MaintenanceSession::openManagement() {
     if (!backdrop_) {
-        backdrop_ = std::make_unique<Blankform>();
-        connect(backdrop_.get(), &Blankform::clicked, this, [this] {
+        backdrop_ = std::make_unique<MaintenanceBackdrop>();
+        connect(backdrop_.get(), &MaintenanceBackdrop::clicked, this, [this] {
             if (dialog_) {
                 showDialog(dialog_);
             }
@@ -313,10 +313,10 @@ void MaintenanceSession::openManagement() {
     }
     backdrop_->showOverScreen();
     if (!dialog_) {
-        auto* management = new DBManagement(app_.context(), backdrop_.get());
-        connect(management, &DBManagement::returnRequested, this,
+        auto* management = new DatabaseMaintenanceDialog(app_.context(), backdrop_.get());
+        connect(management, &DatabaseMaintenanceDialog::returnRequested, this,
                 &MaintenanceSession::returnToProgram);
-        connect(management, &DBManagement::deletionRequested, this,
+        connect(management, &DatabaseMaintenanceDialog::deletionRequested, this,
                 &MaintenanceSession::openDeletion);
         dialog_ = management;
     }

@@ -6,10 +6,10 @@
 
 namespace vimbel {
 
-class Blankform : public QWidget {
+class MaintenanceBackdrop : public QWidget {
     Q_OBJECT
   public:
-    explicit Blankform(QWidget* parent = nullptr);
+    explicit MaintenanceBackdrop(QWidget* parent = nullptr);
 
     // Covers the whole screen.
     void showOverScreen();

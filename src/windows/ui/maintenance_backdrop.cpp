@@ -1,4 +1,4 @@
-#include "ui/blank_form.h"
+#include "ui/maintenance_backdrop.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -6,7 +6,7 @@
 
 namespace vimbel {
 
-Blankform::Blankform(QWidget* parent)
+MaintenanceBackdrop::MaintenanceBackdrop(QWidget* parent)
     // A tool window stays out of the task bar: the dialogs are the way back.
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("Blankform"));
@@ -16,14 +16,14 @@ Blankform::Blankform(QWidget* parent)
     setAutoFillBackground(true);
 }
 
-void Blankform::showOverScreen() {
+void MaintenanceBackdrop::showOverScreen() {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         setGeometry(screen->geometry());
     }
     showMaximized();
 }
 
-void Blankform::mousePressEvent(QMouseEvent* event) {
+void MaintenanceBackdrop::mousePressEvent(QMouseEvent* event) {
     QWidget::mousePressEvent(event);
     emit clicked();
 }

@@ -14,7 +14,7 @@
 
 namespace vimbel {
 
-class Blankform;
+class MaintenanceBackdrop;
 class StoreError;
 class VimbelApplication;
 
@@ -22,10 +22,10 @@ class VimbelApplication;
 using DatabaseFileChooser =
     std::function<QString(QWidget* parent, const QString& caption, const QString& suggested)>;
 
-class DBManagement : public QDialog {
+class DatabaseMaintenanceDialog : public QDialog {
     Q_OBJECT
   public:
-    explicit DBManagement(WindowContext& context, QWidget* parent = nullptr);
+    explicit DatabaseMaintenanceDialog(WindowContext& context, QWidget* parent = nullptr);
 
     // Where "Copy to file" saves and where "Copy from file" reads (the
     // platform's file dialogs unless a test answers instead).
@@ -72,7 +72,7 @@ class MaintenanceSession : public QObject {
     // window so that nothing holds the database open.
     void openManagement();
 
-    Blankform* backdrop() const { return backdrop_.get(); }
+    MaintenanceBackdrop* backdrop() const { return backdrop_.get(); }
     // The management or the deletion dialog, whichever is open.
     QDialog* dialog() const { return dialog_; }
 
@@ -83,7 +83,7 @@ class MaintenanceSession : public QObject {
     void closeDialog();
 
     VimbelApplication& app_;
-    std::unique_ptr<Blankform> backdrop_;
+    std::unique_ptr<MaintenanceBackdrop> backdrop_;
     QPointer<QDialog> dialog_;
 };
 
