@@ -194,10 +194,6 @@ Statement& Statement::bind(int position, const QVariant& value) {
     }
 }
 
-bool Statement::step() {
-    return engine_->step();
-}
-
 void Statement::run() {
     while (step()) {
     }
@@ -233,24 +229,8 @@ int Statement::columnIndex(const QString& name) const {
     throw StoreError(QStringLiteral("Item not found in this collection: %1").arg(name));
 }
 
-bool Statement::isNull(int column) const {
-    return engine_->isNull(column);
-}
-
 QString Statement::text(int column) const {
     return engine_->text(column);
-}
-
-QByteArrayView Statement::utf8(int column) const {
-    return engine_->bytes(column);
-}
-
-bool Statement::isInteger(int column) const {
-    return engine_->isInteger(column);
-}
-
-qint64 Statement::integer(int column) const {
-    return engine_->integer(column);
 }
 
 double Statement::real(int column) const {

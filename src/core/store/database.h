@@ -103,8 +103,10 @@ class Statement {
     Statement& bindNull(int position);
 
     // Advances to the next result row; false when there is none (or the
-    // statement was one that returns no rows and has now run).
-    bool step();
+    // statement was one that returns no rows and has now run). This and the
+    // readers of a column by position are here in the header, so that a loop
+    // over a survey's million vehicles pays one call a value, not two.
+    bool step() { return engine_->step(); }
     // Steps a statement that returns no rows, then resets it for reuse.
     void run();
     void reset();
@@ -115,17 +117,17 @@ class Statement {
     // to letter case; throws when the result has no such column.
     int columnIndex(const QString& name) const;
 
-    bool isNull(int column) const;
+    bool isNull(int column) const { return engine_->isNull(column); }
     bool isNull(const QString& name) const { return isNull(columnIndex(name)); }
     QString text(int column) const;
     QString text(const QString& name) const { return text(columnIndex(name)); }
     // The value as UTF-8 text, as SQLite holds or converts it, without a
     // copy: valid until the next step, reset or read of the column. For
     // loops that write many rows.
-    QByteArrayView utf8(int column) const;
+    QByteArrayView utf8(int column) const { return engine_->bytes(column); }
     // True when the value is held as an integer (not a real, text or NULL).
-    bool isInteger(int column) const;
-    qint64 integer(int column) const;
+    bool isInteger(int column) const { return engine_->isInteger(column); }
+    qint64 integer(int column) const { return engine_->integer(column); }
     qint64 integer(const QString& name) const { return integer(columnIndex(name)); }
     double real(int column) const;
     double real(const QString& name) const { return real(columnIndex(name)); }
