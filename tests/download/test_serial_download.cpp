@@ -387,8 +387,8 @@ class SerialDownloadTest : public QObject {
             left.write("+025,10:15,06/21/03 left by the last run");
         }
         DownloadRecording recording;
-        QVERIFY(!recording.start(path));
-        QVERIFY(!recording.append("+030"));
+        QVERIFY(recording.start(path).ok);
+        QVERIFY(recording.append("+030").ok);
         recording.finish();
         QCOMPARE(testing::bytesOf(path), QByteArray("+030"));
         const QStringList aside =
@@ -410,7 +410,7 @@ class SerialDownloadTest : public QObject {
         DownloadReceiver receiver(link, shared);
         QTemporaryDir folder;
         DownloadRecording recording;
-        QVERIFY(!recording.start(recoveryFilePath(folder.path())));
+        QVERIFY(recording.start(recoveryFilePath(folder.path())).ok);
         receiver.setRecording(&recording);
         receiver.setQuietTime(600);
         QSignalSpy completed(&receiver, &DownloadReceiver::completed);

@@ -107,8 +107,8 @@ void DownloadReceiver::receive() {
             break;
         }
         if (recording_ != nullptr) {
-            if (std::optional<QString> failed = recording_->append(chunk)) {
-                recordingProblem_ = std::move(failed);
+            if (Outcome appended = recording_->append(chunk); !appended.ok) {
+                recordingProblem_ = std::move(appended.why);
             }
         }
         shared_.downloadText.append(chunk);

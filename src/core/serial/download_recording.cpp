@@ -31,38 +31,39 @@ QString setAsideName(const QString& path) {
 
 }  // namespace
 
-std::optional<QString> DownloadRecording::start(const QString& path) {
+Outcome DownloadRecording::start(const QString& path) {
     finish();
     bytes_.clear();
     if (QFileInfo(path).size() > 0) {
         const QString aside = setAsideName(path);
         if (!QFile::rename(path, aside)) {
-            return QStringLiteral(
-                       "%1 holds an earlier download that could not be moved aside to %2")
-                .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(aside));
+            return Outcome::refused(
+                QStringLiteral("%1 holds an earlier download that could not be moved aside to %2")
+                    .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(aside)));
         }
     }
     file_.setFileName(path);
     if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), file_.errorString());
+        return Outcome::refused(
+            QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), file_.errorString()));
     }
     sinceSync_.start();
     unsynced_ = false;
-    return std::nullopt;
+    return Outcome::done();
 }
 
-std::optional<QString> DownloadRecording::append(QByteArrayView bytes) {
+Outcome DownloadRecording::append(QByteArrayView bytes) {
     bytes_.append(bytes);
     if (!file_.isOpen()) {
-        return QStringLiteral("the recovery file is not open");
+        return Outcome::refused(QStringLiteral("the recovery file is not open"));
     }
     if (file_.write(bytes.data(), bytes.size()) != bytes.size() || !file_.flush()) {
-        return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file_.fileName()),
-                                            file_.errorString());
+        return Outcome::refused(QStringLiteral("%1: %2").arg(
+            QDir::toNativeSeparators(file_.fileName()), file_.errorString()));
     }
     unsynced_ = true;
     sync();
-    return std::nullopt;
+    return Outcome::done();
 }
 
 void DownloadRecording::sync(bool force) {

@@ -3,12 +3,13 @@
 // handed to the system at once, and sent to the disk at least once a second.
 #pragma once
 
+#include "base/outcome.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QString>
-#include <optional>
 
 namespace vimbel {
 
@@ -22,14 +23,14 @@ class DownloadRecording {
   public:
     ~DownloadRecording() { finish(); }
 
-    // Creates the file; nothing when it is open, else the reason naming the
-    // file. A file left there with bytes in it holds a download that was
+    // Creates the file; refused with the reason naming the file when it
+    // cannot be opened. A file left there with bytes in it holds a download that was
     // never kept elsewhere (a raw file could not be written): it is moved
     // aside under a dated name first, never emptied.
-    std::optional<QString> start(const QString& path);
-    // Appends and flushes; the reason when the bytes could not be written
-    // (they are still kept in bytes()).
-    std::optional<QString> append(QByteArrayView bytes);
+    Outcome start(const QString& path);
+    // Appends and flushes; refused with the reason when the bytes could not
+    // be written (they are still kept in bytes()).
+    Outcome append(QByteArrayView bytes);
     // Sends what was written to the disk if a second has passed since it
     // last did (or at once with force).
     void sync(bool force = false);

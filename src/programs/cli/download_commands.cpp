@@ -139,10 +139,10 @@ int runDownload(const QCommandLineParser& p, CommandContext& context) {
             QStringLiteral("download: the port could not be opened: ") + opened.error);
     }
     DownloadRecording recording;
-    if (std::optional<QString> failed = recording.start(out)) {
+    if (const Outcome started = recording.start(out); !started.ok) {
         return complainOfDownload(
             context, exit_status::Failed,
-            QStringLiteral("download: the file could not be written: ") + *failed);
+            QStringLiteral("download: the file could not be written: ") + started.why);
     }
     SharedValues shared;
     DownloadReceiver receiver(link, shared);

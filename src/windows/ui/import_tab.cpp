@@ -359,12 +359,12 @@ void ImportTab::startRecording() {
     recording_ = std::make_unique<DownloadRecording>();
     keptName_.clear();
     keptBytes_ = 0;
-    if (const std::optional<QString> failed =
-            recording_->start(recoveryFilePath(databaseFolder()))) {
+    if (const Outcome started = recording_->start(recoveryFilePath(databaseFolder()));
+        !started.ok) {
         context_.messenger.show(
             {QStringLiteral("The download cannot be written to the disk as it arrives (%1). It "
                             "is still received: save it as soon as it has been processed.")
-                 .arg(*failed),
+                 .arg(started.why),
              QStringLiteral("Download Not Kept"), MessageIcon::Warning, MessageButtons::Ok});
     }
     receiver_->setRecording(recording_.get());
