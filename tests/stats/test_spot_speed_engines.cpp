@@ -1,0 +1,133 @@
+// The spot speed study is the same on a survey file and on the agency's
+// server: the file hands back every vehicle and the server counts them
+// grouped, so the vehicles that share a date, time, direction and speed, the
+// ones without a speed and the ones with a date that cannot be read must all
+// come out of both as one study.
+#include "stats/csv.h"
+#include "stats/spot_speed.h"
+#include "stats/spot_tables.h"
+#include "store/schema.h"
+#include "test_server.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vimbel;
+
+Q_DECLARE_METATYPE(vimbel::SpotFilters)
+
+namespace {
+
+void storeSurvey(Database& db) {
+    Statement(db, QStringLiteral("INSERT INTO Header (Batch_Number, Date, Time, "
+                                 "Violation_Alert, Radar_Mode) VALUES ('0629', '06/20/2003', "
+                                 "'22:00', '35', 'MPH')"))
+        .run();
+    Statement(db, QStringLiteral("INSERT INTO Summary (Batch_Number, Start_Date, Start_Time, "
+                                 "Stop_Date, Stop_Time) VALUES ('0629', '06/20/03', '10:00 PM', "
+                                 "'06/23/03', '01:30 AM')"))
+        .run();
+    struct Vehicle {
+        const char* date;
+        const char* time;
+        const char* direction;
+        QVariant speed;
+        int times;
+    };
+    const std::vector<Vehicle> vehicles = {
+        {"2003-06-20", "22:10", "+", 30, 3},
+        {"2003-06-21", "07:15", "+", 40, 1},
+        {"2003-06-21", "07:15", "-", 40, 2},
+        {"2003-06-21", "07:45", "-", 42, 1},
+        {"2003-06-21", "12:00", "?", 25, 1},
+        {"2003-06-22", "07:05", "+", 50, 4},
+        {"2003-06-23", "01:00", "-", 3, 1},
+        {"2003-06-23", "01:20", "+", {}, 2},
+        {"2003-06-23", "01:25", "+", qint64(5000000000), 1},
+        {"2003-13-45", "01:25", "+", 33, 2},
+        {"2003-06-23", "01:29", "+", 36, 1},
+    };
+    Statement insert(db, QStringLiteral("INSERT INTO Veh_Data (Batch_Number, Offset, "
+                                        "Veh_Direction, Speed, Time, Date) VALUES "
+                                        "('0629', 0, ?1, ?2, ?3, ?4)"));
+    for (const Vehicle& v : vehicles) {
+        for (int i = 0; i < v.times; ++i) {
+            insert.bind(1, v.direction).bind(2, v.speed).bind(3, v.time).bind(4, v.date);
+            insert.run();
+        }
+    }
+}
+
+// Every figure the study shows, as the CSV tables and notes give it.
+QByteArray studyText(const QString& address, const SpotFilters& filters) {
+    const Database db = Database::open(address);
+    const SpotSpeedStudy study = computeSpotSpeedStudy(db, QStringLiteral("0629"), filters, 2);
+    QByteArray text = toCsv(studyFiguresTable(study)) + toCsv(studyHoursTable(study)) +
+                      toCsv(studyDaysTable(study)) + studyNotes(study).join(u'\n').toUtf8();
+    if (study.all) {
+        text += toCsv(studyBinsTable(*study.all));
+    }
+    return text;
+}
+
+QDateTime at(const char* iso) {
+    QDateTime when = QDateTime::fromString(QLatin1String(iso), Qt::ISODate);
+    when.setTimeSpec(Qt::UTC);
+    return when;
+}
+
+}  // namespace
+
+class SpotSpeedEnginesTest : public QObject {
+    Q_OBJECT
+
+    testing::TestServer server_;
+    QTemporaryDir dir_;
+    QString file_;
+    QString onServer_;
+
+  private slots:
+    void initTestCase() {
+        if (!server_.available()) {
+            QSKIP(qPrintable(server_.whyNot()));
+        }
+        file_ = dir_.filePath(QStringLiteral("vimbel.mdb"));
+        createEmptyDatabase(file_);
+        Database file = Database::open(file_);
+        storeSurvey(file);
+        onServer_ = server_.surveyDatabase();
+        Database server = Database::open(onServer_);
+        storeSurvey(server);
+    }
+
+    void bothEnginesGiveOneStudy_data() {
+        QTest::addColumn<SpotFilters>("filters");
+        QTest::newRow("every vehicle") << SpotFilters{};
+        SpotFilters approaching;
+        approaching.direction = QStringLiteral("+");
+        QTest::newRow("approaching") << approaching;
+        SpotFilters weekend;
+        weekend.days = StudyDays::Weekend;
+        QTest::newRow("weekend") << weekend;
+        SpotFilters window;
+        window.from = at("2003-06-21T07:15:00");
+        window.to = at("2003-06-22T07:05:00");
+        QTest::newRow("a window of time") << window;
+        SpotFilters speeds;
+        speeds.minSpeed = 10;
+        speeds.maxSpeed = 45;
+        QTest::newRow("between two speeds") << speeds;
+        SpotFilters none;
+        none.minSpeed = 9000000000;
+        QTest::newRow("no vehicle passes") << none;
+    }
+    void bothEnginesGiveOneStudy() {
+        QFETCH(SpotFilters, filters);
+        const QByteArray onFile = studyText(file_, filters);
+        QVERIFY(!onFile.isEmpty());
+        QCOMPARE(studyText(onServer_, filters), onFile);
+    }
+};
+
+QTEST_GUILESS_MAIN(SpotSpeedEnginesTest)
+#include "test_spot_speed_engines.moc"
