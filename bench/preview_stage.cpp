@@ -13,6 +13,7 @@
 #include "site_inputs.h"
 #include "stats/stored_survey.h"
 #include "stats/survey_import.h"
+#include "store/database.h"
 #include "store/maintenance_steps.h"
 #include "store/schema.h"
 #include "survey/download_format.h"
@@ -119,6 +120,10 @@ struct Timings {
 Timings bestFirstPage(const QString& file, qint64 expected, int runs) {
     QTemporaryDir folder;
     const ShownSurvey shown = importInto(databasePathIn(folder.path()), file, expected);
+    // The main window's data sources keep the database open while it runs,
+    // and with them the flow table built on it: without a handle held here
+    // each activation would count the bins afresh.
+    const Database mainWindowHandle = Database::open(databasePathIn(folder.path()));
     StoredSurvey survey(shown);
     SharedValues shared;
     shared.reportKind = ReportKind::Report15min;
