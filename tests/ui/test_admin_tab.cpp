@@ -9,6 +9,7 @@
 #include "ui/database_maintenance_dialog.h"
 #include "ui/main_window.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
@@ -51,6 +52,26 @@ QStringList storedRows(const QString& path, const QString& table) {
     return rows;
 }
 
+// A row without a name, as an earlier version of the program could leave.
+void storeNameless(const QString& path, const QString& table) {
+    Database db = Database::open(path);
+    Statement(db, QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdentifier(table)))
+        .run();
+}
+
+// Typed key by key, as the operator types it, letters past Latin-1 too.
+void typeText(QWidget* box, const QString& text) {
+    for (const QChar c : text) {
+        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+// Emptied as the operator empties it: all of it selected, then Backspace.
+void eraseText(QWidget* box) {
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Backspace);
+}
+
 QStringList entries(const QListWidget* list) {
     QStringList texts;
     for (int i = 0; i < list->count(); ++i) {
@@ -74,16 +95,17 @@ struct Half {
     QString add;
     QString remove;
     QString placeholder;
+    QString reportBox;  // the box on tab 2 whose text the reports print
 };
 
-const Half kAgency{QStringLiteral("Agency"),       QStringLiteral("Update"),
-                   QStringLiteral("List1"),        QStringLiteral("InputAgency"),
-                   QStringLiteral("Command17"),    QStringLiteral("Delete"),
-                   QStringLiteral("(Agency Name)")};
-const Half kOfficer{QStringLiteral("Officer"),       QStringLiteral("Update2"),
-                    QStringLiteral("List2"),         QStringLiteral("InputOfficer"),
-                    QStringLiteral("Command18"),     QStringLiteral("Delete2"),
-                    QStringLiteral("(Officer Name)")};
+const Half kAgency{QStringLiteral("Agency"),        QStringLiteral("Update"),
+                   QStringLiteral("List1"),         QStringLiteral("InputAgency"),
+                   QStringLiteral("Command17"),     QStringLiteral("Delete"),
+                   QStringLiteral("(Agency Name)"), QStringLiteral("Text2")};
+const Half kOfficer{QStringLiteral("Officer"),        QStringLiteral("Update2"),
+                    QStringLiteral("List2"),          QStringLiteral("InputOfficer"),
+                    QStringLiteral("Command18"),      QStringLiteral("Delete2"),
+                    QStringLiteral("(Officer Name)"), QStringLiteral("Text3")};
 
 }  // namespace
 
@@ -277,14 +299,159 @@ class AdminTabTest : public QObject {
 
     void blankEntryChoosesTheRowWithoutAName() {
         storeNames(db(), kAgency.table, {QStringLiteral("Alpha"), QStringLiteral("Beta")});
+        storeNameless(db(), kAgency.table);
         QVERIFY(start());
-        click(kAgency.add);  // and no typing
         click(kAgency.refresh);
         auto* list = child<QListWidget>(kAgency.list);
         QCOMPARE(entries(list), (QStringList{"Alpha", "Beta", ""}));
         clickEntry(list, 2);
         click(kAgency.remove);
         QCOMPARE(storedRows(db(), kAgency.table), (QStringList{"1 Alpha", "2 Beta"}));
+    }
+
+    // A name typed and then added, or added and then typed, is stored as
+    // typed after the names there are; typed first, it is at once the
+    // current name the reports print, and the name it was typed over stays.
+    void aNameIsAddedTypedBeforeOrAfterAdd_data() {
+        QTest::addColumn<Half>("half");
+        QTest::addColumn<bool>("typedFirst");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        const QString plain = QStringLiteral("Metro Police");
+        const QString odd = QStringLiteral("O'Brien \"Jr\"'); DELETE FROM Agency; --");
+        const QString foreign = QStringLiteral("Politi Ærø Øst 東京 Ĳssel");
+        const QString whole = QStringLiteral("Traffic Division ").repeated(10).left(100);
+        const QString longer = QStringLiteral("Traffic Division ").repeated(10).left(104);
+        QTest::newRow("agency typed, then Add") << kAgency << true << plain << plain;
+        QTest::newRow("agency Add, then typed") << kAgency << false << plain << plain;
+        QTest::newRow("officer typed, then Add") << kOfficer << true << plain << plain;
+        QTest::newRow("officer Add, then typed") << kOfficer << false << plain << plain;
+        QTest::newRow("quotes and SQL") << kAgency << true << odd << odd;
+        QTest::newRow("other scripts") << kOfficer << false << foreign << foreign;
+        QTest::newRow("at the limit") << kAgency << true << whole << whole;
+        QTest::newRow("past the limit") << kOfficer << true << longer << longer.left(100);
+    }
+    void aNameIsAddedTypedBeforeOrAfterAdd() {
+        QFETCH(Half, half);
+        QFETCH(bool, typedFirst);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        storeNames(db(), half.table, {QStringLiteral("County"), QStringLiteral("City")});
+        QVERIFY(start());
+        click(half.refresh);
+        auto* input = child<QLineEdit>(half.input);
+        auto* reportBox = child<QLineEdit>(half.reportBox);
+        QVERIFY(input != nullptr && reportBox != nullptr);
+        const QStringList before{"1 County", "2 City"};
+        if (typedFirst) {
+            input->setFocus();
+            eraseText(input);
+            typeText(input, typed);
+            click(half.add);
+            QCOMPARE(storedRows(db(), half.table), before + QStringList{"3 " + stored});
+            QCOMPARE(input->text(), stored);
+            QCOMPARE(reportBox->text(), stored);
+            QCOMPARE(QApplication::focusWidget(), input);
+        } else {
+            click(half.add);
+            QCOMPARE(QApplication::focusWidget(), input);
+            QVERIFY(input->text().isEmpty());
+            QCOMPARE(reportBox->text(), QStringLiteral("County"));
+            typeText(input, typed);
+            QCOMPARE(storedRows(db(), half.table), before);
+        }
+        const QStringList listed{"County", "City", stored};
+        if (typedFirst) {
+            QCOMPARE(entries(child<QListWidget>(half.list)), listed);
+        }
+        click(half.refresh);
+        QCOMPARE(entries(child<QListWidget>(half.list)), listed);
+        QCOMPARE(storedRows(db(), half.table), before + QStringList{"3 " + stored});
+        const TextLimit& limit = half.table == kAgency.table ? kAgencyLimit : kOfficerLimit;
+        QCOMPARE(program_->messenger.texts(),
+                 QStringList(typed.size() - stored.size(), tooLongMessage(limit)));
+    }
+
+    // "Add" with nothing typed, or only blanks, or a name rubbed out: no row
+    // is stored, no name is changed, and the reports keep the current name.
+    void blankNamesAreNotStored_data() {
+        QTest::addColumn<Half>("half");
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("Add, nothing typed") << kAgency << QStringList{"add"};
+        QTest::newRow("Add, blanks typed") << kAgency << QStringList{"add", "blanks"};
+        QTest::newRow("Add, typed and rubbed out") << kAgency << QStringList{"add", "X", "erase"};
+        QTest::newRow("name rubbed out, Add") << kAgency << QStringList{"erase", "add"};
+        QTest::newRow("blanks over the name, Add")
+            << kAgency << QStringList{"erase", "blanks", "add"};
+        QTest::newRow("Add twice") << kAgency << QStringList{"add", "add"};
+        QTest::newRow("officer: Add, blanks typed") << kOfficer << QStringList{"add", "blanks"};
+        QTest::newRow("officer: name rubbed out, Add") << kOfficer << QStringList{"erase", "add"};
+    }
+    void blankNamesAreNotStored() {
+        QFETCH(Half, half);
+        QFETCH(QStringList, steps);
+        storeNames(db(), half.table, {QStringLiteral("County"), QStringLiteral("City")});
+        QVERIFY(start());
+        click(half.refresh);
+        auto* list = child<QListWidget>(half.list);
+        clickEntry(list, 1);
+        auto* input = child<QLineEdit>(half.input);
+        auto* reportBox = child<QLineEdit>(half.reportBox);
+        QCOMPARE(reportBox->text(), QStringLiteral("City"));
+        input->setFocus();
+        for (const QString& step : steps) {
+            if (step == QLatin1String("add")) {
+                click(half.add);
+            } else if (step == QLatin1String("erase")) {
+                eraseText(input);
+            } else {
+                typeText(input, step == QLatin1String("blanks") ? QStringLiteral("   ") : step);
+            }
+        }
+        QCOMPARE(reportBox->text(), QStringLiteral("City"));
+        const QStringList before{"1 County", "2 City"};
+        QCOMPARE(storedRows(db(), half.table), before);
+        // The list's refresh stores what was typed: nothing here.
+        click(half.refresh);
+        QCOMPARE(entries(list), (QStringList{"County", "City"}));
+        QCOMPARE(storedRows(db(), half.table), before);
+        QVERIFY(program_->messenger.messages().isEmpty());
+    }
+
+    // Each input and button of the lists has a name of its own for a screen
+    // reader, and Tab goes through a half from top to bottom.
+    void theListsAreNamedAndTabbedInOrder() {
+        QVERIFY(start());
+        const std::pair<const char*, const char*> spoken[] = {
+            {"InputAgency", "Agency (Report Headings)"},
+            {"Update", "List the agencies"},
+            {"List1", "Agencies"},
+            {"Command17", "Add Agency"},
+            {"Delete", "Delete Agency"},
+            {"InputOfficer", "Officer (Preparing Reports)"},
+            {"Update2", "List the officers"},
+            {"List2", "Officers"},
+            {"Command18", "Add Officer"},
+            {"Delete2", "Delete Officer"}};
+        QStringList expectedOrder;
+        for (const auto& [name, words] : spoken) {
+            auto* widget = child<QWidget>(QString::fromLatin1(name));
+            QVERIFY2(widget != nullptr, name);
+            QCOMPARE(QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name),
+                     QString::fromUtf8(words));
+            if (widget->isEnabled()) {
+                expectedOrder << QString::fromLatin1(name);
+            }
+        }
+        // Both delete buttons are off until a name is chosen.
+        QCOMPARE(expectedOrder.size(), 8);
+        child<QLineEdit>(kAgency.input)->setFocus();
+        QStringList order{QApplication::focusWidget()->objectName()};
+        while (order.size() < expectedOrder.size()) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            order << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(order, expectedOrder);
     }
 
     void fieldSetupPrintAsksForThePreview_data() {

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 namespace vimbel {
 
@@ -42,8 +43,10 @@ NameListHalf::NameListHalf(TableCursor* view, const NameListNames& names, Messen
     auto* label = new QLabel(names.caption, this);
     label->setObjectName(names.label);
     placeTwips(label, 0, 0, 4395, 255);
+    label->setBuddy(input_);
 
     input_->setObjectName(names.input);
+    input_->setAccessibleName(names.caption);
     setBase(input_, Qt::white);
     placeTwips(input_, 0, 270, 3900, 315);
     bindLineEdit(input_, view_, names.field, messenger_);
@@ -52,9 +55,12 @@ NameListHalf::NameListHalf(TableCursor* view, const NameListNames& names, Messen
     guardLength(input_, names.limit, messenger_);
 
     QPushButton* refresh = makeButton(names.refresh, QStringLiteral("...."), this);
+    refresh->setAccessibleName(names.refreshName);
+    refresh->setToolTip(names.refreshName);
     placeTwips(refresh, 3960, 270, 435, 315);
 
     list_->setObjectName(names.list);
+    list_->setAccessibleName(names.listName);
     setBase(list_, QColor(255, 224, 192));
     placeTwips(list_, 0, 645, 4395, 1230);
 
@@ -63,6 +69,14 @@ NameListHalf::NameListHalf(TableCursor* view, const NameListNames& names, Messen
     placeTwips(delete_, 2340, 1935, 2055, 375);
     delete_->setEnabled(false);
 
+    // Top to bottom, left to right.
+    setTabOrder(input_, refresh);
+    setTabOrder(refresh, list_);
+    setTabOrder(list_, add);
+    setTabOrder(add, delete_);
+
+    connect(input_, &QLineEdit::textEdited, this, [this] { typed_ = true; });
+    connect(view_, &TableCursor::currentChanged, this, [this] { typed_ = false; });
     connect(refresh, &QPushButton::clicked, this, &NameListHalf::refreshList);
     connect(add, &QPushButton::clicked, this, &NameListHalf::addName);
     connect(list_, &QListWidget::itemClicked, this, &NameListHalf::chooseEntry);
@@ -83,13 +97,57 @@ void NameListHalf::refreshList() {
 }
 
 void NameListHalf::addName() {
+    const QString typed = input_->text();
     try {
-        view_->addNew();
+        if (typed_ && !isBlankName(typed)) {
+            addTypedName(typed);
+        } else {
+            startEmptyRow();
+        }
     } catch (const StoreError& e) {
         messenger_.inform(e.message());
-        return;
     }
     input_->setFocus();
+}
+
+void NameListHalf::addTypedName(const QString& name) {
+    try {
+        if (view_->hasPendingEdit() && !view_->isAdding()) {
+            // Typed over the current name: that row keeps the name it has.
+            view_->cancelUpdate();
+        }
+        if (!view_->isAdding()) {
+            view_->addNew();
+        }
+        view_->setField(names_.field, name);
+        view_->update();
+    } catch (const StoreError&) {
+        // Nothing was stored: the view goes back to its row, and the name
+        // stays in the box for another try.
+        try {
+            view_->cancelUpdate();
+        } catch (const StoreError&) {
+        }
+        input_->setText(name);
+        typed_ = true;
+        throw;
+    }
+    // Stored last, where the list's next refresh shows it.
+    if (list_->count() > 0) {
+        list_->addItem(name);
+    }
+}
+
+void NameListHalf::startEmptyRow() {
+    dropBlankName(*view_);
+    {
+        // The other boxes on the view, the reports' heading among them, go
+        // on showing the current name until the new one is stored.
+        const QSignalBlocker quiet(view_);
+        view_->addNew();
+    }
+    input_->clear();
+    typed_ = false;
 }
 
 void NameListHalf::chooseEntry(const QListWidgetItem* item) {

@@ -35,6 +35,9 @@ struct NameListNames {
     bool focusInputOnChoice = false;
     // How long a name the reports print whole.
     TextLimit limit;
+    // What a screen reader calls the "...." button and the list.
+    QString refreshName;
+    QString listName;
 };
 
 class NameListHalf : public QWidget {
@@ -52,7 +55,13 @@ class NameListHalf : public QWidget {
 
   private:
     void refreshList();
+    // "Add": a name typed into the box (over the current one, or after an
+    // earlier "Add") becomes a new stored name, the current one; with
+    // nothing typed, or only blanks, a new row is started for the name to
+    // be typed into, stored when the view next leaves it.
     void addName();
+    void addTypedName(const QString& name);
+    void startEmptyRow();
     void chooseEntry(const QListWidgetItem* item);
     void deleteName();
     void showList(const QStringList& names);
@@ -63,6 +72,8 @@ class NameListHalf : public QWidget {
     QLineEdit* input_;
     QListWidget* list_;
     QPushButton* delete_;
+    // The operator has typed into the box since it last showed the view's row.
+    bool typed_ = false;
 };
 
 }  // namespace vimbel

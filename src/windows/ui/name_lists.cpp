@@ -16,11 +16,24 @@ QString nameField(const TableCursor& view) {
 
 }  // namespace
 
+bool isBlankName(const QString& name) {
+    return name.trimmed().isEmpty();
+}
+
+bool dropBlankName(TableCursor& view) {
+    if (!view.isOpen() || !view.hasPendingEdit() || !isBlankName(view.text(nameField(view)))) {
+        return false;
+    }
+    view.cancelUpdate();
+    return true;
+}
+
 QStringList refreshNameList(TableCursor& view, const QString& placeholder) {
     if (!view.isOpen()) {
         // It failed at start-up; try again so the operator sees why.
         view.open();
     }
+    dropBlankName(view);
     if (view.hasPendingEdit()) {
         view.update();
     }
@@ -43,6 +56,7 @@ QStringList refreshNameList(TableCursor& view, const QString& placeholder) {
 
 bool chooseName(TableCursor& view, const QString& name) {
     const QString field = nameField(view);
+    dropBlankName(view);
     if (!name.isEmpty()) {
         return view.findFirst(field, name);
     }
