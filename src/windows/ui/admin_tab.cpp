@@ -30,7 +30,9 @@ NameListNames agencyNames() {
             QStringLiteral("Delete Agency"),
             kAgencyPlaceholder,
             true,
-            kAgencyLimit};
+            kAgencyLimit,
+            QStringLiteral("List the agencies"),
+            QStringLiteral("Agencies")};
 }
 
 NameListNames officerNames() {
@@ -46,7 +48,9 @@ NameListNames officerNames() {
             QStringLiteral("Delete Officer"),
             kOfficerPlaceholder,
             false,
-            kOfficerLimit};
+            kOfficerLimit,
+            QStringLiteral("List the officers"),
+            QStringLiteral("Officers")};
 }
 
 }  // namespace
