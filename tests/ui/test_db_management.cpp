@@ -13,6 +13,7 @@
 #include "ui/main_window.h"
 #include "ui/maintenance_backdrop.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -284,6 +285,7 @@ class DbManagementTest : public QObject {
         QCOMPARE(entriesOf(list), (QStringList{"010224-A", "010324-B", "010424-C"}));
 
         QTest::keyClicks(choice, QStringLiteral("010424-C"));
+        program.messenger.answerNext(MessageAnswer::Yes);
         press(dialog, "cmdDeleteSelected");
         QCOMPARE(entriesOf(list), (QStringList{"010224-A", "010324-B"}));
         QVERIFY(choice->text().isEmpty());
@@ -293,9 +295,13 @@ class DbManagementTest : public QObject {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualItemRect(headerOnly).center());
         QCOMPARE(choice->text(), QStringLiteral("010324-B"));
+        program.messenger.answerNext(MessageAnswer::Yes);
         press(dialog, "cmdDeleteSelected");
         QCOMPARE(entriesOf(list), QStringList{"010224-A"});
+        QCOMPARE(program.messenger.messages().size(), 2);
+        program.messenger.clear();
 
+        // Nothing is stored under it: nothing to ask about.
         QTest::keyClicks(choice, QStringLiteral("010224-a"));
         press(dialog, "cmdDeleteSelected");
         QCOMPARE(entriesOf(list), QStringList{"010224-A"});
@@ -308,6 +314,92 @@ class DbManagementTest : public QObject {
         QVERIFY(!dialog->isVisible());
         QVERIFY(!program.app->maintenance()->backdrop()->isVisible());
         QCOMPARE(batchesIn(path), QStringList{"010224-A"});
+    }
+
+    // A survey stored through the import goes only when the operator says
+    // Yes to a question that names it; No, or Enter, leaves it as it was.
+    void deletionAsksFirstNamingTheSurvey_data() {
+        QTest::addColumn<QString>("answer");  // nothing: Enter, the default answer
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("No") << "No" << false;
+        QTest::newRow("Enter") << "" << false;
+        QTest::newRow("Yes") << "Yes" << true;
+    }
+    void deletionAsksFirstNamingTheSurvey() {
+        QFETCH(QString, answer);
+        QFETCH(bool, deleted);
+        Program program;
+        const QString path = program.folder.databasePath();
+        program.app->showMainWindow();
+        const QString batch = program.survey("survey_small.svy");
+        QVERIFY(!batch.isEmpty());
+        addSurvey(path, QStringLiteral("010224-A"), 1);
+        const qint64 rows = rowsOf(path, batch);
+        program.messenger.clear();
+        program.app->openDatabaseManagement();
+        press(program.app->maintenance()->dialog(), "cmdDelete");
+        QDialog* dialog = program.app->maintenance()->dialog();
+        auto* choice = dialog->findChild<QLineEdit*>(QStringLiteral("Choice"));
+        auto* list = dialog->findChild<QListWidget*>(QStringLiteral("Batch_List"));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(0)).center());
+        QCOMPARE(choice->text(), batch);
+        if (!answer.isEmpty()) {
+            program.messenger.answerNext(answer == QLatin1String("Yes") ? MessageAnswer::Yes
+                                                                        : MessageAnswer::No);
+        }
+        press(dialog, "cmdDeleteSelected");
+
+        QCOMPARE(program.messenger.messages().size(), 1);
+        const Message& asked = program.messenger.messages().first();
+        QCOMPARE(asked.text, QStringLiteral("Delete survey %1 (Elm Street, started 06/21/2003 "
+                                            "at 14:05) with its 11 vehicles?\r\nA deleted survey "
+                                            "can be brought back only from the last backup.")
+                                 .arg(batch));
+        QCOMPARE(asked.title, QStringLiteral("Delete Survey"));
+        QCOMPARE(asked.buttons, MessageButtons::YesNo);
+        QCOMPARE(asked.defaultAnswer, std::optional(MessageAnswer::No));
+        if (deleted) {
+            QCOMPARE(batchesIn(path), QStringList{"010224-A"});
+            QCOMPARE(entriesOf(list), QStringList{"010224-A"});
+            QCOMPARE(rowsOf(path, batch), 0);
+            QVERIFY(choice->text().isEmpty());
+        } else {
+            QCOMPARE(batchesIn(path), (QStringList{batch, "010224-A"}));
+            QCOMPARE(entriesOf(list), (QStringList{batch, "010224-A"}));
+            QCOMPARE(rowsOf(path, batch), rows);
+            QCOMPARE(choice->text(), batch);
+        }
+    }
+
+    // The dialog's inputs and buttons are named for a screen reader and
+    // Tab goes through them from the top.
+    void deletionDialogIsNamedAndTabbedInOrder() {
+        Program program;
+        press(program.openManagement(), "cmdDelete");
+        QDialog* dialog = program.app->maintenance()->dialog();
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        const std::pair<const char*, const char*> spoken[] = {
+            {"Choice", "Batch number to delete"},
+            {"Batch_List", "Stored batch numbers"},
+            {"cmdDeleteSelected", "Delete Selected"},
+            {"cmdReturn", "Return To Vimbel Program"}};
+        QStringList expected;
+        for (const auto& [name, words] : spoken) {
+            auto* widget = dialog->findChild<QWidget*>(QString::fromLatin1(name));
+            QVERIFY2(widget != nullptr, name);
+            QCOMPARE(QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name),
+                     QString::fromLatin1(words));
+            expected << QString::fromLatin1(name);
+        }
+        dialog->findChild<QWidget*>(QStringLiteral("Choice"))->setFocus();
+        QStringList order{QApplication::focusWidget()->objectName()};
+        while (order.size() < expected.size()) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            order << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(order, expected);
     }
 
     // On a server the file tools give way to the copies; the controls stand
@@ -376,9 +468,10 @@ class DbManagementTest : public QObject {
         QCOMPARE(entriesOf(list), QStringList{"010224-A"});
         QTest::keyClicks(deletion->findChild<QLineEdit*>(QStringLiteral("Choice")),
                          QStringLiteral("010224-A"));
+        program.messenger.answerNext(MessageAnswer::Yes);
         press(deletion, "cmdDeleteSelected");
         QCOMPARE(batchesIn(where), QStringList());
-        QVERIFY(program.messenger.messages().isEmpty());
+        QCOMPARE(program.messenger.messages().size(), 1);
     }
 
     // In the running program on a server: its surveys into a file chosen to
