@@ -11,6 +11,7 @@
 #include "store/store_error.h"
 #include "store/table_cursor.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QGraphicsItem>
 #include <QGraphicsView>
@@ -19,9 +20,11 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QSet>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <map>
 #include <optional>
 
@@ -76,6 +79,15 @@ qsizetype sheetsInView(PageView& pages) {
     QGraphicsView* view = pages.view();
     const QRectF seen = view->mapToScene(view->viewport()->rect()).boundingRect();
     return view->scene()->items(seen, Qt::ContainsItemShape).size();
+}
+
+// Whether the first sheet fills the view's width, as "Page Width" shows it.
+bool sheetAsWideAsTheView(PageView& pages) {
+    QGraphicsView* view = pages.view();
+    const QRectF sheet =
+        view->mapFromScene(view->scene()->items().constFirst()->sceneBoundingRect()).boundingRect();
+    return sheet.width() > 0.85 * view->viewport()->width() &&
+           sheet.width() <= view->viewport()->width() + 1;
 }
 
 // True when the picture holds ink: some pixel darker than the sheets'
@@ -135,7 +147,7 @@ class PrintPreviewTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void opensOnTheChosenReportAt40Percent() {
+    void opensOnTheChosenReportAtPageWidth() {
         Preview p;
         p.shared.reportKind = ReportKind::ReportSummary;
         p.print.show();
@@ -146,7 +158,8 @@ class PrintPreviewTest : public QObject {
         auto* vp = p.child<PageView>("vp");
         QVERIFY(vp);
         QCOMPARE(vp->pageCount(), 2);
-        QCOMPARE(vp->zoomFactor(), 0.4);
+        QCOMPARE(vp->zoomMode(), PageView::ZoomMode::FitToWidth);
+        QVERIFY(sheetAsWideAsTheView(*vp));
         QCOMPARE(p.child<QPushButton>("Command2")->text(), QStringLiteral("Close"));
         QCOMPARE(p.child<QLabel>("Label1")->text(),
                  QStringLiteral("  Double click to zoom, click and drag to pan / double right "
@@ -334,18 +347,136 @@ class PrintPreviewTest : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(&p.print));
         p.print.activate();
         auto* pages = p.child<PageView>("vp");
-        QCOMPARE(pages->zoomFactor(), 0.4);
+        pages->setZoomFactor(0.4);  // from a zoom of the operator's own
         p.print.findChild<QPushButton*>(button)->click();
         QCOMPARE(sheetsInView(*pages), qsizetype(wholeSheets));
         if (asWideAsTheView) {
-            QGraphicsView* view = pages->view();
-            const QRectF sheet =
-                view->mapFromScene(view->scene()->items().constFirst()->sceneBoundingRect())
-                    .boundingRect();
-            QVERIFY(sheet.width() > 0.85 * view->viewport()->width());
-            QVERIFY(sheet.width() <= view->viewport()->width() + 1);
+            QVERIFY(sheetAsWideAsTheView(*pages));
         }
         QVERIFY(pages->zoomFactor() != 0.4);
+    }
+
+    // Made larger, the pages' view grows with the window and stays at page
+    // width, "Close" keeps to the right edge; never smaller than the least.
+    void resizesWithItsPagesAtPageWidth() {
+        Preview p;
+        p.shared.reportKind = ReportKind::ReportSummary;
+        p.print.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p.print));
+        auto* pages = p.child<PageView>("vp");
+        auto* close = p.child<QPushButton>("Command2");
+        const QSize before = p.print.size();
+        const QRect view = pages->geometry();
+        const int closeMargin = before.width() - close->geometry().right();
+        p.print.resize(before + QSize(200, 150));
+        QCOMPARE(pages->geometry(), view.adjusted(0, 0, 200, 150));
+        QCOMPARE(p.print.width() - close->geometry().right(), closeMargin);
+        QVERIFY(sheetAsWideAsTheView(*pages));
+        QVERIFY(p.child<QLabel>("Label1")->geometry().bottom() < p.print.height());
+
+        p.print.resize(100, 100);
+        QCOMPARE(p.print.size(), p.print.minimumSize());
+        QVERIFY(close->geometry().left() > p.child<QPushButton>("SavePdf")->geometry().right());
+    }
+
+    // The size the preview had when it went is the size it opens at next,
+    // within the screen and no smaller than the least.
+    void opensAtTheSizeItLastHad_data() {
+        QTest::addColumn<QSize>("left");  // empty: the window's own
+        QTest::addColumn<QString>("expect");
+        QTest::newRow("as it was left") << QSize(700, 560) << "same";
+        QTest::newRow("larger than the screen") << QSize(30000, 20000) << "screen";
+        QTest::newRow("smaller than the least") << QSize(50, 40) << "least";
+    }
+    void opensAtTheSizeItLastHad() {
+        QFETCH(QSize, left);
+        QFETCH(QString, expect);
+        Preview p;
+        p.shared.reportKind = ReportKind::ReportSummary;
+        p.print.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p.print));
+        if (expect == QLatin1String("same")) {
+            p.print.resize(left);
+            p.child<QPushButton>("Command2")->click();
+        } else {
+            p.print.hide();
+            QSettings(p.folder.filePath(QStringLiteral("vimbel.ini")), QSettings::IniFormat)
+                .setValue(QStringLiteral("Preview/Size"), left);
+        }
+        PrintPreviewWindow again(p.shared, p.messenger, p.folder.path());
+        const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+        if (expect == QLatin1String("same")) {
+            QCOMPARE(again.size(), left);
+        } else if (expect == QLatin1String("screen")) {
+            QCOMPARE(again.size(), screen);
+        } else {
+            QCOMPARE(again.size(), again.minimumSize());
+        }
+    }
+
+    void keysPrintCloseAndZoom_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("effect");
+        QTest::newRow("Esc") << int(Qt::Key_Escape) << 0 << "closed";
+        QTest::newRow("Ctrl+W") << int(Qt::Key_W) << int(Qt::ControlModifier) << "closed";
+        QTest::newRow("Ctrl++") << int(Qt::Key_Plus) << int(Qt::ControlModifier) << "larger";
+        QTest::newRow("Ctrl+=") << int(Qt::Key_Equal) << int(Qt::ControlModifier) << "larger";
+        QTest::newRow("Ctrl+-") << int(Qt::Key_Minus) << int(Qt::ControlModifier) << "smaller";
+        QTest::newRow("Ctrl+P") << int(Qt::Key_P) << int(Qt::ControlModifier) << "print dialog";
+    }
+    void keysPrintCloseAndZoom() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, effect);
+        Preview p;
+        p.main.setEnabled(false);
+        p.shared.reportKind = ReportKind::ReportSummary;
+        p.print.show();
+        QVERIFY(QTest::qWaitForWindowActive(&p.print));
+        QSignalSpy closed(&p.print, &PrintPreviewWindow::closed);
+        const qreal zoom = p.print.preview()->zoomFactor();
+        QString dialog;
+        QTimer::singleShot(0, &p.print, [&dialog] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                dialog = QString::fromLatin1(modal->metaObject()->className());
+                modal->close();
+            }
+        });
+        QTest::keyClick(p.print.preview()->view(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        if (effect == QLatin1String("closed")) {
+            QCOMPARE(closed.count(), 1);
+            QVERIFY(!p.print.isVisible());
+            QVERIFY(p.main.isEnabled());
+        } else if (effect == QLatin1String("larger")) {
+            QVERIFY(p.print.preview()->zoomFactor() > zoom);
+        } else if (effect == QLatin1String("smaller")) {
+            QVERIFY(p.print.preview()->zoomFactor() < zoom);
+        } else {
+            QCOMPARE(dialog, QStringLiteral("QPrintDialog"));
+            QCOMPARE(closed.count(), 0);
+        }
+    }
+
+    // The keyboard goes along the buttons as they stand, then to the pages;
+    // a screen reader names each of them.
+    void buttonsAndPagesInTabOrderWithNames() {
+        Preview p;
+        p.print.show();
+        QWidget* first = p.child<QPushButton>("ZoomWholePage");
+        QStringList names;
+        QWidget* widget = first;
+        do {
+            // As the Tab key goes: a widget that hands its focus on is passed over.
+            if ((widget->focusPolicy() & Qt::TabFocus) != 0 && widget->focusProxy() == nullptr &&
+                widget->isVisibleTo(&p.print)) {
+                names << widget->accessibleName();
+            }
+            widget = widget->nextInFocusChain();
+        } while (widget != first && names.size() < 20);
+        QCOMPARE(names,
+                 (QStringList{"Whole page", "Page width", "Two pages", "All pages as thumbnails",
+                              "Print", "Save as PDF", "Close the preview", "Report pages"}));
     }
 
     void savesTheReportAsPdf() {

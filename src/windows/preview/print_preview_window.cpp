@@ -6,6 +6,7 @@
 #include "reports/report_build.h"
 #include "reports/report_frame.h"
 #include "store/maintenance_steps.h"
+#include "window_base/panel_colours.h"
 #include "window_base/progress_box.h"
 #include "window_base/twips.h"
 
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QGraphicsView>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPageSize>
@@ -23,6 +25,9 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QScreen>
+#include <QSettings>
+#include <QShortcut>
 
 namespace vimbel {
 
@@ -31,12 +36,26 @@ namespace {
 const QColor windowColour(191, 183, 160);
 const QColor hintColour(220, 210, 190);
 
-void setBackground(QWidget* widget, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour);
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
-}
+// The window at its first opening, and the least it can be made: the row of
+// buttons whole, and room for a page below it.
+constexpr int kWidthTwips = 9090;
+constexpr int kHeightTwips = 7650;
+constexpr int kLeastHeightTwips = 4500;
+// The pages' view and the hint below it follow the window's size; "Close"
+// its right edge.
+constexpr int kViewLeft = 225;
+constexpr int kViewTop = 165;
+constexpr int kViewRight = 195;
+constexpr int kViewBottom = 525;
+constexpr int kHintLeft = 180;
+constexpr int kHintRight = 165;
+constexpr int kHintFromBottom = 420;
+constexpr int kHintHeight = 270;
+constexpr int kCloseFromRight = 960;
+constexpr int kButtonTop = 165;
+
+const QString kSettingsFile = QStringLiteral("vimbel.ini");
+const QString kSizeKey = QStringLiteral("Preview/Size");
 
 }  // namespace
 
@@ -77,7 +96,7 @@ QString printingText(int page, const QString& report, const QString& printer,
 PrintPreviewWindow::PrintPreviewWindow(SharedValues& shared, Messenger& messenger,
                                        const QString& appFolder, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::MSWindowsFixedSizeDialogHint),
+                          Qt::WindowMinMaxButtonsHint),
       shared_(shared),
       messenger_(messenger),
       appFolder_(appFolder),
@@ -85,10 +104,13 @@ PrintPreviewWindow::PrintPreviewWindow(SharedValues& shared, Messenger& messenge
       beep_([] { QApplication::beep(); }) {
     setObjectName(QStringLiteral("VSPrint"));
     setWindowTitle(QStringLiteral("Vimbel Printer"));
-    setFixedSize(twipsSize(9090, 7650));
-    setBackground(this, windowColour);
+    setMinimumSize(twipsSize(kWidthTwips, kLeastHeightTwips));
+    resize(twipsSize(kWidthTwips, kHeightTwips));
+    setPanelColours(this, windowColour);
     installReports(registry_);
     buildLayout();
+    addShortcuts();
+    restoreSize();
 }
 
 PrintPreviewWindow::~PrintPreviewWindow() {
@@ -100,41 +122,48 @@ void PrintPreviewWindow::buildLayout() {
     // Each sheet is painted when it comes into view, not all of them first.
     preview_ = new PageView(this);
     preview_->setObjectName(QStringLiteral("vp"));
-    placeTwips(preview_, 225, 165, 8670, 6960);
     preview_->view()->setDragMode(QGraphicsView::ScrollHandDrag);
     preview_->view()->viewport()->installEventFilter(this);
+    preview_->view()->setAccessibleName(QStringLiteral("Report pages"));
+    preview_->view()->setAccessibleDescription(
+        QStringLiteral("Double click to zoom, click and drag to pan, double right click to zoom "
+                       "out; Ctrl+Plus and Ctrl+Minus zoom too"));
 
     QPushButton* wholePage =
-        addButton(QStringLiteral("ZoomWholePage"), QStringLiteral("Whole &Page"), 300, 1080);
+        addButton(QStringLiteral("ZoomWholePage"), QStringLiteral("Whole &Page"),
+                  QStringLiteral("Whole page"), 300, 1080);
     connect(wholePage, &QPushButton::clicked, this, [this] {
         preview_->setViewMode(PageView::ViewMode::SinglePage);
         preview_->fitInView();
     });
     QPushButton* pageWidth =
-        addButton(QStringLiteral("ZoomPageWidth"), QStringLiteral("Page &Width"), 1440, 1080);
+        addButton(QStringLiteral("ZoomPageWidth"), QStringLiteral("Page &Width"),
+                  QStringLiteral("Page width"), 1440, 1080);
     connect(pageWidth, &QPushButton::clicked, this, [this] {
         preview_->setViewMode(PageView::ViewMode::SinglePage);
         preview_->fitToWidth();
     });
-    QPushButton* twoPages =
-        addButton(QStringLiteral("ZoomTwoPages"), QStringLiteral("&Two Pages"), 2580, 1080);
+    QPushButton* twoPages = addButton(QStringLiteral("ZoomTwoPages"), QStringLiteral("&Two Pages"),
+                                      QStringLiteral("Two pages"), 2580, 1080);
     connect(twoPages, &QPushButton::clicked, this, [this] {
         preview_->setViewMode(PageView::ViewMode::FacingPages);
         preview_->fitInView();
     });
     QPushButton* thumbnail =
-        addButton(QStringLiteral("ZoomThumbnail"), QStringLiteral("Thumb&nail"), 3720, 1080);
+        addButton(QStringLiteral("ZoomThumbnail"), QStringLiteral("Thumb&nail"),
+                  QStringLiteral("All pages as thumbnails"), 3720, 1080);
     connect(thumbnail, &QPushButton::clicked, this,
             [this] { preview_->setViewMode(PageView::ViewMode::AllPages); });
-    QPushButton* print =
-        addButton(QStringLiteral("PrintReport"), QStringLiteral("P&rint..."), 5040, 900);
+    QPushButton* print = addButton(QStringLiteral("PrintReport"), QStringLiteral("P&rint..."),
+                                   QStringLiteral("Print"), 5040, 900);
     connect(print, &QPushButton::clicked, this, &PrintPreviewWindow::printWithDialog);
-    QPushButton* pdf =
-        addButton(QStringLiteral("SavePdf"), QStringLiteral("Save as P&DF..."), 6000, 1260);
+    QPushButton* pdf = addButton(QStringLiteral("SavePdf"), QStringLiteral("Save as P&DF..."),
+                                 QStringLiteral("Save as PDF"), 6000, 1260);
     connect(pdf, &QPushButton::clicked, this, &PrintPreviewWindow::saveWithDialog);
 
-    QPushButton* close = addButton(QStringLiteral("Command2"), QStringLiteral("Close"), 8130, 720);
-    connect(close, &QPushButton::clicked, this, &PrintPreviewWindow::closeWindow);
+    close_ = addButton(QStringLiteral("Command2"), QStringLiteral("Close"),
+                       QStringLiteral("Close the preview"), 8130, 720);
+    connect(close_, &QPushButton::clicked, this, &PrintPreviewWindow::closeWindow);
 
     hint_ = new QLabel(
         QStringLiteral(
@@ -143,17 +172,73 @@ void PrintPreviewWindow::buildLayout() {
     hint_->setObjectName(QStringLiteral("Label1"));
     hint_->setFrameShape(QFrame::Box);
     hint_->setAlignment(Qt::AlignCenter);
-    setBackground(hint_, hintColour);
-    placeTwips(hint_, 180, 7230, 8745, 270);
+    setPanelColours(hint_, hintColour);
+    placeChildren();
+
+    // The buttons as they stand, left to right, then the pages below them.
+    const QList<QWidget*> order = {wholePage, pageWidth, twoPages, thumbnail,
+                                   print,     pdf,       close_,   preview_->view()};
+    for (qsizetype i = 1; i < order.size(); ++i) {
+        setTabOrder(order[i - 1], order[i]);
+    }
 }
 
-QPushButton* PrintPreviewWindow::addButton(const QString& name, const QString& caption, int left,
-                                           int width) {
+void PrintPreviewWindow::addShortcuts() {
+    const auto add = [this](const QList<QKeySequence>& keys, auto slot) {
+        for (const QKeySequence& key : keys) {
+            auto* shortcut = new QShortcut(key, this);
+            shortcut->setContext(Qt::WindowShortcut);
+            connect(shortcut, &QShortcut::activated, this, slot);
+        }
+    };
+    add({QKeySequence::Print}, [this] { printWithDialog(); });
+    add({QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::Key_Escape)},
+        [this] { closeWindow(); });
+    // Plus with or without the shift it takes on most keyboards.
+    add({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)},
+        [this] { preview_->zoomIn(); });
+    add({QKeySequence::ZoomOut}, [this] { preview_->zoomOut(); });
+}
+
+QPushButton* PrintPreviewWindow::addButton(const QString& name, const QString& caption,
+                                           const QString& spoken, int left, int width) {
     auto* button = new QPushButton(caption, this);
     button->setObjectName(name);
-    placeTwips(button, left, 165, width, 300);
+    button->setAccessibleName(spoken);
+    placeTwips(button, left, kButtonTop, width, 300);
     button->raise();  // over the preview's top edge
     return button;
+}
+
+void PrintPreviewWindow::placeChildren() {
+    if (hint_ == nullptr) {
+        return;  // a size given before the children are made
+    }
+    const int width = this->width();
+    const int height = this->height();
+    preview_->setGeometry(twipsToPixels(kViewLeft), twipsToPixels(kViewTop),
+                          width - twipsToPixels(kViewLeft) - twipsToPixels(kViewRight),
+                          height - twipsToPixels(kViewTop) - twipsToPixels(kViewBottom));
+    hint_->setGeometry(twipsToPixels(kHintLeft), height - twipsToPixels(kHintFromBottom),
+                       width - twipsToPixels(kHintLeft) - twipsToPixels(kHintRight),
+                       twipsToPixels(kHintHeight));
+    close_->move(width - twipsToPixels(kCloseFromRight), close_->y());
+}
+
+QString PrintPreviewWindow::settingsFile() const {
+    return QDir(appFolder_).filePath(kSettingsFile);
+}
+
+void PrintPreviewWindow::restoreSize() {
+    QSize size = QSettings(settingsFile(), QSettings::IniFormat).value(kSizeKey).toSize();
+    if (!size.isValid()) {
+        return;
+    }
+    // Never larger than the screen it opens on, nor smaller than the least.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        size = size.boundedTo(screen->availableGeometry().size());
+    }
+    resize(size.expandedTo(minimumSize()));
 }
 
 void PrintPreviewWindow::activate() {
@@ -212,7 +297,7 @@ void PrintPreviewWindow::buildReport() {
 
 void PrintPreviewWindow::showPages() {
     preview_->setViewMode(PageView::ViewMode::SinglePage);
-    preview_->setZoomFactor(vp_.previewZoom() / 100.0);
+    preview_->fitToWidth();
     preview_->setDocument(&vp_.document());
 }
 
@@ -303,6 +388,19 @@ bool PrintPreviewWindow::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void PrintPreviewWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeChildren();
+}
+
+void PrintPreviewWindow::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // However it goes away, the next opening takes the size it had.
+    if (!isMinimized()) {
+        QSettings(settingsFile(), QSettings::IniFormat).setValue(kSizeKey, size());
+    }
 }
 
 void PrintPreviewWindow::closeEvent(QCloseEvent* event) {

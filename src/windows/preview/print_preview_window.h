@@ -2,7 +2,8 @@
 // chosen report afresh each time it becomes active, shows its pages, zooms,
 // pans, prints and saves them as PDF. Created once and only hidden by
 // "Close", so its page builder keeps its settings from one report to the
-// next.
+// next. It can be sized at will and opens at the size it last had, kept in
+// vimbel.ini beside the database; the pages open as wide as the view.
 #pragma once
 
 #include "base/shared_values.h"
@@ -37,8 +38,9 @@ class PrintPreviewWindow : public QWidget {
     // Whose values the reports print; without one they print empty values.
     void setCurrentSurvey(const CurrentSurvey* survey) { survey_ = survey; }
 
-    // The activation: DatabasePath, the 40 percent zoom, the centred window, the default style, the
-    // white background, then the report that reportKind selects.
+    // The activation: DatabasePath, the 40 percent zoom of the page builder,
+    // the centred window, the default style, the white background, then the
+    // report that reportKind selects, shown at page width.
     void activate();
 
     ReportRegistry& reports() { return registry_; }
@@ -68,11 +70,18 @@ class PrintPreviewWindow : public QWidget {
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
   private:
     class OwnDialog;
     void buildLayout();
-    QPushButton* addButton(const QString& name, const QString& caption, int left, int width);
+    void addShortcuts();
+    QPushButton* addButton(const QString& name, const QString& caption, const QString& spoken,
+                           int left, int width);
+    void placeChildren();
+    QString settingsFile() const;
+    void restoreSize();
     void buildReport();
     void showPages();
     void closeWindow();
@@ -90,6 +99,7 @@ class PrintPreviewWindow : public QWidget {
     std::unique_ptr<QPrinter> printer_;
     PageView* preview_ = nullptr;
     QLabel* hint_ = nullptr;
+    QPushButton* close_ = nullptr;
     QString nextPdfPath_;
     QDate today_;
     std::function<void()> beep_;
