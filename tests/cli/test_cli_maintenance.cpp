@@ -129,7 +129,7 @@ class CliMaintenanceTest : public QObject {
                                  << QStringLiteral("now holds the backup");
         QTest::newRow("restore, no backup") << QStringList{"restore", "--db", "other.mdb"} << false
                                             << 1 << QStringLiteral("other.bak does not exist");
-        QTest::newRow("unknown option") << QStringList{"check", "--fast"} << false << 1
+        QTest::newRow("unknown option") << QStringList{"check", "--fast"} << false << 64
                                         << QStringLiteral("check: Unknown option 'fast'");
     }
     void commandsTellTheirOutcomeByStatus() {

@@ -147,31 +147,33 @@ class CliSpotTest : public QObject {
     void refusals_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("status");
         QTest::newRow("nothing passes") << QStringList{"stats", "031403-A", "--min-speed", "90"}
-                                        << "No vehicle passes the filters.";
+                                        << "No vehicle passes the filters." << 1;
         QTest::newRow("nothing passes in one of two")
             << QStringList{"compare", "031403-A", "062103-B", "--to", "2003-03-14"}
-            << "No vehicle passes the filters.";
+            << "No vehicle passes the filters." << 1;
         QTest::newRow("comparison PDF without a name")
             << QStringList{"compare", "031403-A", "062103-B", "--pdf", ""}
-            << "name the PDF file with --pdf";
+            << "name the PDF file with --pdf" << 1;
         QTest::newRow("one batch to compare")
-            << QStringList{"compare", "031403-A"} << "name two or more batch numbers";
+            << QStringList{"compare", "031403-A"} << "name two or more batch numbers" << 64;
         QTest::newRow("unknown batch") << QStringList{"compare", "031403-A", "999999-Z"}
-                                       << "no survey is stored under the batch number";
+                                       << "no survey is stored under the batch number" << 1;
         QTest::newRow("bad minute") << QStringList{"stats", "031403-A", "--from", "2003-03-14 22"}
-                                    << "--from must be a date and time";
+                                    << "--from must be a date and time" << 1;
         QTest::newRow("bad bins") << QStringList{"stats", "031403-A", "--bins", "3"}
-                                  << "--bins must be 1, 2, 5 or 10";
+                                  << "--bins must be 1, 2, 5 or 10" << 1;
         QTest::newRow("huge speed")
             << QStringList{"stats", "031403-A", "--max-speed", "99999999999999999999"}
-            << "--max-speed must be a whole speed";
+            << "--max-speed must be a whole speed" << 1;
     }
     void refusals() {
         QFETCH(QStringList, arguments);
         QFETCH(QString, message);
+        QFETCH(int, status);
         const Run run = cli(arguments + QStringList{"--db", db()});
-        QCOMPARE(run.status, 1);
+        QCOMPARE(run.status, status);
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
         QCOMPARE(run.err.count(u'\n'), 1);
         QCOMPARE(run.out, QByteArray());

@@ -120,7 +120,20 @@ class TestCommandTable : public QObject {
         QVERIFY(!ran.lookedForData);
     }
 
-    // Refused by the dispatch, before any database or port is looked for.
+    // The overview tells every status the program ends with.
+    void overviewListsTheStatuses() {
+        const QString text = QString::fromUtf8(run({QStringLiteral("--help")}).out);
+        const QString statuses = text.section(QStringLiteral("\nExit status:\n"), 1);
+        QVERIFY2(!statuses.isEmpty(), qPrintable(text));
+        for (const int status :
+             {exit_status::Ok, exit_status::Refused, exit_status::Failed, exit_status::Usage}) {
+            const QString line =
+                (QStringLiteral("\n  ") + QString::number(status)).leftJustified(6) + u' ';
+            QVERIFY2((u'\n' + statuses).contains(line), qPrintable(QString::number(status)));
+        }
+    }
+
+    // Usage errors of the dispatch, before any database or port is looked for.
     void wordsAndOptionsChecked_data() {
         QTest::addColumn<QStringList>("line");
         QTest::addColumn<QString>("message");
@@ -132,6 +145,15 @@ class TestCommandTable : public QObject {
             QTest::newRow(name + " --no-such-option")
                 << QStringList{row.name, QStringLiteral("--no-such-option")}
                 << row.name + QStringLiteral(": Unknown option 'no-such-option'.");
+            for (const QCommandLineOption& option : row.options) {
+                if (!option.valueName().isEmpty()) {
+                    const QString last = QStringLiteral("--") + option.names().constLast();
+                    QTest::newRow(name + ' ' + last.toUtf8() + " without its value")
+                        << QStringList{row.name, last}
+                        << row.name + QStringLiteral(": Missing value after '%1'.").arg(last);
+                    break;
+                }
+            }
             if (row.arguments == CommandArguments::None) {
                 QTest::newRow(name + " extra") << QStringList{row.name, QStringLiteral("extra")}
                                                << row.name + QStringLiteral(": takes no arguments");
@@ -155,7 +177,7 @@ class TestCommandTable : public QObject {
         QFETCH(QStringList, line);
         QFETCH(QString, message);
         const Ran ran = run(line);
-        QCOMPARE(ran.status, exit_status::Refused);
+        QCOMPARE(ran.status, exit_status::Usage);
         QCOMPARE(ran.out, QByteArray());
         QCOMPARE(QString::fromUtf8(ran.err), QStringLiteral("vimbel-cli: ") + message + u'\n');
         QVERIFY(!ran.lookedForData);
@@ -170,12 +192,12 @@ class TestCommandTable : public QObject {
                                << QString();
         QTest::newRow("with --db") << QStringList{QStringLiteral("--version"),
                                                   QStringLiteral("--db"), QStringLiteral("a.mdb")}
-                                   << exit_status::Refused
+                                   << exit_status::Usage
                                    << QStringLiteral(
                                           "vimbel-cli: name a command; vimbel-cli --help lists "
                                           "them\n");
         QTest::newRow("unknown word")
-            << QStringList{QStringLiteral("version")} << exit_status::Refused
+            << QStringList{QStringLiteral("version")} << exit_status::Usage
             << QStringLiteral(
                    "vimbel-cli: unknown command \"version\"; vimbel-cli "
                    "--help lists them\n");

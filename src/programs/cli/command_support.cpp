@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileDevice>
+#include <QRegularExpression>
 #include <algorithm>
 #include <vector>
 
@@ -109,6 +110,11 @@ int complain(CommandContext& context, int status, QString message) {
 int unknownBatch(CommandContext& context, const QString& batch) {
     return complain(context, exit_status::Refused,
                     QStringLiteral("no survey is stored under the batch number \"%1\"").arg(batch));
+}
+
+bool isNumberForm(const QString& text) {
+    static const QRegularExpression form(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
+    return form.match(text).hasMatch();
 }
 
 int writeWhole(CommandContext& context, const QByteArray& bytes) {

@@ -35,6 +35,17 @@ int complain(CommandContext& context, int status, QString message);
 
 int unknownBatch(CommandContext& context, const QString& batch);
 
+// "-" as a file name: standard output where a file is written, standard
+// input where one is read.
+inline bool isStandardStream(const QString& name) {
+    return name == QLatin1String("-");
+}
+
+// Whether a value is written as a number at all (digits, a sign before them,
+// a decimal point among them), whatever its size: one that is not is a
+// usage error, one out of range a refusal.
+bool isNumberForm(const QString& text);
+
 // Bytes held whole, written to out: Ok, or Failed when out took less (its
 // line comes once the command has run, as for every output).
 int writeWhole(CommandContext& context, const QByteArray& bytes);

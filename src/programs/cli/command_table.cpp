@@ -50,10 +50,14 @@ QList<CommandRow> surveyCommands() {
         {QStringLiteral("list"),
          CommandSection::Surveys,
          QStringLiteral("Lists the stored batch numbers, one a line."),
-         QString(),
+         QStringLiteral("[--json]"),
          std::nullopt,
          CommandArguments::None,
-         {dbOption()},
+         {dbOption(),
+          flagOption(QStringLiteral("json"),
+                     QStringLiteral("Writes JSON: an array of the surveys, each with its batch "
+                                    "number, location, direction, zone, start and end (ISO "
+                                    "8601), vehicles, posted limit and unit."))},
          QString(),
          onSurveyDatabase(runList)},
         {QStringLiteral("show"),
@@ -62,7 +66,11 @@ QList<CommandRow> surveyCommands() {
          QStringLiteral("BATCH [--json]"),
          std::nullopt,
          CommandArguments::OneBatch,
-         {dbOption(), flagOption(QStringLiteral("json"), QStringLiteral("Writes JSON."))},
+         {dbOption(),
+          flagOption(QStringLiteral("json"),
+                     QStringLiteral("Writes JSON: each field's stored text by name, and under "
+                                    "\"typed\" the same as numbers and ISO 8601 dates and "
+                                    "times (null where a text cannot be read so)."))},
          QString(),
          onSurveyDatabase(runShow)},
         {QStringLiteral("flow"),
@@ -102,7 +110,8 @@ QList<CommandRow> reportCommands() {
          CommandArguments::OneBatch,
          {dbOption(),
           valueOption(QStringLiteral("kind"), batchKindChoice() + u'.', QStringLiteral("KIND")),
-          valueOption(QStringLiteral("pdf"), QStringLiteral("The PDF file to write."),
+          valueOption(QStringLiteral("pdf"),
+                      QStringLiteral("The PDF file to write; - writes it to standard output."),
                       QStringLiteral("OUT.pdf")),
           flagOption(QStringLiteral("bw"), QStringLiteral("Laser (B&W) colours for the chart.")),
           valueOption(QStringLiteral("paper"),
@@ -177,7 +186,8 @@ QList<CommandRow> downloadCommands() {
                       QStringLiteral("The serial device (/dev/ttyUSB0, COM5)."),
                       QStringLiteral("DEVICE")),
           valueOption(QStringLiteral("out"),
-                      QStringLiteral("The raw file to write; must not exist."),
+                      QStringLiteral("The raw file to write; must not exist. - writes the "
+                                     "download to standard output."),
                       QStringLiteral("FILE.svy")),
           valueOption(
               QStringLiteral("quiet-seconds"),

@@ -56,7 +56,16 @@ QString overview() {
     }
     text += QStringLiteral(
                 "\n%1 COMMAND --help tells more.\n"
-                "Exit status: 0 done, 1 refused, 2 the data or the database failed.\n")
+                "A file name of - is standard output (report --pdf -, compare --pdf -,\n"
+                "download --out -) or standard input (import -).\n"
+                "\nExit status:\n"
+                "  0   done\n"
+                "  1   refused: a field missing or too long, a duplicate, an unknown batch,\n"
+                "      a value an option does not take, a damaged database, a password\n"
+                "      on the line\n"
+                "  2   failed: the data, the database, the port or the output\n"
+                "  64  the line is wrong: an unknown command or option, an option without\n"
+                "      its value, a missing batch number or file name, a malformed number\n")
                 .arg(kProgram);
     return text;
 }
@@ -74,7 +83,9 @@ void addArguments(QCommandLineParser& p, CommandArguments arguments) {
                                     QStringLiteral("BATCH BATCH..."));
             break;
         case CommandArguments::Files:
-            p.addPositionalArgument(QStringLiteral("FILE.svy"), QStringLiteral("Raw downloads."),
+            p.addPositionalArgument(QStringLiteral("FILE.svy"),
+                                    QStringLiteral("Raw downloads; - reads one from standard "
+                                                   "input."),
                                     QStringLiteral("FILE.svy..."));
             break;
         case CommandArguments::None:
@@ -113,7 +124,7 @@ int runRow(const CommandRow& row, const QStringList& rest, CommandContext& conte
     }
     addArguments(p, row.arguments);
     if (!p.parse(QStringList{kProgram} + rest)) {
-        return complain(context, exit_status::Refused,
+        return complain(context, exit_status::Usage,
                         row.name + QStringLiteral(": ") + p.errorText());
     }
     if (p.isSet(QStringLiteral("help"))) {
@@ -124,7 +135,7 @@ int runRow(const CommandRow& row, const QStringList& rest, CommandContext& conte
         return exit_status::Ok;
     }
     if (const Outcome fit = checkArguments(row, p.positionalArguments().size()); !fit.ok) {
-        return complain(context, exit_status::Refused, row.name + QStringLiteral(": ") + fit.why);
+        return complain(context, exit_status::Usage, row.name + QStringLiteral(": ") + fit.why);
     }
     return row.run(p, context);
 }
@@ -145,7 +156,7 @@ int runLine(const QStringList& arguments, CommandContext& context) {
             write(context.out, overview());
             return exit_status::Ok;
         }
-        return complain(context, exit_status::Refused,
+        return complain(context, exit_status::Usage,
                         QStringLiteral("name a command; %1 --help lists them").arg(kProgram));
     }
     for (const CommandRow& row : commandTable()) {
@@ -156,7 +167,7 @@ int runLine(const QStringList& arguments, CommandContext& context) {
         }
     }
     return complain(
-        context, exit_status::Refused,
+        context, exit_status::Usage,
         QStringLiteral("unknown command \"%1\"; %2 --help lists them").arg(name, kProgram));
 }
 
@@ -186,8 +197,8 @@ int runCommand(const QStringList& arguments, CommandContext& context) {
         return complain(context, exit_status::Refused, refused.why);
     }
     WatchedOutput out(context.out);
-    CommandContext watched{context.appFolder, out, context.err, context.reports,
-                           context.findDataFolder};
+    CommandContext watched{context.appFolder,      out,       context.err, context.reports,
+                           context.findDataFolder, context.in};
     const int status = runLine(arguments, watched);
     const Outcome delivered = out.delivered();
     if (delivered.ok) {

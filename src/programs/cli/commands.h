@@ -14,8 +14,12 @@ namespace vimbel {
 
 namespace exit_status {
 constexpr int Ok = 0;
-constexpr int Refused = 1;  // a missing field, a duplicate, an unknown batch, a bad option
-constexpr int Failed = 2;   // the data or the database failed
+constexpr int Refused = 1;  // a missing field, a duplicate, an unknown batch, a bad option value
+constexpr int Failed = 2;   // the data, the database or the output failed
+// The line itself is wrong: an unknown command or option, an option without
+// its value, a missing batch number or file name, a malformed number. The
+// value the BSD programs give a usage error (EX_USAGE).
+constexpr int Usage = 64;
 }  // namespace exit_status
 
 struct CommandContext {
@@ -26,6 +30,8 @@ struct CommandContext {
     // Finds (and on first use makes) the folder of the database in use when
     // no --db names one; throws StoreError when it cannot.
     std::function<QString()> findDataFolder = {};
+    // Standard input, read by "import -"; none: that import is refused.
+    QIODevice* in = nullptr;
 };
 
 // Runs the command line (without the program's own name); returns the exit

@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QLocale>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <climits>
 #include <csignal>
@@ -100,10 +101,20 @@ int runDownload(const QCommandLineParser& p, CommandContext& context) {
     const QString device = p.value(QStringLiteral("port"));
     const QString out = p.value(QStringLiteral("out"));
     if (device.isEmpty() || out.isEmpty()) {
+        // Without the options the line is wrong; given empty, they name nothing.
+        const bool given = p.isSet(QStringLiteral("port")) && p.isSet(QStringLiteral("out"));
         return complainOfDownload(
-            context, exit_status::Refused,
+            context, given ? exit_status::Refused : exit_status::Usage,
             QStringLiteral("download: name the port (--port DEVICE) and the file to "
                            "write (--out FILE.svy)"));
+    }
+    // A number of seconds is written in digits: anything else is a wrong line.
+    for (const QString& seconds : {QStringLiteral("quiet-seconds"), QStringLiteral("timeout")}) {
+        if (p.isSet(seconds) && !isNumberForm(p.value(seconds))) {
+            return complainOfDownload(
+                context, exit_status::Usage,
+                QStringLiteral("download: --%1 takes a number of seconds").arg(seconds));
+        }
     }
     bool ok = true;
     const double quietSeconds = p.isSet(QStringLiteral("quiet-seconds"))
@@ -123,7 +134,8 @@ int runDownload(const QCommandLineParser& p, CommandContext& context) {
             QStringLiteral("download: --timeout takes a number of seconds (0: none)"));
     }
     // A download already on the disk is never written over.
-    if (QFileInfo::exists(out) || QFileInfo(out).isSymLink()) {
+    const bool toOutput = isStandardStream(out);
+    if (!toOutput && (QFileInfo::exists(out) || QFileInfo(out).isSymLink())) {
         return complainOfDownload(
             context, exit_status::Refused,
             QStringLiteral("download: %1 already exists; name another file (nothing "
@@ -138,8 +150,25 @@ int runDownload(const QCommandLineParser& p, CommandContext& context) {
             context, exit_status::Failed,
             QStringLiteral("download: the port could not be opened: ") + opened.error);
     }
+    // For "-" the bytes go to standard output as they come, and a file of
+    // their own keeps them meanwhile, as the named file would: it goes once
+    // all of them are out, and stays (told) when standard output lost some.
+    QString recordAt = out;
+    if (toOutput) {
+        QTemporaryFile reserved(QDir::tempPath() + QStringLiteral("/vimbel-download-XXXXXX.svy"));
+        reserved.setAutoRemove(false);
+        if (!reserved.open()) {
+            return complainOfDownload(context, exit_status::Failed,
+                                      QStringLiteral("download: the file could not be written: ") +
+                                          reserved.errorString());
+        }
+        recordAt = reserved.fileName();
+    }
     DownloadRecording recording;
-    if (const Outcome started = recording.start(out); !started.ok) {
+    if (const Outcome started = recording.start(recordAt); !started.ok) {
+        if (toOutput) {
+            QFile::remove(recordAt);
+        }
         return complainOfDownload(
             context, exit_status::Failed,
             QStringLiteral("download: the file could not be written: ") + started.why);
@@ -153,10 +182,23 @@ int runDownload(const QCommandLineParser& p, CommandContext& context) {
                                  "keyboard, Ctrl-C to stop")
                       .arg(device));
 
+    qsizetype passedOn = 0;
+    bool outputLost = false;
+    const auto passOn = [&] {
+        const QByteArray& bytes = recording.bytes();
+        if (!toOutput || outputLost || passedOn == bytes.size()) {
+            return;
+        }
+        outputLost = writeWhole(context, bytes.mid(passedOn)) != exit_status::Ok;
+        passedOn = bytes.size();
+    };
+
     QEventLoop loop;
     enum class End { Complete, TimedOut, Interrupted, LinkLost } end = End::Complete;
-    QObject::connect(&receiver, &DownloadReceiver::progressed, &loop,
-                     [&] { progress.update(receiver.progress(), receiver.now()); });
+    QObject::connect(&receiver, &DownloadReceiver::progressed, &loop, [&] {
+        passOn();
+        progress.update(receiver.progress(), receiver.now());
+    });
     QObject::connect(&receiver, &DownloadReceiver::completed, &loop, [&] {
         end = End::Complete;
         loop.quit();
@@ -200,11 +242,26 @@ int runDownload(const QCommandLineParser& p, CommandContext& context) {
     std::signal(SIGINT, previous);
     link.close();
     recording.finish();
+    passOn();
     progress.update(receiver.progress(), receiver.now());
     const DownloadProgress& counted = receiver.progress();
     const QString figures = counted.summary(receiver.now());
 
-    if (receiver.recordingProblem()) {
+    if (toOutput && outputLost) {
+        QString lost = QStringLiteral(
+                           "download: standard output did not take the whole download; "
+                           "what came (%1) is kept in %2")
+                           .arg(figures, shown(recordAt));
+        if (receiver.recordingProblem()) {
+            lost += QStringLiteral(", though not every byte reached it: ") +
+                    *receiver.recordingProblem();
+        }
+        return complainOfDownload(context, exit_status::Failed, lost);
+    }
+    if (toOutput) {
+        // Every byte is out: the file that kept them meanwhile goes.
+        recording.discard();
+    } else if (receiver.recordingProblem()) {
         return complainOfDownload(context, exit_status::Failed,
                                   QStringLiteral("download: not every byte reached the file: ") +
                                       *receiver.recordingProblem());
@@ -213,22 +270,26 @@ int runDownload(const QCommandLineParser& p, CommandContext& context) {
         recording.discard();
         return complainOfDownload(
             context, exit_status::Failed,
-            QStringLiteral("download: nothing came from the sign on %1; no file "
-                           "was written")
-                .arg(device));
+            toOutput ? QStringLiteral("download: nothing came from the sign on %1").arg(device)
+                     : QStringLiteral("download: nothing came from the sign on %1; no file "
+                                      "was written")
+                           .arg(device));
     }
     static const char* const kWhy[] = {"", "the time ran out", "stopped by Ctrl-C",
                                        "the link to the sign was lost"};
     const DownloadVerdict verdict = receiver.verdict();
     if (!verdict.complete) {
+        const QString kept = toOutput ? QStringLiteral("went to standard output")
+                                      : QStringLiteral("is kept in ") + shown(out);
         return complainOfDownload(
             context, exit_status::Failed,
             QStringLiteral("warning: the download is not complete (%1). Missing: %2. What came "
-                           "(%3) is kept in %4")
+                           "(%3) %4")
                 .arg(QString::fromLatin1(kWhy[int(end)]),
-                     verdict.missing.join(QStringLiteral("; ")), figures, shown(out)));
+                     verdict.missing.join(QStringLiteral("; ")), figures, kept));
     }
-    QString done = QStringLiteral("download complete: %1; written to %2").arg(figures, shown(out));
+    QString done = QStringLiteral("download complete: %1; written to %2")
+                       .arg(figures, toOutput ? QStringLiteral("standard output") : shown(out));
     if (const QString note = noEndMarkNote(verdict); !note.isEmpty()) {
         done += QStringLiteral(" (") + note + u')';
     }

@@ -64,20 +64,29 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("Vimbel Traffic Analysis System"));
 
 #ifdef Q_OS_WIN
-    // CSV rows end in CR LF as written; no second CR from text mode.
+    // CSV rows end in CR LF as written; no second CR from text mode. A
+    // download read from standard input keeps its bytes as they are.
     _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stdin), _O_BINARY);
 #endif
     QFile out;
     out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered);
     QFile err;
     err.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered);
+    QFile in;
+    const bool inOpen = in.open(stdin, QIODevice::ReadOnly);
     vimbel::ReportRegistry reports;
     vimbel::installReports(reports);
     const QString programFolder = QCoreApplication::applicationDirPath();
     vimbel::CommandContext context{
-        programFolder, out, err, reports, [&programFolder] {
+        programFolder,
+        out,
+        err,
+        reports,
+        [&programFolder] {
             return vimbel::chooseDataFolder(vimbel::standardDataPlaces(programFolder)).folder;
-        }};
+        },
+        inOpen ? &in : nullptr};
     // Qt's own reading of the line, which keeps any file name intact.
     return vimbel::runCommand(QCoreApplication::arguments().mid(1), context);
 }

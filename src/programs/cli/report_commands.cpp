@@ -10,9 +10,11 @@
 #include "stats/stored_survey.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <variant>
 
 namespace vimbel {
@@ -55,8 +57,14 @@ std::optional<QDateTime> minuteNamed(const QString& text) {
     return QDateTime(date, time, Qt::UTC);
 }
 
+// Why a command's line is not taken, and with which status.
+struct LineRefusal {
+    int status = exit_status::Refused;
+    QString why;
+};
+
 // The filters on the line, or why they cannot be read.
-std::variant<SpotFilters, QString> filtersOf(const QCommandLineParser& p) {
+std::variant<SpotFilters, LineRefusal> filtersOf(const QCommandLineParser& p) {
     SpotFilters filters;
     for (const char* name : {"from", "to"}) {
         const QString key = QLatin1String(name);
@@ -65,10 +73,10 @@ std::variant<SpotFilters, QString> filtersOf(const QCommandLineParser& p) {
         }
         const std::optional<QDateTime> when = minuteNamed(p.value(key));
         if (!when) {
-            return QStringLiteral(
-                       "--%1 must be a date and time such as 2003-06-21T07:00 or a "
-                       "date such as 2003-06-21")
-                .arg(key);
+            return LineRefusal{exit_status::Refused,
+                               QStringLiteral("--%1 must be a date and time such as "
+                                              "2003-06-21T07:00 or a date such as 2003-06-21")
+                                   .arg(key)};
         }
         (key == QLatin1String("from") ? filters.from : filters.to) = when;
     }
@@ -76,7 +84,8 @@ std::variant<SpotFilters, QString> filtersOf(const QCommandLineParser& p) {
         filters.direction = p.value(QStringLiteral("direction"));
         if (filters.direction != QLatin1String("+") && filters.direction != QLatin1String("-") &&
             filters.direction != QLatin1String("?")) {
-            return QStringLiteral("--direction must be +, - or ?");
+            return LineRefusal{exit_status::Refused,
+                               QStringLiteral("--direction must be +, - or ?")};
         }
     }
     if (p.isSet(QStringLiteral("days"))) {
@@ -86,7 +95,8 @@ std::variant<SpotFilters, QString> filtersOf(const QCommandLineParser& p) {
         } else if (days == QLatin1String("weekend")) {
             filters.days = StudyDays::Weekend;
         } else {
-            return QStringLiteral("--days must be weekday or weekend");
+            return LineRefusal{exit_status::Refused,
+                               QStringLiteral("--days must be weekday or weekend")};
         }
     }
     for (const char* name : {"min-speed", "max-speed"}) {
@@ -97,7 +107,10 @@ std::variant<SpotFilters, QString> filtersOf(const QCommandLineParser& p) {
         bool ok = false;
         const qint64 speed = p.value(key).toLongLong(&ok);
         if (!ok || speed < 0) {
-            return QStringLiteral("--%1 must be a whole speed of 0 or more").arg(key);
+            // No number at all is a wrong line; a number out of range is refused.
+            return LineRefusal{
+                isNumberForm(p.value(key)) ? exit_status::Refused : exit_status::Usage,
+                QStringLiteral("--%1 must be a whole speed of 0 or more").arg(key)};
         }
         (key == QLatin1String("min-speed") ? filters.minSpeed : filters.maxSpeed) = speed;
     }
@@ -317,8 +330,47 @@ QByteArray studyCsv(const SpotSpeedStudy& study) {
     return bytes;
 }
 
-int refused(CommandContext& context, const QString& command, const QString& why) {
-    return complain(context, exit_status::Refused, command + QStringLiteral(": ") + why);
+int refused(CommandContext& context, const QString& command, const QString& why,
+            int status = exit_status::Refused) {
+    return complain(context, status, command + QStringLiteral(": ") + why);
+}
+
+int refused(CommandContext& context, const QString& command, const LineRefusal& refusal) {
+    return refused(context, command, refusal.why, refusal.status);
+}
+
+// The pages as a PDF: into the named file, and a line saying so; or for "-"
+// the PDF itself to standard output, made whole in a folder of its own
+// first as every PDF is, and nothing else there.
+int deliverPdf(CommandContext& context, const Document& document, const QString& pdf,
+               const std::optional<QPageSize>& paper, const QString& what) {
+    if (isStandardStream(pdf)) {
+        QTemporaryDir folder;
+        const QString made = folder.filePath(QStringLiteral("pages.pdf"));
+        Outcome written = folder.isValid() ? writePdf(document, made, paper)
+                                           : Outcome::refused(folder.errorString());
+        QFile file(made);
+        if (written.ok && !file.open(QIODevice::ReadOnly)) {
+            written = Outcome::refused(file.errorString());
+        }
+        if (!written.ok) {
+            return complain(context, exit_status::Failed,
+                            QStringLiteral("the %1 could not be made for standard output: %2")
+                                .arg(what, written.why));
+        }
+        return writeWhole(context, file.readAll());
+    }
+    if (const Outcome written = writePdf(document, pdf, paper); !written.ok) {
+        return complain(context, exit_status::Failed,
+                        QStringLiteral("the %1 could not be written to %2: %3; a file of "
+                                       "that name that was there before is left as it was")
+                            .arg(what, QDir::toNativeSeparators(pdf), written.why));
+    }
+    // One arg call: a name holding "%1" is printed as it stands.
+    return writeWhole(context,
+                      QStringLiteral("%1: %2 page(s)\n")
+                          .arg(QDir::toNativeSeparators(pdf), QString::number(document.pageCount()))
+                          .toUtf8());
 }
 
 // Why nothing is shown for a study that kept no vehicle, in one line.
@@ -336,17 +388,7 @@ int writeComparisonPdf(CommandContext& context, const SpotComparison& comparison
         return complain(context, exit_status::Failed,
                         QStringLiteral("the comparison built no page"));
     }
-    if (const Outcome written = writePdf(vp.document(), pdf); !written.ok) {
-        return complain(context, exit_status::Failed,
-                        QStringLiteral("the comparison could not be written to %1: %2; a "
-                                       "file of that name that was there before is left as "
-                                       "it was")
-                            .arg(QDir::toNativeSeparators(pdf), written.why));
-    }
-    return writeWhole(context,
-                      QStringLiteral("%1: %2 page(s)\n")
-                          .arg(QDir::toNativeSeparators(pdf), QString::number(vp.pageCount()))
-                          .toUtf8());
+    return deliverPdf(context, vp.document(), pdf, std::nullopt, QStringLiteral("comparison"));
 }
 
 // The sheets of a report's PDF: the pages' own (Letter) unless A4 is asked
@@ -391,21 +433,27 @@ QList<QCommandLineOption> statsOptions() {
 }
 
 QList<QCommandLineOption> compareOptions() {
-    return filterOptions() + QList<QCommandLineOption>{
-                                 option("pdf", "Files the comparison page as a PDF.", "OUT.pdf")};
+    return filterOptions() +
+           QList<QCommandLineOption>{option("pdf",
+                                            "Files the comparison page as a PDF; - writes it to "
+                                            "standard output.",
+                                            "OUT.pdf")};
 }
 
 int runReport(const QCommandLineParser& p, Database& db, CommandContext& context) {
     const QString batch = p.positionalArguments().first();
     const std::optional<ReportKind> chosen = reportKindNamed(p.value(QStringLiteral("kind")));
     if (!chosen) {
-        return complain(context, exit_status::Refused,
+        return complain(context,
+                        p.isSet(QStringLiteral("kind")) ? exit_status::Refused : exit_status::Usage,
                         QStringLiteral("report: --kind must be ") + batchKindChoice());
     }
     const ReportKind kind = *chosen;
     const QString pdf = p.value(QStringLiteral("pdf"));
     if (pdf.isEmpty()) {
-        return complain(context, exit_status::Refused,
+        // No --pdf is a wrong line; --pdf "" names no file it could write.
+        return complain(context,
+                        p.isSet(QStringLiteral("pdf")) ? exit_status::Refused : exit_status::Usage,
                         QStringLiteral("report: name the PDF file with --pdf"));
     }
     const std::optional<std::optional<QPageSize>> paper =
@@ -432,23 +480,13 @@ int runReport(const QCommandLineParser& p, Database& db, CommandContext& context
         return complain(context, exit_status::Failed,
                         QStringLiteral("the %1 built no page").arg(reportTitle(kind)));
     }
-    if (const Outcome written = writePdf(vp.document(), pdf, *paper); !written.ok) {
-        return complain(context, exit_status::Failed,
-                        QStringLiteral("the report could not be written to %1: %2; a file of "
-                                       "that name that was there before is left as it was")
-                            .arg(QDir::toNativeSeparators(pdf), written.why));
-    }
-    // One arg call: a name holding "%1" is printed as it stands.
-    write(context.out,
-          QStringLiteral("%1: %2 page(s)\n")
-              .arg(QDir::toNativeSeparators(pdf), QString::number(vp.document().pageCount())));
-    return exit_status::Ok;
+    return deliverPdf(context, vp.document(), pdf, *paper, QStringLiteral("report"));
 }
 
 int runStats(const QCommandLineParser& p, Database& db, CommandContext& context) {
     const QString batch = p.positionalArguments().first();
     const auto filters = filtersOf(p);
-    if (const QString* why = std::get_if<QString>(&filters)) {
+    if (const LineRefusal* why = std::get_if<LineRefusal>(&filters)) {
         return refused(context, QStringLiteral("stats"), *why);
     }
     int bins = 5;
@@ -457,14 +495,16 @@ int runStats(const QCommandLineParser& p, Database& db, CommandContext& context)
         bins = p.value(QStringLiteral("bins")).toInt(&ok);
         if (!ok || !isStudyBinWidth(bins)) {
             return refused(context, QStringLiteral("stats"),
-                           QStringLiteral("--bins must be 1, 2, 5 or 10"));
+                           QStringLiteral("--bins must be 1, 2, 5 or 10"),
+                           isNumberForm(p.value(QStringLiteral("bins"))) ? exit_status::Refused
+                                                                         : exit_status::Usage);
         }
     }
     const bool json = p.isSet(QStringLiteral("json"));
     const bool csv = p.isSet(QStringLiteral("csv"));
     if (json && csv) {
         return refused(context, QStringLiteral("stats"),
-                       QStringLiteral("give --json or --csv, not both"));
+                       QStringLiteral("give --json or --csv, not both"), exit_status::Usage);
     }
     if (!readShownSurvey(db, batch)) {
         return unknownBatch(context, batch);
@@ -482,14 +522,16 @@ int runStats(const QCommandLineParser& p, Database& db, CommandContext& context)
 
 int runCompare(const QCommandLineParser& p, Database& db, CommandContext& context) {
     const auto filters = filtersOf(p);
-    if (const QString* why = std::get_if<QString>(&filters)) {
+    if (const LineRefusal* why = std::get_if<LineRefusal>(&filters)) {
         return refused(context, QStringLiteral("compare"), *why);
     }
     const QString pdf = p.value(QStringLiteral("pdf"));
     if (p.isSet(QStringLiteral("pdf")) && (pdf.isEmpty() || p.isSet(QStringLiteral("json")))) {
-        return refused(context, QStringLiteral("compare"),
-                       pdf.isEmpty() ? QStringLiteral("name the PDF file with --pdf")
-                                     : QStringLiteral("give --json or --pdf, not both"));
+        return pdf.isEmpty()
+                   ? refused(context, QStringLiteral("compare"),
+                             QStringLiteral("name the PDF file with --pdf"))
+                   : refused(context, QStringLiteral("compare"),
+                             QStringLiteral("give --json or --pdf, not both"), exit_status::Usage);
     }
     std::vector<SpotSpeedStudy> studies;
     std::vector<ShownSurvey> surveys;

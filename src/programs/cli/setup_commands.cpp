@@ -32,7 +32,7 @@ int runWhere(const QCommandLineParser& p, CommandContext& context) {
 // "init --db PATH": a new empty database for another office or a test run.
 int runInit(const QCommandLineParser& p, CommandContext& context) {
     if (!p.isSet(QStringLiteral("db"))) {
-        return complain(context, exit_status::Refused,
+        return complain(context, exit_status::Usage,
                         QStringLiteral("init: name the new database with --db PATH"));
     }
     const QString path = p.value(QStringLiteral("db"));
@@ -68,7 +68,7 @@ int runInit(const QCommandLineParser& p, CommandContext& context) {
 int runCopy(const QCommandLineParser& p, CommandContext& context) {
     if (!p.isSet(QStringLiteral("from")) || !p.isSet(QStringLiteral("to")) ||
         !p.positionalArguments().isEmpty()) {
-        return complain(context, exit_status::Refused,
+        return complain(context, exit_status::Usage,
                         QStringLiteral("copy: name both databases, --from DB --to DB"));
     }
     const QString from = p.value(QStringLiteral("from"));

@@ -1,5 +1,6 @@
 #include "cli/survey_commands.h"
 
+#include "cli/survey_json.h"
 #include "stats/breakdown.h"
 #include "stats/stored_survey.h"
 #include "stats/survey_import.h"
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -64,15 +66,47 @@ int importStatus(ImportOutcome outcome) {
     }
 }
 
-int importFile(const QString& path, bool named, const QCommandLineParser& p, Database& db,
-               CommandContext& context) {
-    const QString prefix = QDir::toNativeSeparators(path) + QStringLiteral(": ");
+// The whole download in a named file, or on standard input for "-"; or why
+// it cannot be read.
+std::optional<QByteArray> readDownload(const QString& path, CommandContext& context, QString& why) {
+    if (isStandardStream(path)) {
+        if (context.in == nullptr || !context.in->isReadable()) {
+            why = QStringLiteral("it is not open");
+            return std::nullopt;
+        }
+        QByteArray bytes = context.in->readAll();
+        auto* file = qobject_cast<QFileDevice*>(context.in);
+        if (file != nullptr && file->error() != QFileDevice::NoError) {
+            why = file->errorString();
+            return std::nullopt;
+        }
+        return bytes;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        return complain(context, exit_status::Failed,
-                        prefix + QStringLiteral("cannot be read: ") + file.errorString());
+        why = file.errorString();
+        return std::nullopt;
     }
-    QByteArray download = file.readAll();
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        why = file.errorString();
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+int importFile(const QString& path, bool named, const QCommandLineParser& p, Database& db,
+               CommandContext& context) {
+    const QString prefix = (isStandardStream(path) ? QStringLiteral("standard input")
+                                                   : QDir::toNativeSeparators(path)) +
+                           QStringLiteral(": ");
+    QString why;
+    std::optional<QByteArray> read = readDownload(path, context, why);
+    if (!read) {
+        return complain(context, exit_status::Failed,
+                        prefix + QStringLiteral("cannot be read: ") + why);
+    }
+    QByteArray download = std::move(*read);
     if (!hasSurveyHeader(download)) {
         // Before the operator's fields, which a file without a header cannot fill.
         ImportResult noHeader;
@@ -110,8 +144,13 @@ int importFile(const QString& path, bool named, const QCommandLineParser& p, Dat
 int runImport(const QCommandLineParser& p, Database& db, CommandContext& context) {
     const QStringList files = p.positionalArguments();
     if (files.isEmpty()) {
-        return complain(context, exit_status::Refused,
-                        QStringLiteral("import: name at least one .svy file"));
+        return complain(context, exit_status::Usage,
+                        QStringLiteral("import: name at least one .svy file (- reads standard "
+                                       "input)"));
+    }
+    if (files.count(QStringLiteral("-")) > 1) {
+        return complain(context, exit_status::Usage,
+                        QStringLiteral("import: standard input (-) can be read once only"));
     }
     if (!isTrailerLetter(p.value(QStringLiteral("trailer")))) {
         return complain(context, exit_status::Refused,
@@ -147,11 +186,21 @@ int runImport(const QCommandLineParser& p, Database& db, CommandContext& context
     return worst;
 }
 
-int runList(const QCommandLineParser&, Database& db, CommandContext& context) {
-    for (const QString& batch : storedBatchNumbers(db)) {
-        write(context.out, batch + u'\n');
+int runList(const QCommandLineParser& p, Database& db, CommandContext& context) {
+    const QStringList batches = storedBatchNumbers(db);
+    if (!p.isSet(QStringLiteral("json"))) {
+        for (const QString& batch : batches) {
+            write(context.out, batch + u'\n');
+        }
+        return exit_status::Ok;
     }
-    return exit_status::Ok;
+    QJsonArray surveys;
+    for (const QString& batch : batches) {
+        if (const std::optional<ShownSurvey> survey = readShownSurvey(db, batch)) {
+            surveys.append(surveyListEntry(*survey));
+        }
+    }
+    return writeWhole(context, QJsonDocument(surveys).toJson(QJsonDocument::Indented));
 }
 
 int runShow(const QCommandLineParser& p, Database& db, CommandContext& context) {
@@ -169,8 +218,12 @@ int runShow(const QCommandLineParser& p, Database& db, CommandContext& context) 
         for (const RowColumn<SummaryRow>& column : summaryColumns()) {
             summary.insert(QLatin1String(column.name), survey->summary.*column.member);
         }
+        // The stored texts as they stand, and what they stand for beside them.
+        const QJsonObject typed{{QStringLiteral("Header"), typedHeader(*survey)},
+                                {QStringLiteral("Summary"), typedSummary(*survey)}};
         const QJsonObject all{{QStringLiteral("Header"), header},
-                              {QStringLiteral("Summary"), summary}};
+                              {QStringLiteral("Summary"), summary},
+                              {QStringLiteral("typed"), typed}};
         context.out.write(QJsonDocument(all).toJson(QJsonDocument::Indented));
         return exit_status::Ok;
     }
@@ -192,7 +245,9 @@ int runFlow(const QCommandLineParser& p, Database& db, CommandContext& context) 
     const QString batch = p.positionalArguments().first();
     const QString bins = p.value(QStringLiteral("bins"));
     if (bins != QLatin1String("15") && bins != QLatin1String("60")) {
-        return complain(context, exit_status::Refused,
+        // Without the option, or without a number in it, the line is wrong.
+        const bool lineWrong = !p.isSet(QStringLiteral("bins")) || !isNumberForm(bins);
+        return complain(context, lineWrong ? exit_status::Usage : exit_status::Refused,
                         QStringLiteral("flow: --bins must be 15 or 60"));
     }
     const std::optional<ShownSurvey> survey = readShownSurvey(db, batch);
