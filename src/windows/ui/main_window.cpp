@@ -7,8 +7,10 @@
 #include "ui/main_survey_view.h"
 #include "ui/reports_tab.h"
 #include "ui/texture.h"
+#include "window_base/panel_colours.h"
 #include "window_base/twips.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QGuiApplication>
@@ -17,7 +19,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vimbel {
 
@@ -25,6 +31,24 @@ namespace {
 
 constexpr int kTabsWidthTwips = 10695;
 constexpr int kTabsHeightTwips = 7950;
+
+// What the window scrolls: the tab control on the tiled background, the
+// tiles laid from its own top left so that they move with it.
+class TiledFrame : public QWidget {
+  public:
+    TiledFrame(const QImage& texture, QWidget* parent) : QWidget(parent), texture_(texture) {}
+
+  protected:
+    void paintEvent(QPaintEvent* /*event*/) override {
+        QPainter painter(this);
+        for (const QPoint& origin : tileOrigins(size(), texture_.size())) {
+            painter.drawImage(origin, texture_);
+        }
+    }
+
+  private:
+    const QImage& texture_;
+};
 
 }  // namespace
 
@@ -35,10 +59,7 @@ MainWindow::MainWindow(WindowContext& context, PortMap ports, QWidget* parent)
     setObjectName(QStringLiteral("Main"));
     setWindowTitle(QStringLiteral("Vimbel Traffic Analysis System       "));
     setWindowIcon(QIcon(QPixmap::fromImage(texture_.copy(0, 0, 32, 32))));
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor(175, 157, 125));
-    setPalette(palette);
-    setAutoFillBackground(true);
+    setPanelColours(this, QColor(175, 157, 125));
 
     background_ = new QLabel(this);
     background_->setObjectName(QStringLiteral("Background"));
@@ -58,7 +79,23 @@ MainWindow::MainWindow(WindowContext& context, PortMap ports, QWidget* parent)
     data_.radarModes = makeSource(QStringLiteral("Data7"), QStringLiteral("Radar"), false);
     data_.importHeader = makeSource(QStringLiteral("Data8"), QStringLiteral("header"), false);
 
-    tabs_ = new QTabWidget(this);
+    // The window may be smaller than the tab control (a small screen, or one
+    // scaled up): it scrolls then, every control kept where it is on its tab.
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("MainScroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    frame_ = new TiledFrame(texture_, scroll_);
+    frame_->setObjectName(QStringLiteral("MainFrame"));
+    scroll_->setWidget(frame_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll_);
+    // A control reached by the keyboard scrolls into view.
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget* /*old*/, QWidget* now) { bringIntoView(now); });
+
+    tabs_ = new QTabWidget(frame_);
     tabs_->setObjectName(QStringLiteral("SSTab1"));
     tabs_->resize(twipsSize(kTabsWidthTwips, kTabsHeightTwips));
     importTab_ = new ImportTab(context_, data_, std::move(ports));
@@ -120,16 +157,32 @@ TableCursor* MainWindow::makeSource(const QString& name, const QString& table, b
 
 void MainWindow::centreTabs() {
     // By the screen's size, not the client area's, so the tabs sit a little
-    // below the middle of the maximised window; negative on a small screen.
+    // below the middle of the maximised window; at the top left on a screen
+    // too small for them, the window scrolling to the rest.
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QSize screenSize = screen != nullptr ? screen->size() : QSize(1024, 768);
     // Fill the screen even where no window manager maximises the window.
     if (screen != nullptr) {
         setGeometry(screen->availableGeometry());
     }
-    const int top = (pixelsToTwips(screenSize.height()) - kTabsHeightTwips) / 2;
-    const int left = (pixelsToTwips(screenSize.width()) - kTabsWidthTwips) / 2;
+    const int top = std::max(0, (pixelsToTwips(screenSize.height()) - kTabsHeightTwips) / 2);
+    const int left = std::max(0, (pixelsToTwips(screenSize.width()) - kTabsWidthTwips) / 2);
     tabs_->move(twipsToPixels(left), twipsToPixels(top));
+    frame_->setMinimumSize(tabs_->x() + tabs_->width(), tabs_->y() + tabs_->height());
+}
+
+void MainWindow::bringIntoView(QWidget* focused) {
+    if (focused == nullptr || !frame_->isAncestorOf(focused)) {
+        return;
+    }
+    // The whole control with some room around it for its caption, never more
+    // room than the view has; its top left first where it is larger than the
+    // view. (The scroll area's own way brings only a text cursor into view.)
+    const int margin = std::min(
+        {twipsToPixels(360), scroll_->viewport()->width() / 8, scroll_->viewport()->height() / 8});
+    const QRect control(focused->mapTo(frame_, QPoint(0, 0)), focused->size());
+    scroll_->ensureVisible(control.right(), control.bottom(), margin, margin);
+    scroll_->ensureVisible(control.left(), control.top(), margin, margin);
 }
 
 void MainWindow::startUp() {
@@ -166,14 +219,6 @@ void MainWindow::startUp() {
     }
     if (!failures.isEmpty()) {
         context_.messenger.inform(failures.join(QLatin1Char('\n')));
-    }
-}
-
-void MainWindow::paintEvent(QPaintEvent* event) {
-    QWidget::paintEvent(event);
-    QPainter painter(this);
-    for (const QPoint& origin : tileOrigins(size(), texture_.size())) {
-        painter.drawImage(origin, texture_);
     }
 }
 

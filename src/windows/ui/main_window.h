@@ -1,5 +1,6 @@
 // The main window "Main": the tiled background, the tab control with the four
-// tabs, and the eight data sources on the survey database.
+// tabs, and the eight data sources on the survey database. The tab control
+// keeps its size in twips; on a screen smaller than it the window scrolls.
 #pragma once
 
 #include "serial/serial_link.h"
@@ -11,6 +12,7 @@
 #include <memory>
 
 class QLabel;
+class QScrollArea;
 class QTabWidget;
 
 namespace vimbel {
@@ -38,6 +40,8 @@ class MainWindow : public QWidget {
 
     const DataSources& dataSources() const { return data_; }
     QTabWidget* tabs() const { return tabs_; }
+    // What scrolls the tab control into view where the window is smaller.
+    QScrollArea* scrollArea() const { return scroll_; }
     ImportTab* importTab() const { return importTab_; }
     ReportsTab* reportsTab() const { return reportsTab_; }
     GraphsTab* graphsTab() const { return graphsTab_; }
@@ -62,17 +66,19 @@ class MainWindow : public QWidget {
     void previewRequested(bool disableMain);
 
   protected:
-    void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
   private:
     TableCursor* makeSource(const QString& name, const QString& table, bool readOnly);
     void centreTabs();
+    void bringIntoView(QWidget* focused);
 
     WindowContext& context_;
     DataSources data_;
     QImage texture_;
     QLabel* background_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* frame_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     ImportTab* importTab_ = nullptr;
     ReportsTab* reportsTab_ = nullptr;

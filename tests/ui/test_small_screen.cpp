@@ -1,0 +1,142 @@
+// The main window on a screen smaller than its tab control: a 1280 x 1024
+// screen at twice the scale, 640 x 512 to the windows (the offscreen
+// platform's screen, set by small_screen.json). The window stays on the
+// screen and scrolls; every control the keyboard reaches comes into view.
+#include "operator_steps.h"
+#include "running_program.h"
+#include "ui/main_window.h"
+#include "window_base/twips.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace vimbel;
+using vimbel::testing::clickIn;
+using vimbel::testing::Operator;
+using vimbel::testing::Step;
+
+namespace {
+
+const QSize kSmallScreen(640, 512);
+
+// The controls of a tab the Tab key stops on, as they stand now.
+QList<QWidget*> keyboardStops(QWidget* tab) {
+    QList<QWidget*> stops;
+    const auto widgets = tab->findChildren<QWidget*>();
+    for (QWidget* widget : widgets) {
+        if ((widget->focusPolicy() & Qt::TabFocus) != 0 && widget->focusProxy() == nullptr &&
+            widget->isVisibleTo(tab) && widget->isEnabled()) {
+            stops << widget;
+        }
+    }
+    return stops;
+}
+
+// Why the control is not in view once it has the focus; empty when it is.
+QString outOfView(const QScrollArea* scroll, const QWidget* control) {
+    const QWidget* view = scroll->viewport();
+    const QRect shown(control->mapTo(view, QPoint(0, 0)), control->size());
+    // One larger than the view shows as much of itself as fits.
+    const bool fits = control->width() <= view->width() && control->height() <= view->height();
+    if (fits ? view->rect().contains(shown) : view->rect().intersects(shown)) {
+        return {};
+    }
+    return QStringLiteral("%1 at %2,%3 %4x%5 in a view of %6x%7")
+        .arg(control->objectName().isEmpty()
+                 ? QString::fromLatin1(control->metaObject()->className())
+                 : control->objectName())
+        .arg(shown.x())
+        .arg(shown.y())
+        .arg(shown.width())
+        .arg(shown.height())
+        .arg(view->width())
+        .arg(view->height());
+}
+
+}  // namespace
+
+class SmallScreenTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() {
+        if (!qgetenv("QT_QPA_PLATFORM").contains("small_screen.json")) {
+            QSKIP("needs the small offscreen screen of small_screen.json");
+        }
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        QVERIFY(screen != nullptr);
+        QCOMPARE(screen->availableGeometry().size(), kSmallScreen);
+        QCOMPARE(screen->devicePixelRatio(), 2.0);
+    }
+
+    // The running program: the window within the screen, the tab control at
+    // its own size and whole within what scrolls, and each control of each
+    // tab scrolled into view as the keyboard reaches it.
+    void everyControlComesIntoView() {
+        testing::RunningProgram program;
+        QStringList hidden;
+        int visited = 0;
+        const auto walkTabs = [&] {
+            MainWindow* main = program.mainWindow();
+            QScrollArea* scroll = main->scrollArea();
+            QTabWidget* tabs = main->tabs();
+            for (int tab = 0; tab < tabs->count(); ++tab) {
+                tabs->setCurrentIndex(tab);
+                if (tab == 0) {
+                    program.showDownload("survey_example.svy");  // the finish panel too
+                }
+                for (QWidget* control : keyboardStops(tabs->widget(tab))) {
+                    control->setFocus(Qt::TabFocusReason);
+                    QCoreApplication::processEvents();
+                    ++visited;
+                    const QString why = outOfView(scroll, control);
+                    if (!why.isEmpty()) {
+                        hidden << QStringLiteral("tab %1: %2").arg(tab + 1).arg(why);
+                    }
+                }
+            }
+            return true;
+        };
+        QSize window;
+        QSize tabsSize;
+        QRect tabsRect;
+        QSize frame;
+        bool scrolls = false;
+        const QList<Step> steps = {
+            [&] {
+                MainWindow* main = program.mainWindow();
+                if (!QTest::qWaitForWindowActive(main)) {
+                    return false;
+                }
+                window = main->frameGeometry().size();
+                tabsSize = main->tabs()->size();
+                tabsRect = main->tabs()->geometry();
+                frame = main->scrollArea()->widget()->size();
+                scrolls = main->scrollArea()->horizontalScrollBar()->maximum() > 0 &&
+                          main->scrollArea()->verticalScrollBar()->maximum() > 0;
+                return true;
+            },
+            walkTabs,
+            [&] { return clickIn(program.mainWindow(), "Command11"); },
+        };
+        const Operator operatorAtWork(steps);
+        QCOMPARE(program.app->run(), 0);
+
+        QVERIFY2(window.width() <= kSmallScreen.width() && window.height() <= kSmallScreen.height(),
+                 qPrintable(QStringLiteral("%1x%2").arg(window.width()).arg(window.height())));
+        QCOMPARE(tabsSize, twipsSize(10695, 7950));
+        QVERIFY(tabsRect.left() >= 0 && tabsRect.top() >= 0);
+        QVERIFY(frame.width() >= tabsRect.right() + 1 && frame.height() >= tabsRect.bottom() + 1);
+        QVERIFY(scrolls);
+        QVERIFY(visited > 20);
+        QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(u'\n')));
+        QVERIFY(program.messenger.messages().isEmpty());
+    }
+};
+
+QTEST_MAIN(SmallScreenTest)
+#include "test_small_screen.moc"
