@@ -1,5 +1,6 @@
 // The administration tab: the agency and officer lists on their tables, the
 // field setup panel and the way to database management.
+#include "button_caption.h"
 #include "running_program.h"
 #include "stats/text_limits.h"
 #include "store/database.h"
@@ -469,7 +470,7 @@ class AdminTabTest : public QObject {
         QFETCH(ReportKind, reportKind);
         QVERIFY(start());
         QSignalSpy preview(main_->adminTab(), &AdminTab::previewRequested);
-        QCOMPARE(child<QPushButton>(button)->text(), caption);
+        QCOMPARE(testing::captionOf(child<QPushButton>(button)), caption);
         click(button);
         QCOMPARE(program_->app->shared().reportKind, reportKind);
         QVERIFY(!main_->isEnabled());
@@ -690,7 +691,7 @@ class AdminTabTest : public QObject {
     void databaseManagementButtonAsksForTheDialog() {
         QVERIFY(start());
         QSignalSpy asked(main_->adminTab(), &AdminTab::databaseManagementRequested);
-        QCOMPARE(child<QPushButton>(QStringLiteral("DatabaseManagement"))->text(),
+        QCOMPARE(testing::captionOf(child<QPushButton>(QStringLiteral("DatabaseManagement"))),
                  QStringLiteral("Database Management"));
         click(QStringLiteral("DatabaseManagement"));
         QCOMPARE(asked.count(), 1);

@@ -1,6 +1,7 @@
 // The database management and survey deletion dialogs, driven by their
 // buttons with the main window closed behind them; on the agency's server,
 // the copies to and from a survey database file.
+#include "button_caption.h"
 #include "operator_steps.h"
 #include "overlap.h"
 #include "running_program.h"
@@ -24,6 +25,7 @@
 #include <QTest>
 
 using namespace vimbel;
+using vimbel::testing::captionOf;
 using vimbel::testing::clickIn;
 using vimbel::testing::Operator;
 using vimbel::testing::Step;
@@ -456,9 +458,9 @@ class DbManagementTest : public QObject {
         const QString addressLine = note->text().split(u'\n').value(1);
         QVERIFY(addressLine.startsWith(QStringLiteral("postgresql://")));
         QVERIFY(note->fontMetrics().horizontalAdvance(addressLine) <= note->width());
-        QCOMPARE(dialog->findChild<QPushButton*>(QStringLiteral("cmdCopyToFile"))->text(),
+        QCOMPARE(captionOf(dialog->findChild<QPushButton*>(QStringLiteral("cmdCopyToFile"))),
                  QStringLiteral("Copy to file"));
-        QCOMPARE(dialog->findChild<QPushButton*>(QStringLiteral("cmdCopyFromFile"))->text(),
+        QCOMPARE(captionOf(dialog->findChild<QPushButton*>(QStringLiteral("cmdCopyFromFile"))),
                  QStringLiteral("Copy from file"));
 
         press(dialog, "cmdDelete");

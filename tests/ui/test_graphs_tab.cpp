@@ -1,6 +1,7 @@
 // The graphs tab: both graphs drawn from a survey database in a temporary
 // application folder, the printer mode, the clipboard picture and the print
 // button, driven through the real main window.
+#include "button_caption.h"
 #include "chart_view/chart_widget.h"
 #include "graphs/speed_graph.h"
 #include "graphs/volume_graph.h"
@@ -193,8 +194,9 @@ class GraphsTabTest : public QObject {
         QFETCH(QString, caption);
         Window w;
         QWidget* control = w.find(name);
-        const QString text = qobject_cast<QLabel*>(control) ? qobject_cast<QLabel*>(control)->text()
-                                                            : w.find<QAbstractButton>(name)->text();
+        const QString text = qobject_cast<QLabel*>(control)
+                                 ? qobject_cast<QLabel*>(control)->text()
+                                 : testing::captionOf(w.find<QAbstractButton>(name));
         QCOMPARE(text, caption);
         QVERIFY(w.shown(name));
     }

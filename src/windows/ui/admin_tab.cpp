@@ -6,6 +6,7 @@
 #include "ui/field_setup_panel.h"
 #include "ui/name_list_half.h"
 #include "ui/name_lists.h"
+#include "window_base/panel_colours.h"
 #include "window_base/twips.h"
 
 #include <QDir>
@@ -62,10 +63,7 @@ AdminTab::AdminTab(WindowContext& context, const DataSources& data, QWidget* par
     auto* names = new QFrame(panel());
     names->setObjectName(QStringLiteral("Frame6"));
     names->setFrameShape(QFrame::Box);
-    names->setAutoFillBackground(true);
-    QPalette palette = names->palette();
-    palette.setColor(QPalette::Window, QColor(220, 210, 190));
-    names->setPalette(palette);
+    setPanelColours(names, QColor(220, 210, 190));
     placeTwips(names, 240, 120, 4875, 5160);
 
     agencies_ = new NameListHalf(data_.agencies, agencyNames(), context_.messenger, names);
@@ -75,14 +73,14 @@ AdminTab::AdminTab(WindowContext& context, const DataSources& data, QWidget* par
     connect(agencies_, &NameListHalf::nameChosen, this, &AdminTab::agencyChosen);
     connect(officers_, &NameListHalf::nameChosen, this, &AdminTab::officerChosen);
 
-    auto* management = new QPushButton(QStringLiteral("Database Management"), panel());
+    auto* management = new QPushButton(QStringLiteral("&Database Management"), panel());
     management->setObjectName(QStringLiteral("DatabaseManagement"));
     placeTwips(management, 240, 5520, 2400, 420);
     connect(management, &QPushButton::clicked, this, &AdminTab::databaseManagementRequested);
 
     // Which version runs and where its surveys are, for a call to support
     // or a move to another computer.
-    auto* about = new QPushButton(QStringLiteral("About"), panel());
+    auto* about = new QPushButton(QStringLiteral("&About"), panel());
     about->setObjectName(QStringLiteral("About"));
     placeTwips(about, 2760, 5520, 1200, 420);
     connect(about, &QPushButton::clicked, this, [this] {
@@ -100,9 +98,10 @@ AdminTab::AdminTab(WindowContext& context, const DataSources& data, QWidget* par
     placeTwips(fieldSetup_, 5355, 120, 5160, 6180);
     connect(fieldSetup_, &FieldSetupPanel::printRequested, this, &AdminTab::printFieldSetup);
 
-    addCloseButton(QStringLiteral("Command11"));
+    // Out of the keyboard's way: the second "Close" stands in front of it.
+    addCloseButton(QStringLiteral("Command11"))->setFocusPolicy(Qt::NoFocus);
     // A second "Close" on the tab itself, at nearly the same spot, in front
-    // of the panel.
+    // of the panel; the one Tab reaches, last on the tab.
     addCloseButton(QStringLiteral("Command6"), this)->raise();
 }
 

@@ -9,6 +9,7 @@
 #include "store/maintenance_steps.h"
 #include "ui/spot_study_window.h"
 #include "window_base/busy_pointer.h"
+#include "window_base/keyboard.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -50,19 +51,22 @@ CompareWindow::CompareWindow(WindowContext& context, QWidget* parent)
     hint->setWordWrap(true);
     list_ = new QListWidget(this);
     list_->setObjectName(QStringLiteral("CompareList"));
+    list_->setAccessibleName(QStringLiteral("Surveys to Compare"));
+    list_->setAccessibleDescription(hint->text());
     list_->setSelectionMode(QAbstractItemView::MultiSelection);
     list_->setMaximumWidth(200);
 
-    auto* compare = new QPushButton(QStringLiteral("Compare"), this);
+    auto* compare = new QPushButton(QStringLiteral("&Compare"), this);
     compare->setObjectName(QStringLiteral("CompareShow"));
     connect(compare, &QPushButton::clicked, this, [this] { this->compare(); });
-    auto* print = new QPushButton(QStringLiteral("Print..."), this);
+    auto* print = new QPushButton(QStringLiteral("&Print..."), this);
     print->setObjectName(QStringLiteral("ComparePrint"));
+    pressOnKeys(print, QKeySequence::Print);
     connect(print, &QPushButton::clicked, this, &CompareWindow::printWithDialog);
-    auto* pdf = new QPushButton(QStringLiteral("Save as PDF..."), this);
+    auto* pdf = new QPushButton(QStringLiteral("&Save as PDF..."), this);
     pdf->setObjectName(QStringLiteral("ComparePdf"));
     connect(pdf, &QPushButton::clicked, this, &CompareWindow::saveWithDialog);
-    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    auto* close = new QPushButton(QStringLiteral("C&lose"), this);
     close->setObjectName(QStringLiteral("CompareClose"));
     connect(close, &QPushButton::clicked, this, &QWidget::close);
 
@@ -71,6 +75,7 @@ CompareWindow::CompareWindow(WindowContext& context, QWidget* parent)
     notes_->setWordWrap(true);
     table_ = new QTableWidget(this);
     table_->setObjectName(QStringLiteral("CompareTable"));
+    table_->setAccessibleName(QStringLiteral("Comparison"));
     table_->verticalHeader()->hide();
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     chart_ = new QLabel(this);
@@ -88,6 +93,9 @@ CompareWindow::CompareWindow(WindowContext& context, QWidget* parent)
     grid->addWidget(table_, 1, 1);
     grid->addWidget(chart_, 2, 1, 5, 1);
     resize(1000, 800);
+    // Down the column of the list and its buttons, then the table.
+    setTabChain({list_, compare, print, pdf, close, table_});
+    closeOnKeys(this, [this] { this->close(); });
 }
 
 CompareWindow::~CompareWindow() = default;

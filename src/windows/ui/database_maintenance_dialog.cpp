@@ -8,6 +8,8 @@
 #include "ui/maintenance_backdrop.h"
 #include "ui/survey_deletion_dialog.h"
 #include "window_base/busy_pointer.h"
+#include "window_base/keyboard.h"
+#include "window_base/panel_colours.h"
 #include "window_base/twips.h"
 
 #include <QDir>
@@ -81,10 +83,7 @@ void addLine(QWidget* parent, int top) {
 }
 
 void fill(QWidget* widget, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour);
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
+    setPanelColours(widget, colour);
 }
 
 }  // namespace
@@ -105,7 +104,7 @@ DatabaseMaintenanceDialog::DatabaseMaintenanceDialog(WindowContext& context, QWi
         QStringLiteral("QFrame#DeleteBox { border: 2px solid rgb(255, 0, 0); }"));
     placeTwips(deleteBox, 240, 240, 4800, 3720);
     auto* toDeletion = addButton(deleteBox, QStringLiteral("cmdDelete"),
-                                 QStringLiteral("Delete Individual Survey or Complete Database"),
+                                 QStringLiteral("&Delete Individual Survey or Complete Database"),
                                  QRect(180, 1560, 4440, 600));
 
     auto* toolBox = new QFrame(this);
@@ -121,11 +120,12 @@ DatabaseMaintenanceDialog::DatabaseMaintenanceDialog(WindowContext& context, QWi
     }
 
     auto* back =
-        addButton(this, QStringLiteral("cmdReturn"), QStringLiteral("Return To Vimbel Program"),
+        addButton(this, QStringLiteral("cmdReturn"), QStringLiteral("&Return To Vimbel Program"),
                   QRect(3600, 4260, 3000, 540));
 
     connect(toDeletion, &QPushButton::clicked, this, &DatabaseMaintenanceDialog::deletionRequested);
     connect(back, &QPushButton::clicked, this, &DatabaseMaintenanceDialog::returnRequested);
+    closeOnKeys(this, [this] { reject(); });
     centreOnScreen(this);
 }
 
@@ -136,16 +136,16 @@ void DatabaseMaintenanceDialog::addFileTools(QWidget* toolBox) {
     caution->setWordWrap(true);
     placeTwips(caution, 120, 120, 4440, 480);
     auto* repair = addButton(toolBox, QStringLiteral("cmdRepair"),
-                             QStringLiteral("Repair Database"), QRect(600, 720, 3480, 480));
+                             QStringLiteral("Re&pair Database"), QRect(600, 720, 3480, 480));
     auto* backup = addButton(toolBox, QStringLiteral("cmdBackup"),
-                             QStringLiteral("Backup Database"), QRect(600, 1320, 3480, 480));
+                             QStringLiteral("&Backup Database"), QRect(600, 1320, 3480, 480));
     addLine(toolBox, 1980);
     auto* restore =
-        addButton(toolBox, QStringLiteral("cmdRestore"), QStringLiteral("Restore Backup Database"),
+        addButton(toolBox, QStringLiteral("cmdRestore"), QStringLiteral("Re&store Backup Database"),
                   QRect(600, 2160, 3480, 480));
     addLine(toolBox, 2820);
     auto* replace = addButton(toolBox, QStringLiteral("cmdReplace"),
-                              QStringLiteral("Replace Database"), QRect(600, 3000, 3480, 480));
+                              QStringLiteral("Rep&lace Database"), QRect(600, 3000, 3480, 480));
     connect(repair, &QPushButton::clicked, this, &DatabaseMaintenanceDialog::repairDatabase);
     connect(backup, &QPushButton::clicked, this, &DatabaseMaintenanceDialog::backupDatabase);
     connect(restore, &QPushButton::clicked, this, &DatabaseMaintenanceDialog::restoreBackup);
@@ -168,13 +168,13 @@ void DatabaseMaintenanceDialog::addServerTools(QWidget* toolBox) {
                       .arg(shown));
     note->setToolTip(address);
     auto* toFile = addButton(toolBox, QStringLiteral("cmdCopyToFile"),
-                             QStringLiteral("Copy to file"), QRect(600, 1080, 3480, 480));
+                             QStringLiteral("&Copy to file"), QRect(600, 1080, 3480, 480));
     addNote(toolBox, QStringLiteral("CopyToFileNote"),
             QStringLiteral("Every survey on the server into a new survey database file."),
             QRect(120, 1620, 4440, 420));
     addLine(toolBox, 2160);
     auto* fromFile = addButton(toolBox, QStringLiteral("cmdCopyFromFile"),
-                               QStringLiteral("Copy from file"), QRect(600, 2340, 3480, 480));
+                               QStringLiteral("Copy &from file"), QRect(600, 2340, 3480, 480));
     addNote(toolBox, QStringLiteral("CopyFromFileNote"),
             QStringLiteral("A desk's survey database (vimbel.mdb) into the server; surveys the "
                            "server holds already are left as they are there."),

@@ -41,8 +41,13 @@ class DatabaseMaintenanceDialog : public QDialog {
     void deletionRequested();
 
   protected:
-    // No control box: Escape does not close the dialog either.
-    void reject() override {}
+    // No control box: Escape and Ctrl+W go back as "Return To Vimbel
+    // Program" does, never leaving the backdrop without a dialog.
+    void reject() override {
+        if (isVisible()) {
+            emit returnRequested();
+        }
+    }
 
   private:
     void repairDatabase();

@@ -2,6 +2,7 @@
 
 #include "ui/site_choices.h"
 #include "ui/text_limit_guard.h"
+#include "window_base/keyboard.h"
 #include "window_base/twips.h"
 
 #include <QComboBox>
@@ -25,17 +26,19 @@ QStringList trailerLetters() {
     return letters;
 }
 
-void addCaption(const QString& caption, QWidget* parent, int left, int top) {
+QLabel* addCaption(const QString& caption, QWidget* parent, int left, int top) {
     auto* label = new QLabel(caption, parent);
     placeTwips(label, left, top, 2040, kRowHeight);
+    return label;
 }
 
 QLineEdit* centredSetting(const QString& name, const QString& caption, const QString& initial,
                           QWidget* group, int row) {
     const int top = 300 + row * kRowStep;
-    addCaption(caption, group, 120, top);
+    QLabel* label = addCaption(caption, group, 120, top);
     auto* edit = new QLineEdit(initial, group);
     edit->setObjectName(name);
+    nameByCaption(label, edit);
     edit->setAlignment(Qt::AlignCenter);
     placeTwips(edit, 2160, top, 1200, kRowHeight);
     return edit;
@@ -44,18 +47,20 @@ QLineEdit* centredSetting(const QString& name, const QString& caption, const QSt
 }  // namespace
 
 QLineEdit* FieldSetupPanel::addText(const QString& name, const QString& caption, int top) {
-    addCaption(caption, this, 120, top);
+    QLabel* label = addCaption(caption, this, 120, top);
     auto* edit = new QLineEdit(this);
     edit->setObjectName(name);
+    nameByCaption(label, edit);
     placeTwips(edit, 2220, top, 2820, kRowHeight);
     return edit;
 }
 
 QComboBox* FieldSetupPanel::addList(const QString& name, const QString& caption,
                                     const QStringList& items, int top) {
-    addCaption(caption, this, 120, top);
+    QLabel* label = addCaption(caption, this, 120, top);
     auto* combo = new QComboBox(this);
     combo->setObjectName(name);
+    nameByCaption(label, combo);
     // The lists only offer choices: any text may be typed, and none is kept.
     // No completer: it would put "South East" in place of a typed "South"
     // and "South" in place of "south".
@@ -103,12 +108,14 @@ FieldSetupPanel::FieldSetupPanel(Messenger& messenger, QWidget* parent)
     const int nameTop = row(7) + 60 + 300 + 5 * kRowStep + 180;
     name_ = addText(QStringLiteral("SetName"), QStringLiteral("Survey Performed By:"), nameTop);
 
-    auto* filled = new QPushButton(QStringLiteral("Print Filled In Form"), this);
+    auto* filled = new QPushButton(QStringLiteral("Print &Filled In Form"), this);
     filled->setObjectName(QStringLiteral("Command19"));
     placeTwips(filled, 120, nameTop + 480, 2340, 420);
-    auto* blank = new QPushButton(QStringLiteral("Print Blank Form"), this);
+    auto* blank = new QPushButton(QStringLiteral("Print &Blank Form"), this);
     blank->setObjectName(QStringLiteral("Command20"));
     placeTwips(blank, 2700, nameTop + 480, 2340, 420);
+    setTabChain({date_, time_, trailerId_, code_, location_, direction_, zone_, limit_, minimum_,
+                 maximum_, cutOff_, alarm_, name_, filled, blank});
     connect(filled, &QPushButton::clicked, this, [this] { print(ReportKind::FieldSetup); });
     connect(blank, &QPushButton::clicked, this,
             [this] { emit printRequested(ReportKind::FieldSetup2); });

@@ -7,6 +7,8 @@
 #include "ui/binding.h"
 #include "ui/site_choices.h"
 #include "ui/text_limit_guard.h"
+#include "window_base/keyboard.h"
+#include "window_base/panel_colours.h"
 #include "window_base/progress_box.h"
 #include "window_base/twips.h"
 
@@ -33,10 +35,7 @@ constexpr int kRowHeight = 300;
 constexpr int kRowStep = 345;
 
 void colourAsMustFill(QWidget* widget) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Base, kMustFill);
-    palette.setColor(QPalette::Button, kMustFill);
-    widget->setPalette(palette);
+    setInputColours(widget, kMustFill, InputFace::Colour);
     widget->setAutoFillBackground(true);
 }
 
@@ -51,10 +50,7 @@ QLabel* display(QWidget* parent, const QString& name, int top, int width = kFiel
     auto* label = new QLabel(parent);
     label->setObjectName(name);
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    label->setAutoFillBackground(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    label->setPalette(palette);
+    setPanelColours(label, Qt::white);
     placeTwips(label, kFieldLeft, top, width, kRowHeight);
     return label;
 }
@@ -96,31 +92,36 @@ FinishPanel::FinishPanel(WindowContext& context, TableCursor* radar, QWidget* pa
     batchDate_ = display(this, QStringLiteral("Input_Batch_Date"), next());
     caption(this, QStringLiteral("Survey Start Time"), top);
     startTime_ = display(this, QStringLiteral("Input_Start_Time"), next());
-    caption(this, QStringLiteral("Radar Mode Setting"), top);
+    QLabel* modeCaption = caption(this, QStringLiteral("Radar Mode Setting"), top);
     radarMode_ = list(this, QStringLiteral("Combo1"),
                       {QStringLiteral("MPH"), QStringLiteral("KPH")}, false, next());
+    nameByCaption(modeCaption, radarMode_);
     colourAsMustFill(radarMode_);
-    caption(this, QStringLiteral("Trailer ID"), top);
+    QLabel* trailerCaption = caption(this, QStringLiteral("Trailer ID"), top);
     QStringList letters;
     for (char c = 'A'; c <= 'Z'; ++c) {
         letters << QString(QLatin1Char(c));
     }
     trailer_ = list(this, QStringLiteral("Trailer_code"), letters, false, next());
+    nameByCaption(trailerCaption, trailer_);
     caption(this, QStringLiteral("Batch Number"), top);
     batchNumber_ = display(this, QStringLiteral("Input_Batch_Number"), next());
     caption(this, QStringLiteral("Location Code"), top);
     locationCode_ = display(this, QStringLiteral("Input_Location_Code"), next());
-    caption(this, QStringLiteral("Survey Location"), top);
+    QLabel* locationCaption = caption(this, QStringLiteral("Survey Location"), top);
     location_ = new QLineEdit(this);
     location_->setObjectName(QStringLiteral("Input_Location"));
     placeTwips(location_, kFieldLeft, next(), kFieldWidth, kRowHeight);
+    nameByCaption(locationCaption, location_);
     colourAsMustFill(location_);
-    caption(this, QStringLiteral("Direction of Travel"), top);
+    QLabel* directionCaption = caption(this, QStringLiteral("Direction of Travel"), top);
     direction_ = list(this, QStringLiteral("Input_Direction"), directionChoices(), true, next());
+    nameByCaption(directionCaption, direction_);
     direction_->setCurrentIndex(-1);
     colourAsMustFill(direction_);
-    caption(this, QStringLiteral("Zone"), top);
+    QLabel* zoneCaption = caption(this, QStringLiteral("Zone"), top);
     zone_ = list(this, QStringLiteral("Input_Zone"), zoneChoices(), true, next());
+    nameByCaption(zoneCaption, zone_);
     zone_->setCurrentIndex(-1);
     colourAsMustFill(zone_);
 
@@ -129,9 +130,10 @@ FinishPanel::FinishPanel(WindowContext& context, TableCursor* radar, QWidget* pa
     placeTwips(settings, 60, top, 4860, 5 * kRowStep + 360);
     const int groupTop = top;
     top = 300;
+    QLabel* rowCaption = nullptr;
     auto row = [&](const QString& text) {
-        auto* label = new QLabel(text, settings);
-        placeTwips(label, kLabelLeft - 60, top, kLabelWidth, kRowHeight);
+        rowCaption = new QLabel(text, settings);
+        placeTwips(rowCaption, kLabelLeft - 60, top, kLabelWidth, kRowHeight);
         return next();
     };
     auto showIn = [settings](const QString& name, int rowTop) {
@@ -143,6 +145,7 @@ FinishPanel::FinishPanel(WindowContext& context, TableCursor* radar, QWidget* pa
     postedSpeed_ = new QLineEdit(settings);
     postedSpeed_->setObjectName(QStringLiteral("Input_Posted_Speed"));
     placeTwips(postedSpeed_, kFieldLeft - 60, postedTop, 900, kRowHeight);
+    nameByCaption(rowCaption, postedSpeed_);
     minSpeed_ = showIn(QStringLiteral("Input_Min_Speed"), row(QStringLiteral("Minimum Radar Set")));
     maxSpeed_ = showIn(QStringLiteral("Input_Max_Speed"), row(QStringLiteral("Maximum Radar Set")));
     cutoff_ = showIn(QStringLiteral("Input_Cutoff_Set"), row(QStringLiteral("High Speed Cut Off")));
@@ -154,23 +157,28 @@ FinishPanel::FinishPanel(WindowContext& context, TableCursor* radar, QWidget* pa
     hiddenBatchDate_->hide();
 
     auto* process =
-        new QPushButton(QStringLiteral("Process This Radar Data to The Database>>"), this);
+        new QPushButton(QStringLiteral("&Process This Radar Data to The Database>>"), this);
     process->setObjectName(QStringLiteral("Process"));
+    process->setAccessibleName(QStringLiteral("Process This Radar Data to The Database"));
     placeTwips(process, kLabelLeft, top, 4740, 420);
     top += 540;
-    auto* another = new WrapButton(QStringLiteral("<< Download Another File"), this);
+    auto* another = new WrapButton(QStringLiteral("<< &Download Another File"), this);
     another->setObjectName(QStringLiteral("DownloadAnother"));
+    another->setAccessibleName(QStringLiteral("Download Another File"));
     placeTwips(another, kLabelLeft, top, 2250, 420);
     // The marker is drawn first, so the button stands inside it.
     marker_ = new QFrame(this);
     marker_->setObjectName(QStringLiteral("Shape7"));
     marker_->setStyleSheet(QStringLiteral("#Shape7 { border: 3px solid rgb(255, 0, 0); }"));
     placeTwips(marker_, 2460, top - 75, 2460, 570);
-    modify_ = new WrapButton(QStringLiteral("Modify The Header Information"), this);
+    modify_ = new WrapButton(QStringLiteral("&Modify The Header Information"), this);
     modify_->setObjectName(QStringLiteral("Modify"));
     placeTwips(modify_, 2535, top, 2310, 420);
     showModifyButton(false);
     resize(twipsSize(5040, top + 540));
+    // Top to bottom; the two buttons of the last row left to right.
+    setTabChain({radarMode_, trailer_, location_, direction_, zone_, postedSpeed_, process, another,
+                 modify_});
 
     bindComboBox(radarMode_, radar, QStringLiteral("Radar_Mode"), context_.messenger);
     guardLength(location_, kLocationLimit, context_.messenger);

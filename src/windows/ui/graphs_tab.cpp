@@ -7,6 +7,7 @@
 #include "stats/stored_survey.h"
 #include "ui/breakdown_model.h"
 #include "window_base/busy_pointer.h"
+#include "window_base/keyboard.h"
 #include "window_base/twips.h"
 
 #include <QDir>
@@ -35,7 +36,7 @@ GraphsTab::GraphsTab(WindowContext& context, const DataSources& data, QWidget* p
     : TabPage(QStringLiteral("Frame4"), QColor(220, 210, 190), parent),
       context_(context),
       data_(data) {
-    addCloseButton(QStringLiteral("Command5"));
+    QPushButton* close = addCloseButton(QStringLiteral("Command5"));
 
     // The graph and the grid share one place; the buttons show one of them.
     graphFrame_ = new QFrame(panel());
@@ -52,6 +53,7 @@ GraphsTab::GraphsTab(WindowContext& context, const DataSources& data, QWidget* p
     chartFrame_->hide();
     grid_ = new QTableView(chartFrame_);
     grid_->setObjectName(QStringLiteral("flex1"));
+    grid_->setAccessibleName(QStringLiteral("Traffic Flow Table"));
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->verticalHeader()->hide();
     model_ = new BreakdownModel(data_.flowTable, context_.messenger, this);
@@ -59,37 +61,43 @@ GraphsTab::GraphsTab(WindowContext& context, const DataSources& data, QWidget* p
     auto* layout = new QVBoxLayout(chartFrame_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(grid_);
-    auto* save = new QPushButton(QStringLiteral("Save Table (CSV)..."), chartFrame_);
+    auto* save = new QPushButton(QStringLiteral("&Save Table (CSV)..."), chartFrame_);
     save->setObjectName(QStringLiteral("SaveTableCsv"));
     layout->addWidget(save, 0, Qt::AlignRight);
     connect(save, &QPushButton::clicked, this, &GraphsTab::saveTable);
 
     QPushButton* quarter = addButton(panel(), QStringLiteral("cmd_15min_grid"),
-                                     QStringLiteral("15 Min Traffic Flow"), 2760);
+                                     QStringLiteral("&15 Min Traffic Flow"), 2760);
     QPushButton* hour = addButton(panel(), QStringLiteral("cmd_hour_grid"),
-                                  QStringLiteral("HourTraffic Flow"), 3240);
+                                  QStringLiteral("&HourTraffic Flow"), 3240);
+    hour->setAccessibleName(QStringLiteral("Hour Traffic Flow"));
     connect(quarter, &QPushButton::clicked, this, [this] { showFlowGrid(FlowBins::QuarterHour); });
     connect(hour, &QPushButton::clicked, this, [this] { showFlowGrid(FlowBins::Hour); });
     buildGraphControls();
+    // The buttons on the left top to bottom, then the table shown on the
+    // right; "Close" last.
+    setTabChain({speedButton_, volumeButton_, printerBW_, printerColor_, quarter, hour,
+                 printButton_, grid_, save, close});
 }
 
 void GraphsTab::buildGraphControls() {
-    QPushButton* speed = addButton(panel(), QStringLiteral("cmd_speed_graph"),
-                                   QStringLiteral("85th Percentile"), 600);
-    QPushButton* volume = addButton(panel(), QStringLiteral("cmd_traffic_volume"),
-                                    QStringLiteral("Traffic Volume"), 1080);
-    connect(speed, &QPushButton::clicked, this, [this] { showGraph(ReportKind::Percent85Graph); });
-    connect(volume, &QPushButton::clicked, this,
+    speedButton_ = addButton(panel(), QStringLiteral("cmd_speed_graph"),
+                             QStringLiteral("&85th Percentile"), 600);
+    volumeButton_ = addButton(panel(), QStringLiteral("cmd_traffic_volume"),
+                              QStringLiteral("&Traffic Volume"), 1080);
+    connect(speedButton_, &QPushButton::clicked, this,
+            [this] { showGraph(ReportKind::Percent85Graph); });
+    connect(volumeButton_, &QPushButton::clicked, this,
             [this] { showGraph(ReportKind::SpeedComparison); });
 
     auto* mode = new QGroupBox(QStringLiteral("Printer Mode"), panel());
     mode->setObjectName(QStringLiteral("Frame9"));
     placeTwips(mode, 240, 1560, 1935, 1080);
-    // "&&" shows as one "&" rather than marking W as the shortcut key.
-    printerBW_ = new QRadioButton(QStringLiteral("Laser (B&&W)"), mode);
+    // "&&" shows as one "&"; the single one marks L as the shortcut key.
+    printerBW_ = new QRadioButton(QStringLiteral("&Laser (B&&W)"), mode);
     printerBW_->setObjectName(QStringLiteral("PrinterBW"));
     placeTwips(printerBW_, 120, 300, 1695, 300);
-    printerColor_ = new QRadioButton(QStringLiteral("Color Printer"), mode);
+    printerColor_ = new QRadioButton(QStringLiteral("&Color Printer"), mode);
     printerColor_->setObjectName(QStringLiteral("PrinterColor"));
     placeTwips(printerColor_, 120, 660, 1695, 300);
     printerColor_->setChecked(true);
@@ -106,9 +114,11 @@ void GraphsTab::buildGraphControls() {
     hint->setWordWrap(true);
     placeTwips(hint, 240, 3840, 1935, 1380);
 
-    QPushButton* print =
-        addButton(panel(), QStringLiteral("Command12"), QStringLiteral("Print Graph /Chart"), 5400);
-    connect(print, &QPushButton::clicked, this, &GraphsTab::printGraph);
+    printButton_ = addButton(panel(), QStringLiteral("Command12"),
+                             QStringLiteral("&Print Graph /Chart"), 5400);
+    printButton_->setAccessibleName(QStringLiteral("Print Graph / Chart"));
+    pressOnKeys(printButton_, QKeySequence::Print);
+    connect(printButton_, &QPushButton::clicked, this, &GraphsTab::printGraph);
 }
 
 PrinterMode GraphsTab::printerMode() const {

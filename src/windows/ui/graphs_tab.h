@@ -15,6 +15,7 @@
 #include <QPointer>
 
 class QFrame;
+class QPushButton;
 class QRadioButton;
 class QTableView;
 
@@ -77,6 +78,9 @@ class GraphsTab : public TabPage {
     ChartWidget* chart_ = nullptr;
     QTableView* grid_ = nullptr;
     BreakdownModel* model_ = nullptr;
+    QPushButton* speedButton_ = nullptr;
+    QPushButton* volumeButton_ = nullptr;
+    QPushButton* printButton_ = nullptr;
     QRadioButton* printerBW_ = nullptr;
     QRadioButton* printerColor_ = nullptr;
     SaveFileChooser chooseFile_ = askCsvFileName;

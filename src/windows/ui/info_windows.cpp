@@ -1,5 +1,6 @@
 #include "ui/info_windows.h"
 
+#include "window_base/keyboard.h"
 #include "window_base/twips.h"
 
 #include <QApplication>
@@ -48,6 +49,9 @@ InfoWindow::InfoWindow(const QString& objectName, const QString& caption, const 
     auto* button = new QPushButton(buttonText, this);
     button->setObjectName(QStringLiteral("HideButton"));
     connect(button, &QPushButton::clicked, this, &QWidget::hide);
+    // Enter presses the button, as Ctrl+W and Escape do.
+    button->setDefault(true);
+    closeOnKeys(this, [this] { hide(); });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label, 1);
     layout->addWidget(button, 0, Qt::AlignHCenter);

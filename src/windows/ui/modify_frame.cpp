@@ -1,6 +1,8 @@
 #include "ui/modify_frame.h"
 
 #include "ui/text_limit_guard.h"
+#include "window_base/keyboard.h"
+#include "window_base/panel_colours.h"
 #include "window_base/twips.h"
 
 #include <QLabel>
@@ -18,9 +20,7 @@ QLabel* text(QWidget* parent, const QString& words, const QColor& colour, int le
              int width, int height) {
     auto* label = new QLabel(words, parent);
     label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
+    setTextColour(label, colour, parent->palette().color(QPalette::Window));
     placeTwips(label, left, top, width, height);
     return label;
 }
@@ -46,10 +46,7 @@ ModifyFrame::ModifyFrame(Messenger& messenger, QWidget* parent)
     QLabel* banner = text(this, QStringLiteral("Caution! Proceed only after reading instructions"),
                           kLightYellow, 60, 60, 4860, 360);
     banner->setAlignment(Qt::AlignCenter);
-    banner->setAutoFillBackground(true);
-    QPalette palette = banner->palette();
-    palette.setColor(QPalette::Window, kRed);
-    banner->setPalette(palette);
+    setBannerColours(banner, kRed, kLightYellow);
     QFont bold = banner->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() - 1);
@@ -73,6 +70,14 @@ ModifyFrame::ModifyFrame(Messenger& messenger, QWidget* parent)
         QStringLiteral("High Speed Cutoff is \"040\""),
         QStringLiteral("High Speed Alarm is \"045\""),
     };
+    // What a screen reader calls each box: the field it corrects; the
+    // caption with the format is its description.
+    const std::array<QString, 7> names = {
+        QStringLiteral("Start Date"),       QStringLiteral("Start Time"),
+        QStringLiteral("Batch Number"),     QStringLiteral("Location Code"),
+        QStringLiteral("Posted Speed"),     QStringLiteral("High Speed Cutoff"),
+        QStringLiteral("High Speed Alarm"),
+    };
     int top = 1620;
     for (int i = 0; i < int(labels.size()); ++i) {
         auto* label = new QLabel(labels[i], this);
@@ -80,14 +85,19 @@ ModifyFrame::ModifyFrame(Messenger& messenger, QWidget* parent)
         placeTwips(label, 120, top, 3000, 480);
         boxes_[i] = new QLineEdit(this);
         boxes_[i]->setObjectName(QStringLiteral("Text4_%1").arg(i));
+        nameByCaption(label, boxes_[i], names[i]);
+        boxes_[i]->setAccessibleDescription(labels[i]);
         placeTwips(boxes_[i], 3240, top + 60, 1620, 300);
         guardLength(boxes_[i], *kBoxLimits[i], messenger_);
         top += 510;
     }
     text(this, QStringLiteral("Do not use quotes in the input boxes."), kRed, 120, top, 4740, 300);
     top += 360;
-    auto* apply = new QPushButton(QStringLiteral("Apply Changes and Close"), this);
+    auto* apply = new QPushButton(QStringLiteral("&Apply Changes and Close"), this);
     apply->setObjectName(QStringLiteral("ApplyChanges"));
+    QList<QWidget*> chain(boxes_.begin(), boxes_.end());
+    chain << apply;
+    setTabChain(chain);
     placeTwips(apply, 1260, top, 2520, 420);
     // As wide as the column it covers, so no panel shows beside it.
     resize(twipsSize(5040, top + 540));
@@ -102,6 +112,8 @@ void ModifyFrame::begin() {
     }
     show();
     raise();
+    // The keyboard goes on to the first box, where the corrections start.
+    boxes_[0]->setFocus();
 }
 
 QStringList ModifyFrame::boxes() const {

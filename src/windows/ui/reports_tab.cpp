@@ -12,6 +12,7 @@
 #include "ui/text_limit_guard.h"
 #include "ui/wrap_button.h"
 #include "window_base/busy_pointer.h"
+#include "window_base/keyboard.h"
 #include "window_base/twips.h"
 
 #include <QApplication>
@@ -75,15 +76,16 @@ ReportsTab::ReportsTab(WindowContext& context, const DataSources& data, QWidget*
       data_(data) {
     addTitle(QStringLiteral("Label21"), QStringLiteral("Vimbel Data Reporter"), 12,
              QColor(128, 64, 0));
-    addCloseButton(QStringLiteral("Command4"));
+    QPushButton* close = addCloseButton(QStringLiteral("Command4"));
 
-    selectButton_ = new QPushButton(QStringLiteral("Select Survey"), panel());
+    selectButton_ = new QPushButton(QStringLiteral("&Select Survey"), panel());
     selectButton_->setObjectName(QStringLiteral("SelectSurvey"));
     placeTwips(selectButton_, 240, 600, 1575, 375);
     connect(selectButton_, &QPushButton::clicked, this, &ReportsTab::selectSurvey);
 
     batchList_ = new QListWidget(panel());
     batchList_->setObjectName(QStringLiteral("Batch_List"));
+    batchList_->setAccessibleName(QStringLiteral("Stored Surveys"));
     placeTwips(batchList_, 240, 1080, 1575, 4200);
     batchList_->hide();
     connect(batchList_, &QListWidget::itemClicked, this, &ReportsTab::chooseSurvey);
@@ -98,6 +100,10 @@ ReportsTab::ReportsTab(WindowContext& context, const DataSources& data, QWidget*
     buildSurveyFrame();
     buildStatisticsFrame();
     buildReportChoice();
+    // The survey column on the left top to bottom, then the survey's panels
+    // on the right, each top to bottom and left to right; "Close" last.
+    setTabChain({selectButton_, batchList_, compareButton_, exportButton_, batchChoice_, agency_,
+                 officer_, paceButton_, percentButton_, printChoice_, printButton_, close});
     connect(data_.surveyHeader, &TableCursor::currentChanged, this, &ReportsTab::showRadarMode);
 }
 
@@ -131,9 +137,10 @@ void ReportsTab::buildSurveyFrame() {
     addCaption(f, QStringLiteral("Batch #"), 120, 210, 1035, 240);
     addCaption(f, QStringLiteral("Current"), 120, 450, 1035, 240);
     addValue(f, QStringLiteral("Batch_Number"), &H::batchNumber, 1200, 300);
-    addCaption(f, QStringLiteral("Choice"), 2400, 300, 1035);
+    QLabel* choiceCaption = addCaption(f, QStringLiteral("Choice"), 2400, 300, 1035);
     batchChoice_ = new QLineEdit(QStringLiteral("Choice"), f);
     batchChoice_->setObjectName(QStringLiteral("BatchChoice"));
+    nameByCaption(choiceCaption, batchChoice_, QStringLiteral("Batch Choice"));
     batchChoice_->setAlignment(Qt::AlignCenter);
     batchChoice_->setEnabled(false);
     placeTwips(batchChoice_, 3480, 300, 1095, 285);
@@ -154,15 +161,17 @@ void ReportsTab::buildSurveyFrame() {
     addCaption(f, QStringLiteral("Total Time"), 4680, 1080, 1035);
     addValue(f, QStringLiteral("Total_Time"), &S::totalTime, 5760, 1080, 2700);
 
-    addCaption(f, QStringLiteral("Report Prepared For:"), 120, 1560, 1800);
+    QLabel* agencyCaption = addCaption(f, QStringLiteral("Report Prepared For:"), 120, 1560, 1800);
     agency_ = new QLineEdit(f);
     agency_->setObjectName(QStringLiteral("Text2"));
+    nameByCaption(agencyCaption, agency_);
     placeTwips(agency_, 1920, 1530, 2520, 315);
     bindLineEdit(agency_, data_.agencies, QStringLiteral("Admin_Agency"), context_.messenger);
     guardLength(agency_, kAgencyLimit, context_.messenger);
-    addCaption(f, QStringLiteral("Report Prepared By:"), 4560, 1560, 1740);
+    QLabel* officerCaption = addCaption(f, QStringLiteral("Report Prepared By:"), 4560, 1560, 1740);
     officer_ = new QLineEdit(f);
     officer_->setObjectName(QStringLiteral("Text3"));
+    nameByCaption(officerCaption, officer_);
     placeTwips(officer_, 6300, 1530, 2160, 315);
     bindLineEdit(officer_, data_.officers, QStringLiteral("Admin_Officer"), context_.messenger);
     guardLength(officer_, kOfficerLimit, context_.messenger);
@@ -250,14 +259,15 @@ void ReportsTab::buildStatisticsFrame() {
     addValue(f, QStringLiteral("radar_mode"), &H::radarMode, 0, 0)->hide();
     addValue(f, QStringLiteral("Field_Setup"), &H::fieldSetup, 0, 0)->hide();
 
-    auto* pace = new QPushButton(QStringLiteral("Pace"), f);
-    pace->setObjectName(QStringLiteral("PaceButton"));
-    placeTwips(pace, 6700, 2760, 1700, 375);
-    connect(pace, &QPushButton::clicked, this, [this] { showWindow(paceWindow_, makePaceWindow); });
-    auto* percent = new QPushButton(QStringLiteral("85th Percentile"), f);
-    percent->setObjectName(QStringLiteral("PercentButton"));
-    placeTwips(percent, 6700, 3200, 1700, 375);
-    connect(percent, &QPushButton::clicked, this,
+    paceButton_ = new QPushButton(QStringLiteral("P&ace"), f);
+    paceButton_->setObjectName(QStringLiteral("PaceButton"));
+    placeTwips(paceButton_, 6700, 2760, 1700, 375);
+    connect(paceButton_, &QPushButton::clicked, this,
+            [this] { showWindow(paceWindow_, makePaceWindow); });
+    percentButton_ = new QPushButton(QStringLiteral("&85th Percentile"), f);
+    percentButton_->setObjectName(QStringLiteral("PercentButton"));
+    placeTwips(percentButton_, 6700, 3200, 1700, 375);
+    connect(percentButton_, &QPushButton::clicked, this,
             [this] { showWindow(percentWindow_, makePercentWindow); });
 }
 
@@ -270,6 +280,7 @@ void ReportsTab::buildReportChoice() {
 
     printChoice_ = new QComboBox(choiceBackdrop_);
     printChoice_->setObjectName(QStringLiteral("Print_choice"));
+    printChoice_->setAccessibleName(QStringLiteral("Report Choice"));
     printChoice_->setEditable(true);
     printChoice_->setInsertPolicy(QComboBox::NoInsert);
     printChoice_->setCompleter(nullptr);  // what is typed stays as typed
@@ -283,8 +294,11 @@ void ReportsTab::buildReportChoice() {
         }
     });
 
-    printButton_ = new QPushButton(QStringLiteral("Print Selected Report"), choiceBackdrop_);
+    printButton_ = new QPushButton(QStringLiteral("&Print Selected Report"), choiceBackdrop_);
     printButton_->setObjectName(QStringLiteral("PrintReport"));
+    // Ctrl+P, the desktop's key for printing, once a survey is picked and
+    // the choice shows.
+    pressOnKeys(printButton_, QKeySequence::Print);
     placeTwips(printButton_, 3000, 90, 2280, 420);
     connect(printButton_, &QPushButton::clicked, this, &ReportsTab::printSelectedReport);
 
@@ -292,7 +306,7 @@ void ReportsTab::buildReportChoice() {
     // the choice's backdrop, shown with it once a survey is picked; well
     // away from "Close" at the lower right, which ends the program at once.
     // The caption takes a second line where the font is too wide for one.
-    exportButton_ = new WrapButton(QStringLiteral("Export Survey (CSV)..."), panel());
+    exportButton_ = new WrapButton(QStringLiteral("&Export Survey (CSV)..."), panel());
     exportButton_->setObjectName(QStringLiteral("ExportSurveyCsv"));
     placeTwips(exportButton_, 240, 6720, 1575, 600);
     exportButton_->hide();
@@ -300,7 +314,7 @@ void ReportsTab::buildReportChoice() {
 
     // In the same column, in the room between the survey list and the
     // export button; it needs no survey picked, so it shows from the start.
-    compareButton_ = new WrapButton(QStringLiteral("Compare Surveys"), panel());
+    compareButton_ = new WrapButton(QStringLiteral("&Compare Surveys"), panel());
     compareButton_->setObjectName(QStringLiteral("CompareSurveysButton"));
     placeTwips(compareButton_, 240, 5520, 1575, 600);
     connect(compareButton_, &QPushButton::clicked, this, &ReportsTab::showCompareSurveys);

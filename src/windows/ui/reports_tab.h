@@ -93,6 +93,8 @@ class ReportsTab : public TabPage {
     QFrame* choiceBackdrop_ = nullptr;
     QComboBox* printChoice_ = nullptr;
     QPushButton* printButton_ = nullptr;
+    QPushButton* paceButton_ = nullptr;
+    QPushButton* percentButton_ = nullptr;
     QPushButton* exportButton_ = nullptr;
     SaveFileChooser chooseFile_ = askCsvFileName;
     QPushButton* compareButton_ = nullptr;

@@ -5,6 +5,7 @@
 #include "graphs/spot_charts.h"
 #include "stats/spot_tables.h"
 #include "window_base/busy_pointer.h"
+#include "window_base/keyboard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -80,19 +81,22 @@ SpotStudyWindow::SpotStudyWindow(WindowContext& context, QWidget* parent)
     buildFilters();
     buildResults();
     resize(1000, 760);
+    closeOnKeys(this, [this] { close(); });
 }
 
 void SpotStudyWindow::buildFilters() {
     auto* box = new QGroupBox(QStringLiteral("Vehicles counted"), this);
     auto* grid = new QGridLayout(box);
-    useFrom_ = new QCheckBox(QStringLiteral("From"), box);
+    useFrom_ = new QCheckBox(QStringLiteral("&From"), box);
     useFrom_->setObjectName(QStringLiteral("StudyUseFrom"));
     from_ = new QDateTimeEdit(box);
     from_->setObjectName(QStringLiteral("StudyFrom"));
-    useTo_ = new QCheckBox(QStringLiteral("Before"), box);
+    from_->setAccessibleName(QStringLiteral("From Date and Time"));
+    useTo_ = new QCheckBox(QStringLiteral("&Before"), box);
     useTo_->setObjectName(QStringLiteral("StudyUseTo"));
     to_ = new QDateTimeEdit(box);
     to_->setObjectName(QStringLiteral("StudyTo"));
+    to_->setAccessibleName(QStringLiteral("Before Date and Time"));
     for (QDateTimeEdit* edit : {from_, to_}) {
         edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
         edit->setCalendarPopup(true);
@@ -122,30 +126,36 @@ void SpotStudyWindow::buildFilters() {
     grid->addWidget(from_, 0, 1);
     grid->addWidget(useTo_, 0, 2);
     grid->addWidget(to_, 0, 3);
-    grid->addWidget(new QLabel(QStringLiteral("Direction"), box), 0, 4);
-    grid->addWidget(direction_, 0, 5);
-    grid->addWidget(new QLabel(QStringLiteral("Days"), box), 0, 6);
-    grid->addWidget(days_, 0, 7);
-    grid->addWidget(new QLabel(QStringLiteral("Minimum speed"), box), 1, 0);
-    grid->addWidget(minSpeed_, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Maximum speed"), box), 1, 2);
-    grid->addWidget(maxSpeed_, 1, 3);
-    grid->addWidget(new QLabel(QStringLiteral("Bin width"), box), 1, 4);
-    grid->addWidget(binWidth_, 1, 5);
+    // Each caption names the box beside it.
+    auto captioned = [box, grid](const QString& caption, QWidget* control, int row, int column) {
+        auto* label = new QLabel(caption, box);
+        nameByCaption(label, control);
+        grid->addWidget(label, row, column);
+        grid->addWidget(control, row, column + 1);
+    };
+    captioned(QStringLiteral("Direction"), direction_, 0, 4);
+    captioned(QStringLiteral("Days"), days_, 0, 6);
+    captioned(QStringLiteral("Minimum speed"), minSpeed_, 1, 0);
+    captioned(QStringLiteral("Maximum speed"), maxSpeed_, 1, 2);
+    captioned(QStringLiteral("Bin width"), binWidth_, 1, 4);
 
-    auto* show = new QPushButton(QStringLiteral("Show Study"), box);
+    auto* show = new QPushButton(QStringLiteral("&Show Study"), box);
     show->setObjectName(QStringLiteral("StudyShow"));
     connect(show, &QPushButton::clicked, this, [this] { showStudy(); });
-    auto* preview = new QPushButton(QStringLiteral("Preview / Print..."), box);
+    auto* preview = new QPushButton(QStringLiteral("&Preview / Print..."), box);
     preview->setObjectName(QStringLiteral("StudyPreview"));
+    pressOnKeys(preview, QKeySequence::Print);
     connect(preview, &QPushButton::clicked, this, &SpotStudyWindow::previewStudy);
-    auto* close = new QPushButton(QStringLiteral("Close"), box);
+    auto* close = new QPushButton(QStringLiteral("&Close"), box);
     close->setObjectName(QStringLiteral("StudyClose"));
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     grid->addWidget(show, 1, 6);
     grid->addWidget(preview, 1, 7);
     grid->addWidget(close, 1, 8);
     layout()->addWidget(box);
+    // Row by row, left to right as the grid shows them.
+    setTabChain({useFrom_, from_, useTo_, to_, direction_, days_, minSpeed_, maxSpeed_, binWidth_,
+                 show, preview, close});
 }
 
 void SpotStudyWindow::buildResults() {
@@ -159,8 +169,10 @@ void SpotStudyWindow::buildResults() {
     tabs->setObjectName(QStringLiteral("StudyPages"));
     figures_ = new QTableWidget(tabs);
     figures_->setObjectName(QStringLiteral("StudyFigures"));
+    figures_->setAccessibleName(QStringLiteral("Study Figures"));
     bins_ = new QTableWidget(tabs);
     bins_->setObjectName(QStringLiteral("StudyBins"));
+    bins_->setAccessibleName(QStringLiteral("Study Speed Bins"));
     for (QTableWidget* grid : {figures_, bins_}) {
         grid->verticalHeader()->hide();
         grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -177,6 +189,7 @@ void SpotStudyWindow::buildResults() {
         column->addWidget(chart);
     }
     auto* scroll = new QScrollArea(tabs);
+    scroll->setAccessibleName(QStringLiteral("Study Charts"));
     scroll->setWidget(charts);
     scroll->setWidgetResizable(true);
     tabs->addTab(scroll, QStringLiteral("Charts"));

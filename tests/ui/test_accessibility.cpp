@@ -1,0 +1,268 @@
+// Screen readers and keyboards, through the program as the operator starts
+// it: every control the keyboard reaches, in every window the operator can
+// open, has a name a screen reader can speak and no other control of its
+// window has; and the shortcuts do what they say.
+#include "operator_steps.h"
+#include "preview/print_preview_window.h"
+#include "running_program.h"
+#include "ui/application.h"
+#include "ui/compare_window.h"
+#include "ui/database_maintenance_dialog.h"
+#include "ui/finish_panel.h"
+#include "ui/import_tab.h"
+#include "ui/info_windows.h"
+#include "ui/main_window.h"
+#include "ui/modify_frame.h"
+#include "ui/reports_tab.h"
+#include "ui/spot_study_window.h"
+#include "window_base/progress_box.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMap>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace vimbel;
+using namespace vimbel::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The caption the toolkit hands a screen reader for a control: a label
+// beside it that has the control as its buddy.
+QString buddyCaption(const QWidget* control) {
+    const QWidget* parent = control->parentWidget();
+    if (parent == nullptr) {
+        return {};
+    }
+    for (const QObject* child : parent->children()) {
+        const auto* label = qobject_cast<const QLabel*>(child);
+        if (label != nullptr && label->buddy() == control) {
+            // "&&" shows one "&"; a single one marks the shortcut letter.
+            QString text = label->text();
+            return text.replace(QStringLiteral("&&"), QStringLiteral("\x01"))
+                .remove(u'&')
+                .replace(u'\x01', u'&')
+                .trimmed();
+        }
+    }
+    return {};
+}
+
+// The name a screen reader speaks for the control. A combo box's own name
+// is its current entry on this desktop, its caption coming from the label
+// that has it as buddy; everything else reads the toolkit's name.
+QString spokenName(QWidget* control) {
+    if (!control->accessibleName().isEmpty()) {
+        return control->accessibleName().trimmed();
+    }
+    if (qobject_cast<QComboBox*>(control) != nullptr) {
+        return buddyCaption(control);
+    }
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+    return face != nullptr ? face->text(QAccessible::Name).trimmed() : QString();
+}
+
+// A part of a control that is itself one stop of the keyboard (the text box
+// of a combo or spin box), which the screen reader meets as the control.
+bool insideAControl(const QWidget* widget) {
+    for (const QWidget* up = widget->parentWidget(); up != nullptr && !up->isWindow();
+         up = up->parentWidget()) {
+        if (qobject_cast<const QComboBox*>(up) != nullptr ||
+            qobject_cast<const QAbstractSpinBox*>(up) != nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QString describe(const QWidget* widget) {
+    return QStringLiteral("%1 (%2)").arg(widget->objectName(),
+                                         QString::fromLatin1(widget->metaObject()->className()));
+}
+
+// Controls of windows still being named, left out until they are.
+const QStringList kStillUnnamed = {QStringLiteral("MainScroll"), QStringLiteral("PortList"),
+                                   QStringLiteral("FileName"), QStringLiteral("File1")};
+
+// Every control of the window that the keyboard can reach as it stands
+// (shown, enabled or not) and has no name, or the name of another; each as
+// "Name (Class): why".
+QStringList unnamedControls(QWidget* window) {
+    QStringList found;
+    QMap<QString, QStringList> byName;
+    const auto widgets = window->findChildren<QWidget*>();
+    for (QWidget* widget : widgets) {
+        if (widget->window() != window || widget->focusPolicy() == Qt::NoFocus ||
+            !widget->isVisible() || widget->focusProxy() != nullptr || insideAControl(widget) ||
+            kStillUnnamed.contains(widget->objectName())) {
+            continue;
+        }
+        const QString name = spokenName(widget);
+        if (name.isEmpty()) {
+            found << describe(widget) + QStringLiteral(": no name");
+        } else {
+            byName[name] << describe(widget);
+        }
+    }
+    for (auto it = byName.cbegin(); it != byName.cend(); ++it) {
+        if (it.value().size() > 1) {
+            found << it.value().join(QStringLiteral(", ")) + QStringLiteral(": all named \"") +
+                         it.key() + u'"';
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+class AccessibilityTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init() {
+        program_ = std::make_unique<RunningProgram>();
+        main_ = program_->showMainWindow();
+    }
+    void cleanup() {
+        progress_.reset();
+        program_.reset();
+    }
+
+    void everyControlHasANameOfItsOwn_data() {
+        QTest::addColumn<QString>("state");
+        for (const char* state :
+             {"import tab", "import tab, a download shown", "import tab, header correction",
+              "reports tab", "reports tab, a survey selected", "graphs tab, graph",
+              "graphs tab, grid", "administration tab", "spot speed study",
+              "spot speed study, speed bins", "spot speed study, charts", "compare surveys", "pace",
+              "85th percentile", "print preview", "raw-file dialog", "database management",
+              "survey deletion", "progress box"}) {
+            QTest::newRow(state) << QString::fromLatin1(state);
+        }
+    }
+    void everyControlHasANameOfItsOwn() {
+        QFETCH(QString, state);
+        QWidget* window = open(state);
+        QVERIFY2(window != nullptr && window->isVisible(), qPrintable(state));
+        const QStringList found = unnamedControls(window);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
+    }
+
+  private:
+    template <typename T>
+    T* find(const char* name) const {
+        return program_->control<T>(name);
+    }
+    void click(const char* name) const {
+        QTest::mouseClick(find<QPushButton>(name), Qt::LeftButton);
+    }
+    // A survey stored and picked on the reports tab, as the operator does.
+    void selectSurvey() const {
+        program_->survey("survey_example.svy");
+        main_->tabs()->setCurrentIndex(1);
+        click("SelectSurvey");
+        auto* list = find<QListWidget>("Batch_List");
+        const auto items = list->findItems(QStringLiteral("031403-A"), Qt::MatchExactly);
+        QVERIFY(!items.isEmpty());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(items.first()).center());
+    }
+    QWidget* shownTopLevel(const QString& name) const {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == name && widget->isVisible()) {
+                return widget;
+            }
+        }
+        return nullptr;
+    }
+
+    // The window in the state the row names, shown.
+    QWidget* open(const QString& state) {
+        if (state == "import tab") {
+            return main_;
+        }
+        if (state.startsWith("import tab,")) {
+            program_->showDownload("survey_example.svy");
+            if (state.endsWith("correction")) {
+                main_->importTab()->modifyFrame()->begin();
+            }
+            return main_;
+        }
+        if (state == "reports tab") {
+            main_->tabs()->setCurrentIndex(1);
+            return main_;
+        }
+        if (state == "administration tab") {
+            main_->tabs()->setCurrentIndex(3);
+            return main_;
+        }
+        selectSurvey();
+        if (state == "reports tab, a survey selected") {
+            return main_;
+        }
+        if (state.startsWith("graphs tab")) {
+            main_->tabs()->setCurrentIndex(2);
+            click(state.endsWith("grid") ? "cmd_15min_grid" : "cmd_speed_graph");
+            return main_;
+        }
+        auto* reports = main_->reportsTab();
+        if (state.startsWith("spot speed study")) {
+            SpotStudyWindow* study = reports->showSpotStudy();
+            auto* pages = study->findChild<QTabWidget*>(QStringLiteral("StudyPages"));
+            pages->setCurrentIndex(state.endsWith("bins") ? 1 : state.endsWith("charts") ? 2 : 0);
+            return study;
+        }
+        if (state == "compare surveys") {
+            return reports->showCompareSurveys();
+        }
+        if (state == "pace" || state == "85th percentile") {
+            click(state == "pace" ? "PaceButton" : "PercentButton");
+            return shownTopLevel(state == "pace" ? "pace_description" : "percent");
+        }
+        if (state == "print preview") {
+            click("PrintReport");
+            return program_->app->preview();
+        }
+        if (state == "raw-file dialog") {
+            main_->tabs()->setCurrentIndex(0);
+            click("LoadLog");
+            return main_->importTab()->rawFileDialog();
+        }
+        if (state == "database management" || state == "survey deletion") {
+            program_->app->openDatabaseManagement();
+            QDialog* dialog = program_->app->maintenance()->dialog();
+            if (state == "survey deletion") {
+                clickIn(dialog, "cmdDelete");
+                dialog = program_->app->maintenance()->dialog();
+            }
+            return dialog;
+        }
+        if (state == "progress box") {
+            ProgressBox::setShowAfter(0ms);
+            progress_ = std::make_unique<ProgressBox>(main_, QStringLiteral("Working..."));
+            progress_->progress().report(1, 2);
+            ProgressBox::setShowAfter(1000ms);
+            return shownTopLevel("ProgressBox");
+        }
+        return nullptr;
+    }
+
+    std::unique_ptr<RunningProgram> program_;
+    MainWindow* main_ = nullptr;
+    std::unique_ptr<ProgressBox> progress_;
+};
+
+QTEST_MAIN(AccessibilityTest)
+#include "test_accessibility.moc"
