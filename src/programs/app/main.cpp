@@ -1,5 +1,8 @@
-// The program: finds the folder of its surveys (beside it in a portable
-// install, the per-user data folder otherwise) and starts the main window.
+// The program: reads its command line (answering --help and --version
+// without a display), finds the folder of its surveys (beside it in a
+// portable install, the per-user data folder otherwise) and starts the main
+// window, with the download named on the line open on the import tab.
+#include "app/command_line.h"
 #include "store/data_folder.h"
 #include "store/database_address.h"
 #include "store/store_error.h"
@@ -8,15 +11,23 @@
 
 #include <QApplication>
 #include <cstdio>
-#include <cstring>
 
 int main(int argc, char** argv) {
     // Answered before any window system is needed.
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
+    const vimbel::AppCommandLine line = vimbel::readAppCommandLine(argc, argv);
+    switch (line.action) {
+        case vimbel::AppCommandLine::Action::Help:
+            std::fputs(qPrintable(vimbel::appHelpText()), stdout);
+            return 0;
+        case vimbel::AppCommandLine::Action::Version:
             std::printf("vimbel %s\n", VIMBEL_VERSION);
             return 0;
-        }
+        case vimbel::AppCommandLine::Action::UsageError:
+            std::fprintf(stderr, "vimbel: %s\n%s", qPrintable(line.problem),
+                         qPrintable(vimbel::appUsageHint()));
+            return vimbel::kUsageStatus;
+        case vimbel::AppCommandLine::Action::Run:
+            break;
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vimbel Traffic Analysis System"));
@@ -32,17 +43,17 @@ int main(int argc, char** argv) {
     }
     vimbel::VimbelApplication vimbel(dataFolder, messenger);
     // --db postgresql://HOST/DATABASE: the agency's shared survey database.
-    const QStringList arguments = QCoreApplication::arguments();
-    const qsizetype db = arguments.indexOf(QStringLiteral("--db"));
-    if (db > 0 && db + 1 < arguments.size()) {
-        const QString address = arguments.at(db + 1);
-        if (vimbel::addressHoldsPassword(address)) {
+    if (!line.database.isEmpty()) {
+        if (vimbel::addressHoldsPassword(line.database)) {
             messenger.inform(vimbel::passwordInAddressMessage());
             return 1;
         }
-        if (vimbel::isServerAddress(address)) {
-            vimbel.useDatabase(address);
+        if (vimbel::isServerAddress(line.database)) {
+            vimbel.useDatabase(line.database);
         }
+    }
+    if (!line.file.isEmpty()) {
+        vimbel.openOnStart(line.file);
     }
     return vimbel.run();
 }

@@ -2,6 +2,7 @@
 
 #include "download/raw_files.h"
 #include "window_base/busy_pointer.h"
+#include "window_base/panel_colours.h"
 #include "window_base/twips.h"
 
 #include <QDir>
@@ -35,10 +36,7 @@ RawFileDialog::RawFileDialog(SharedValues& shared, Messenger& messenger, const Q
       appFolder_(appFolder),
       mainWindow_(mainWindow) {
     setObjectName(QStringLiteral("LoadDataFile"));
-    setAutoFillBackground(true);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, QColor(191, 183, 160));
-    setPalette(colours);
+    setPanelColours(this, QColor(191, 183, 160));
     build();
     setFixedSize(twipsSize(6000, 4260));
 }
@@ -131,13 +129,7 @@ void RawFileDialog::load() {
         messenger_.inform(loaded.problem, QStringLiteral("Error"));
         return;
     }
-    // The end is marked once, on the text as the sign sent it: marking a
-    // marked text again would cost the last records at every load.
-    shared_.receivedText = receivedTextOf(std::move(loaded.text));
-    shared_.downloadText = shared_.receivedText;
-    // A file too short to mark is still shown; its import reports it.
-    endMarkFilter(shared_.downloadText);
-    emit downloadLoaded(readSignHeader(shared_.downloadText));
+    emit downloadLoaded(takeLoadedDownload(shared_, std::move(loaded.text)));
     finish();
 }
 

@@ -41,6 +41,38 @@ bool leadsElsewhere(const QString& folder, const QString& path) {
            !hasRawFileName(QFileInfo(target).fileName());
 }
 
+// The whole file; named is the file as a refusal names it.
+RawFileLoad readWhole(const QString& path, const QString& named) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {RawFileLoad::Status::Failed,
+                {},
+                QStringLiteral("The file %1 could not be read: %2").arg(named, file.errorString())};
+    }
+    QByteArray text = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        return {RawFileLoad::Status::Failed,
+                {},
+                QStringLiteral("The file %1 could not be read: %2").arg(named, file.errorString())};
+    }
+    return {RawFileLoad::Status::Loaded, std::move(text), {}};
+}
+
+RawFileLoad refusal(QString why) {
+    return {RawFileLoad::Status::Failed, {}, std::move(why)};
+}
+
+// A path as the operator is told it: whole, unless it is too long to read in
+// a message box, when its middle gives way.
+QString told(const QString& path) {
+    constexpr qsizetype kLongest = 160;
+    const QString native = shown(path);
+    if (native.size() <= kLongest) {
+        return native;
+    }
+    return native.left(kLongest / 2 - 1) + QStringLiteral("...") + native.right(kLongest / 2 - 2);
+}
+
 }  // namespace
 
 QStringList listRawFiles(const QString& folder) {
@@ -109,21 +141,7 @@ RawFileLoad loadRawFile(const QString& folder, const QString& name) {
     if (!QFileInfo::exists(path)) {
         return {RawFileLoad::Status::Missing, {}, {}};
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {RawFileLoad::Status::Failed,
-                {},
-                QStringLiteral("The file %1 could not be read: %2")
-                    .arg(shown(path), file.errorString())};
-    }
-    QByteArray text = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        return {RawFileLoad::Status::Failed,
-                {},
-                QStringLiteral("The file %1 could not be read: %2")
-                    .arg(shown(path), file.errorString())};
-    }
-    return {RawFileLoad::Status::Loaded, std::move(text), {}};
+    return readWhole(path, shown(path));
 }
 
 QByteArray receivedTextOf(QByteArray fileText) {
@@ -131,6 +149,54 @@ QByteArray receivedTextOf(QByteArray fileText) {
         fileText.chop(2);
     }
     return fileText;
+}
+
+SignHeader takeLoadedDownload(SharedValues& shared, QByteArray fileText) {
+    shared.receivedText = receivedTextOf(std::move(fileText));
+    shared.downloadText = shared.receivedText;
+    endMarkFilter(shared.downloadText);
+    return readSignHeader(shared.downloadText);
+}
+
+RawFileLoad readDownloadFile(const QString& path) {
+    if (path.isEmpty()) {
+        return refusal(QStringLiteral("There is no file name."));
+    }
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        RawFileLoad missing =
+            refusal(QStringLiteral("The file %1 does not exist. It may have been moved, renamed or "
+                                   "deleted, or the disk it was on is no longer attached.")
+                        .arg(told(path)));
+        missing.status = RawFileLoad::Status::Missing;
+        return missing;
+    }
+    if (info.isDir()) {
+        return refusal(QStringLiteral("%1 is a folder, not a download. Open the survey download "
+                                      "(a file whose name ends in \".svy\") inside it.")
+                           .arg(told(path)));
+    }
+    if (!info.isFile()) {
+        return refusal(
+            QStringLiteral("%1 is not a file that can hold a download (a device or a pipe).")
+                .arg(told(path)));
+    }
+    if (info.size() > kLargestDownloadFile) {
+        return refusal(QStringLiteral("The file %1 (%2 MB) is far larger than any download from a "
+                                      "sign, and was not read.")
+                           .arg(told(path))
+                           .arg(info.size() / (1024 * 1024)));
+    }
+    RawFileLoad loaded = readWhole(path, told(path));
+    if (loaded.status != RawFileLoad::Status::Loaded) {
+        return loaded;
+    }
+    if (!readsAsSurvey(receivedTextOf(loaded.text))) {
+        return refusal(QStringLiteral("The file %1 is not a survey download from a sign: no survey "
+                                      "header and vehicle records could be read from it.")
+                           .arg(told(path)));
+    }
+    return loaded;
 }
 
 Outcome saveRawFile(const QString& folder, const QString& name, const QByteArray& text) {

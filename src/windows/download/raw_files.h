@@ -4,6 +4,8 @@
 #pragma once
 
 #include "base/outcome.h"
+#include "base/shared_values.h"
+#include "survey/download_format.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -51,6 +53,25 @@ RawFileLoad loadRawFile(const QString& folder, const QString& name);
 // it; one saved by earlier versions holds it already marked, and loads as
 // it always did.
 QByteArray receivedTextOf(QByteArray fileText);
+
+// A loaded raw file made the current download: the received text as the
+// file keeps it, the download text that with its end marked (once: marking
+// a marked text again would cost the last records at every load), and the
+// header the finish panel is filled from. A text too short to mark is still
+// taken; its import reports it.
+SignHeader takeLoadedDownload(SharedValues& shared, QByteArray fileText);
+
+// The largest file taken for a download: far beyond what a sign holds, short
+// of what would fill the memory.
+inline constexpr qint64 kLargestDownloadFile = qint64(1) << 30;
+
+// A saved download anywhere on the disk, named by its path (the desktop's
+// file dialog, a drop, the command line): read whole, and nothing is ever
+// written beside it. Missing when no file is there; Failed, with the reason
+// in words, for a folder, something that is not a plain file, a file too
+// large or that cannot be read, and a file that holds no survey download
+// (readsAsSurvey).
+RawFileLoad readDownloadFile(const QString& path);
 
 // Writes the text and CR LF. An existing file is replaced only once the new
 // one is completely written and on the disk; a failed save (a full disk

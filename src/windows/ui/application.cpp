@@ -2,11 +2,14 @@
 
 #include "preview/print_preview_window.h"
 #include "ui/database_maintenance_dialog.h"
+#include "ui/download_drop.h"
 #include "ui/import_tab.h"
 #include "ui/main_window.h"
 
 #include <QApplication>
+#include <QTabWidget>
 #include <QTimer>
+#include <utility>
 
 namespace vimbel {
 
@@ -22,6 +25,11 @@ VimbelApplication::VimbelApplication(const QString& appFolder, Messenger& messen
     // backdrop is a tool window, the dialogs are its children): the program
     // must not take the main window's unloading for its last window closing.
     QApplication::setQuitOnLastWindowClosed(false);
+    context_.files = &desktopFiles_;
+    // A download dropped anywhere on the main window, on its text boxes too.
+    drop_ = new DownloadDrop([this] { return static_cast<QWidget*>(main_.get()); },
+                             [this](const QStringList& files) { filesDropped(files); }, this);
+    qApp->installEventFilter(drop_);
 }
 
 VimbelApplication::~VimbelApplication() = default;
@@ -33,6 +41,11 @@ int VimbelApplication::run() {
     QTimer::singleShot(0, this, [this] {
         if (main_) {
             main_->importTab()->offerRecoveredDownload();
+        }
+        // The download named on the command line after it, so that it is
+        // the one on show.
+        if (!startFile_.isEmpty()) {
+            openDownload(std::exchange(startFile_, QString()));
         }
     });
     return QApplication::exec();
@@ -49,8 +62,31 @@ MainWindow* VimbelApplication::showMainWindow() {
         preview_->setCurrentSurvey(&main_->currentSurvey());
     }
     main_->startUp();
+    main_->setAcceptDrops(true);
     main_->showMaximized();
     return main_.get();
+}
+
+bool VimbelApplication::openDownload(const QString& path) {
+    if (!main_) {
+        return false;
+    }
+    main_->tabs()->setCurrentWidget(main_->importTab());
+    main_->raise();
+    main_->activateWindow();
+    return main_->importTab()->openDownloadFile(path);
+}
+
+void VimbelApplication::filesDropped(const QStringList& files) {
+    if (files.size() != 1) {
+        context_.messenger.show({QStringLiteral("%1 files were dropped. Drop one survey download "
+                                                "at a time.")
+                                     .arg(files.size()),
+                                 QStringLiteral("Open Download"), MessageIcon::Warning,
+                                 MessageButtons::Ok});
+        return;
+    }
+    openDownload(files.first());
 }
 
 void VimbelApplication::unloadMainWindow() {

@@ -5,6 +5,7 @@
 #include "base/shared_values.h"
 #include "serial/serial_link.h"
 #include "ui/window_context.h"
+#include "window_base/file_chooser.h"
 #include "window_base/messenger.h"
 
 #include <QObject>
@@ -13,6 +14,7 @@
 
 namespace vimbel {
 
+class DownloadDrop;
 class MainWindow;
 class MaintenanceSession;
 class PrintPreviewWindow;
@@ -50,6 +52,16 @@ class VimbelApplication : public QObject {
     // Works on the database at the address (the agency's server) instead of
     // vimbel.mdb in the application's folder; set before the main window.
     void useDatabase(const QString& address) { context_.databaseAddress = address; }
+    // The file dialog "Open Download..." asks; the desktop's own unless told.
+    void useFileChooser(FileChooser& files) { context_.files = &files; }
+
+    // A saved download given on the command line: run opens it on the import
+    // tab once the main window stands.
+    void openOnStart(const QString& path) { startFile_ = path; }
+    // Opens a saved download from anywhere on the import tab, brought to the
+    // front (a drop on the main window, the command line); false, the
+    // operator told why, when it was not opened.
+    bool openDownload(const QString& path);
 
     SharedValues& shared() { return shared_; }
     WindowContext& context() { return context_; }
@@ -63,9 +75,14 @@ class VimbelApplication : public QObject {
     void programEnded();
 
   private:
+    void filesDropped(const QStringList& files);
+
     SharedValues shared_;
     PortMap ports_;
+    DesktopFileChooser desktopFiles_;
     WindowContext context_;
+    QString startFile_;
+    DownloadDrop* drop_ = nullptr;
     std::unique_ptr<MainWindow> main_;
     std::unique_ptr<MaintenanceSession> maintenance_;
     // Last, so it goes first: it reads the main window's survey view.

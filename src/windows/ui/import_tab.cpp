@@ -1,6 +1,7 @@
 #include "ui/import_tab.h"
 
 #include "download/raw_files.h"
+#include "download/recent_downloads.h"
 #include "serial/download_receiver.h"
 #include "serial/download_recording.h"
 #include "serial/download_verdict.h"
@@ -9,6 +10,7 @@
 #include "ui/modify_frame.h"
 #include "ui/wrap_button.h"
 #include "window_base/busy_pointer.h"
+#include "window_base/panel_colours.h"
 #include "window_base/twips.h"
 
 #include <QComboBox>
@@ -16,11 +18,14 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QShortcut>
 
 namespace vimbel {
 
@@ -53,12 +58,6 @@ QLabel* text(QWidget* parent, const QString& words, int left, int top, int width
     label->setWordWrap(true);
     placeTwips(label, left, top, width, height);
     return label;
-}
-
-void colour(QWidget* widget, QPalette::ColorRole role, const QColor& c) {
-    QPalette palette = widget->palette();
-    palette.setColor(role, c);
-    widget->setPalette(palette);
 }
 
 template <typename Button>
@@ -120,9 +119,14 @@ ImportTab::ImportTab(WindowContext& context, const DataSources& data, PortMap po
 
     // Never shown together with the block panel, so they share a place.
     saveLog_ = button<QPushButton>(panel(), QStringLiteral("SaveLog2"),
-                                   QStringLiteral("Save this raw data file as..."), kLeft, 4680,
+                                   QStringLiteral("&Save this raw data file as..."), kLeft, 4680,
                                    2880, 375);
+    saveLog_->setAccessibleName(QStringLiteral("Save this raw data file as"));
     saveLog_->hide();
+    // Ctrl+S while the button is there to press.
+    auto* saveKey = new QShortcut(QKeySequence::Save, saveLog_);
+    connect(saveKey, &QShortcut::activated, this,
+            [this] { openRawFiles(RawFileDialog::Mode::Save); });
 
     term_ = new QPlainTextEdit(panel());
     term_->setObjectName(QStringLiteral("txtTerm"));
@@ -133,6 +137,8 @@ ImportTab::ImportTab(WindowContext& context, const DataSources& data, PortMap po
 
     auto* reset = button<WrapButton>(panel(), QStringLiteral("Command1"),
                                      QStringLiteral("R E S E T"), 10350, 360, 240, 6960);
+    reset->setAccessibleName(QStringLiteral("Reset"));
+    reset->setAccessibleDescription(QStringLiteral("Starts the import over"));
     reset_ = reset;
 
     finish_->move(twipsToPixels(5280), twipsToPixels(360));
@@ -205,9 +211,28 @@ void ImportTab::buildOpenFilePanel() {
     openFile_ = frame(panel(), QStringLiteral("OpenFile"), 3240, 1200);
     text(openFile_, QStringLiteral("Open Saved Radar Download File and Re-Process To Database"),
          120, 120, 4800, 480);
+    // The raw files of the application's folder, a download anywhere on the
+    // disk, and the downloads opened lately.
     auto* load = button<QPushButton>(openFile_, QStringLiteral("LoadLog"),
-                                     QStringLiteral("Load Radar Log File"), 1320, 660, 2400, 420);
+                                     QStringLiteral("&Load Radar Log File"), 120, 660, 1980, 420);
+    load->setAccessibleName(QStringLiteral("Load Radar Log File"));
     connect(load, &QPushButton::clicked, this, [this] { openRawFiles(RawFileDialog::Mode::Load); });
+    auto* open = button<QPushButton>(openFile_, QStringLiteral("OpenDownload"),
+                                     QStringLiteral("&Open Download..."), 2160, 660, 1740, 420);
+    open->setAccessibleName(QStringLiteral("Open Download"));
+    open->setToolTip(QStringLiteral("Opens a saved survey download from any folder (Ctrl+O)"));
+    connect(open, &QPushButton::clicked, this, &ImportTab::chooseDownloadFile);
+    // Ctrl+O while the button is there to press.
+    auto* openKey = new QShortcut(QKeySequence::Open, open);
+    connect(openKey, &QShortcut::activated, this, &ImportTab::chooseDownloadFile);
+    auto* recent = button<QPushButton>(openFile_, QStringLiteral("RecentDownloads"),
+                                       QStringLiteral("&Recent"), 3960, 660, 960, 420);
+    recent->setAccessibleName(QStringLiteral("Recent downloads"));
+    recent->setToolTip(QStringLiteral("The downloads opened lately"));
+    recentMenu_ = new QMenu(recent);
+    recentMenu_->setObjectName(QStringLiteral("RecentMenu"));
+    recent->setMenu(recentMenu_);
+    connect(recentMenu_, &QMenu::aboutToShow, this, &ImportTab::fillRecentMenu);
 }
 
 void ImportTab::buildProcessPanel() {
@@ -217,9 +242,7 @@ void ImportTab::buildProcessPanel() {
                                          "your data has finished downloading!"),
                           60, 60, 4920, 480);
     banner->setAlignment(Qt::AlignCenter);
-    banner->setAutoFillBackground(true);
-    colour(banner, QPalette::Window, kRed);
-    colour(banner, QPalette::WindowText, kYellow);
+    setBannerColours(banner, kRed, kYellow);
     QFont bold = banner->font();
     bold.setBold(true);
     banner->setFont(bold);
@@ -261,7 +284,7 @@ void ImportTab::buildBlockPanel() {
     QFont counter = blockText_->font();
     counter.setPointSizeF(13.5);
     blockText_->setFont(counter);
-    colour(blockText_, QPalette::WindowText, kRed);
+    setTextColour(blockText_, kRed, panel()->palette().color(QPalette::Window));
     blockPanel_->hide();
 }
 
@@ -731,6 +754,80 @@ void ImportTab::openRawFiles(RawFileDialog::Mode mode) {
         connect(rawFiles_.get(), &RawFileDialog::downloadSaved, this, &ImportTab::savedAs);
     }
     rawFiles_->openFor(mode);
+}
+
+QStringList ImportTab::recentDownloads() const {
+    return RecentDownloads(QDir(databaseFolder()).filePath(kSettingsFile)).paths();
+}
+
+void ImportTab::fillRecentMenu() {
+    recentMenu_->clear();
+    const QStringList paths = recentDownloads();
+    if (paths.isEmpty()) {
+        recentMenu_->addAction(QStringLiteral("No recent downloads"))->setEnabled(false);
+        return;
+    }
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QFileInfo file(paths[i]);
+        QString entry = QStringLiteral("%1  (%2)")
+                            .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath()));
+        entry.replace(u'&', QStringLiteral("&&"));
+        QAction* action = recentMenu_->addAction(QStringLiteral("&%1 ").arg(i + 1) + entry);
+        action->setData(paths[i]);
+        const QString path = paths[i];
+        // Once the menu has closed, so that a message stands over the window.
+        connect(action, &QAction::triggered, this, [this, path] {
+            QMetaObject::invokeMethod(
+                this, [this, path] { openDownloadFile(path); }, Qt::QueuedConnection);
+        });
+    }
+}
+
+void ImportTab::chooseDownloadFile() {
+    DesktopFileChooser desktop;
+    FileChooser& files = context_.files != nullptr ? *context_.files : desktop;
+    RecentDownloads recent(QDir(databaseFolder()).filePath(kSettingsFile));
+    const QString path = files.chooseFileToOpen(
+        {QStringLiteral("Open Download"),
+         recent.lastFolder(),
+         {QStringLiteral("Survey downloads (*.svy)"), QStringLiteral("All files (*)")}});
+    if (path.isEmpty()) {
+        return;
+    }
+    recent.setLastFolder(QFileInfo(path).absolutePath());
+    openDownloadFile(path);
+}
+
+bool ImportTab::openDownloadFile(const QString& path) {
+    const QString file = path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
+    RecentDownloads recent(QDir(databaseFolder()).filePath(kSettingsFile));
+    BusyPointer busy;
+    // Nothing shown is dropped until the file is in hand and reads as a
+    // download.
+    RawFileLoad loaded = readDownloadFile(file);
+    busy.restore();
+    if (loaded.status != RawFileLoad::Status::Loaded) {
+        if (loaded.status == RawFileLoad::Status::Missing) {
+            recent.remove(file);
+        }
+        context_.messenger.show(
+            {loaded.problem + QStringLiteral("\n\nNothing was opened: the import tab "
+                                             "shows what it showed before."),
+             QStringLiteral("Open Download"), MessageIcon::Warning, MessageButtons::Ok});
+        return false;
+    }
+    if (!mayAbandonDownload()) {
+        return false;
+    }
+    // Left as a load from the port choice leaves the tab, whatever step it
+    // was at: a correction left open could write into this download's header.
+    processPanel_->hide();
+    modify_->hide();
+    openFile_->show();
+    showLoaded(takeLoadedDownload(context_.shared, std::move(loaded.text)));
+    recent.add(file);
+    recent.setLastFolder(QFileInfo(file).absolutePath());
+    return true;
 }
 
 void ImportTab::showLoaded(const SignHeader& header) {

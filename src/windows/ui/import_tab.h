@@ -15,6 +15,7 @@
 
 class QComboBox;
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
@@ -65,6 +66,25 @@ class ImportTab : public TabPage {
     // offered to the operator to load.
     void offerRecoveredDownload();
 
+    // "Open Download..." (Ctrl+O): the desktop's file dialog, in any folder,
+    // starting in the one last opened from; the file chosen is opened as
+    // openDownloadFile opens it.
+    void chooseDownloadFile();
+    // Opens a saved download from anywhere on the disk (the file dialog, the
+    // recent list, a drop on the main window, the command line) as "Load
+    // Radar Log File" loads one from the application's folder: the same
+    // end-mark filter, header and finish panel. Nothing is ever written to
+    // the file's folder. The file goes first among the recent downloads.
+    // False, the operator told why, when the file cannot be opened or a
+    // download still coming in is not to be abandoned; nothing shown changes
+    // then.
+    bool openDownloadFile(const QString& path);
+    // The downloads opened lately, newest first; those gone from the disk
+    // are left out.
+    QStringList recentDownloads() const;
+    // The menu of "Recent", built afresh from the list each time it opens.
+    QMenu* recentMenu() const { return recentMenu_; }
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -96,6 +116,7 @@ class ImportTab : public TabPage {
     // reported, never offered as a survey.
     void keepUnreadRecovery(const QString& path, const QByteArray& received);
     void showProgress();
+    void fillRecentMenu();
     void savedAs(const QString& name);
     QString trailerLetter() const;
 
@@ -130,6 +151,7 @@ class ImportTab : public TabPage {
     qsizetype keptBytes_ = 0;
     bool warningShown_ = false;
     QWidget* openFile_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
     QWidget* processPanel_ = nullptr;
     QLabel* portLine_ = nullptr;
     QWidget* blockPanel_ = nullptr;

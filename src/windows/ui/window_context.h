@@ -1,10 +1,11 @@
 // What the main window and its tabs are handed by the application: the
-// shared values, the message seam, the application's folder and the survey
-// on show.
+// shared values, the message and file dialog seams, the application's folder
+// and the survey on show.
 #pragma once
 
 #include "base/shared_values.h"
 #include "stats/shown_survey.h"
+#include "window_base/file_chooser.h"
 #include "window_base/messenger.h"
 
 #include <QString>
@@ -22,6 +23,9 @@ struct WindowContext {
     // The agency's server chosen at start (--db postgresql://...); empty for
     // vimbel.mdb in appFolder.
     QString databaseAddress = {};
+    // The desktop's file dialog, for files anywhere on the disk; set by the
+    // application.
+    FileChooser* files = nullptr;
 
     // The survey on show; nothing selected while no main window stands.
     ShownSurvey shownSurvey() const { return surveyOnShow ? surveyOnShow() : ShownSurvey(); }
