@@ -7,6 +7,7 @@
 #include "line_noise.h"
 #include "pty_pair.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -90,6 +91,39 @@ class CliDownloadTest : public QObject {
         QCOMPARE(windows.status, 0);
         QCOMPARE(downloaded.out, windows.out);
         QVERIFY2(downloaded.out.contains("records added"), downloaded.out.constData());
+    }
+
+    // "--out -": the bytes on standard output as they come, progress and the
+    // end on standard error, and the file that kept them meanwhile gone.
+    void downloadToStandardOutput() {
+        QTemporaryDir scratch;
+        QProcess cli;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), scratch.path());
+        cli.setProcessEnvironment(environment);
+        cli.start(QStringLiteral(VIMBEL_CLI),
+                  {QStringLiteral("download"), QStringLiteral("--port"), pty_->portEnd(),
+                   QStringLiteral("--out"), QStringLiteral("-"), QStringLiteral("--quiet-seconds"),
+                   QStringLiteral("0.5"), QStringLiteral("--timeout"), QStringLiteral("60")});
+        QVERIFY(cli.waitForStarted(10000));
+        // The port is open once the file that keeps the bytes is there.
+        QTRY_VERIFY(!QDir(scratch.path()).isEmpty());
+        sign_ = std::make_unique<QFile>(pty_->signEnd());
+        QVERIFY(sign_->open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray survey = fixture("survey_small.svy");
+        const QByteArray half = survey.first(survey.size() / 2);
+        sendPaced(*sign_, half);
+        // Passed on before the download ends.
+        QByteArray out;
+        QTRY_COMPARE((out += cli.readAllStandardOutput()), half);
+        sendPaced(*sign_, survey.sliced(half.size()));
+        QVERIFY(cli.waitForFinished(30000));
+        out += cli.readAllStandardOutput();
+        const QString err = QString::fromUtf8(cli.readAllStandardError());
+        QCOMPARE(cli.exitCode(), 0);
+        QCOMPARE(out, survey);
+        QVERIFY2(err.contains(QStringLiteral("; written to standard output")), qPrintable(err));
+        QVERIFY(QDir(scratch.path()).isEmpty());
     }
 
     // Killed outright half-way, or stopped with Ctrl-C: every byte that came

@@ -128,6 +128,14 @@ int writeWhole(CommandContext& context, const QByteArray& bytes) {
     return exit_status::Ok;
 }
 
+bool flushOut(CommandContext& context) {
+    if (auto* watched = dynamic_cast<WatchedOutput*>(&context.out)) {
+        return watched->delivered().ok;
+    }
+    auto* file = qobject_cast<QFileDevice*>(&context.out);
+    return file == nullptr || file->flush();
+}
+
 int writeTable(const RowSource& table, bool csv, CommandContext& context) {
     const ByteSink out = [&context](QByteArrayView bytes) {
         for (qint64 done = 0; done < bytes.size();) {

@@ -50,6 +50,11 @@ bool isNumberForm(const QString& text);
 // line comes once the command has run, as for every output).
 int writeWhole(CommandContext& context, const QByteArray& bytes);
 
+// Hands what was written to out on at once, where the C library would hold
+// it a while (a download passed on as it comes); false when it did not get
+// there.
+bool flushOut(CommandContext& context);
+
 // A streamed table as CSV or in columns for a terminal: the rows go out as
 // they are read, never all held at once, and stop at the first that does
 // not get there.

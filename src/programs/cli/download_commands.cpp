@@ -189,7 +189,8 @@ int runDownload(const QCommandLineParser& p, CommandContext& context) {
         if (!toOutput || outputLost || passedOn == bytes.size()) {
             return;
         }
-        outputLost = writeWhole(context, bytes.mid(passedOn)) != exit_status::Ok;
+        outputLost =
+            writeWhole(context, bytes.mid(passedOn)) != exit_status::Ok || !flushOut(context);
         passedOn = bytes.size();
     };
 
