@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the .deb from the build tree and checks that it holds the programs,
 # the empty database, the launcher, the AppStream description and the icon,
-# the Debian documents, the survey's MIME type, the screenshots
+# the Debian documents, the man pages, the survey's MIME type, the screenshots
 # and the bash completion; that lintian finds nothing worse than information
 # in it (and no hardening missing, the checked libc calls of an optimised
 # build apart); and that its launcher, description and MIME type validate.
@@ -23,6 +23,7 @@ for f in ./usr/bin/vimbel ./usr/bin/vimbel-cli ./usr/share/vimbel/vimbel.emp \
          ./usr/share/icons/hicolor/scalable/apps/org.vimbel.Vimbel.svg \
          ./usr/share/icons/hicolor/48x48/apps/org.vimbel.Vimbel.png \
          ./usr/share/doc/vimbel/copyright ./usr/share/doc/vimbel/changelog.gz \
+         ./usr/share/man/man1/vimbel.1.gz ./usr/share/man/man1/vimbel-cli.1.gz \
          ./usr/share/mime/packages/org.vimbel.Vimbel.xml \
          ./usr/share/bash-completion/completions/vimbel-cli; do
     grep -qx "$f" "$work/contents" || fail "the package lacks $f"
@@ -35,8 +36,8 @@ done
 
 # lintian as Debian runs it; information is listed so that a missing
 # hardening flag (some are only information) is seen too.
-# The man pages are yet to come.
-lintian --display-info --fail-on error,warning --suppress-tags no-manual-page "$deb" >"$work/lintian.out" 2>"$work/lintian.err" ||
+lintian --display-info --fail-on error,warning "$deb" \
+    >"$work/lintian.out" 2>"$work/lintian.err" ||
     fail "lintian: $(cat "$work/lintian.out" "$work/lintian.err")"
 hardening="$(grep 'hardening-' "$work/lintian.out" || true)"
 case "$build_type" in
@@ -77,6 +78,14 @@ for url in $urls; do
     file -b "$shot" | grep -q '^PNG image data' || fail "no picture for $url"
 done
 
+# The man pages read, each made from its program's own --help.
+for page in vimbel:--db vimbel-cli:import; do
+    name="${page%%:*}"
+    text="$(MANWIDTH=80 man -l "$share/man/man1/$name.1.gz" 2>"$work/man.err")" ||
+        fail "man $name: $(cat "$work/man.err")"
+    echo "$text" | grep -q "^NAME" || fail "man $name has no NAME"
+    echo "$text" | grep -q -- "${page#*:}" || fail "man $name lacks ${page#*:}"
+done
 zcat "$share/doc/vimbel/changelog.gz" | head -n 1 | grep -q "^vimbel (" || fail "the changelog is not Debian's"
 bash -n "$share/bash-completion/completions/vimbel-cli" || fail "the bash completion does not parse"
 echo "package $(basename "$deb"): all checks passed"
