@@ -249,9 +249,11 @@ class OpenDownloadTest : public QObject {
                     return true;
                 }
                 if (way == "drop") {
-                    dropTaken = dropFiles(
-                        main->findChild<QComboBox*>(QStringLiteral("PortList"))->lineEdit(),
-                        {path});
+                    QLineEdit* box =
+                        main->findChild<QComboBox*>(QStringLiteral("PortList"))->lineEdit();
+                    dropTaken = dropFiles(box, {path});
+                    // The box took no text from the drag.
+                    dropTaken = dropTaken && box->text().isEmpty();
                     return true;
                 }
                 // The menu stands in a loop of its own: pressed after this
