@@ -85,6 +85,9 @@ MainWindow::MainWindow(WindowContext& context, PortMap ports, QWidget* parent)
     scroll_->setObjectName(QStringLiteral("MainScroll"));
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
+    // The keyboard goes from control to control, each scrolled into view;
+    // the scroll area itself is no stop on the way.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     frame_ = new TiledFrame(texture_, scroll_);
     frame_->setObjectName(QStringLiteral("MainFrame"));
     scroll_->setWidget(frame_);

@@ -1,5 +1,7 @@
 #include "ui/maintenance_backdrop.h"
 
+#include "window_base/panel_colours.h"
+
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
@@ -10,10 +12,7 @@ MaintenanceBackdrop::MaintenanceBackdrop(QWidget* parent)
     // A tool window stays out of the task bar: the dialogs are the way back.
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("Blankform"));
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor(255, 224, 192));
-    setPalette(palette);
-    setAutoFillBackground(true);
+    setPanelColours(this, QColor(255, 224, 192));
 }
 
 void MaintenanceBackdrop::showOverScreen() {

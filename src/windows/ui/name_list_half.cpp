@@ -5,6 +5,7 @@
 #include "ui/name_lists.h"
 #include "ui/text_limit_guard.h"
 #include "window_base/messenger.h"
+#include "window_base/panel_colours.h"
 #include "window_base/twips.h"
 
 #include <QLabel>
@@ -18,9 +19,7 @@ namespace vimbel {
 namespace {
 
 void setBase(QWidget* widget, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Base, colour);
-    widget->setPalette(palette);
+    setInputColours(widget, colour);
 }
 
 QPushButton* makeButton(const QString& name, const QString& caption, QWidget* parent) {

@@ -1,5 +1,6 @@
 #include "ui/tab_page.h"
 
+#include "window_base/panel_colours.h"
 #include "window_base/twips.h"
 
 #include <QLabel>
@@ -41,10 +42,7 @@ class LowerRightAnchor : public QObject {
 TabPage::TabPage(const QString& panelName, const QColor& colour, QWidget* parent)
     : QWidget(parent), panel_(new QFrame(this)) {
     panel_->setObjectName(panelName);
-    panel_->setAutoFillBackground(true);
-    QPalette palette = panel_->palette();
-    palette.setColor(QPalette::Window, colour);
-    panel_->setPalette(palette);
+    setPanelColours(panel_, colour);
     panel_->setFrameShape(QFrame::NoFrame);
 }
 
@@ -61,9 +59,7 @@ QLabel* TabPage::addTitle(const QString& objectName, const QString& text, int po
     font.setPointSize(pointSize);
     font.setBold(true);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
+    setTextColour(label, colour, panel_->palette().color(QPalette::Window));
     label->adjustSize();
     label->move(twipsToPixels(120), twipsToPixels(60));
     return label;

@@ -1,5 +1,6 @@
 // The common frame of the four tabs: a panel filling the tab in its colour,
-// with an optional title label and "Close" button.
+// its text in colours that read on it whatever the desktop's palette, with an
+// optional title label and "Close" button.
 #pragma once
 
 #include <QColor>
@@ -26,7 +27,8 @@ class TabPage : public QWidget {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
-    // A title label at the top of the panel.
+    // A title label at the top of the panel, in the colour or as near to it
+    // as reads on the panel.
     QLabel* addTitle(const QString& objectName, const QString& text, int pointSize,
                      const QColor& colour);
     // A "Close" button at the panel's lower right (or the tab's, with parent).
