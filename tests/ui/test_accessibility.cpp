@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMap>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTabBar>
@@ -93,8 +94,8 @@ QString describe(const QWidget* widget) {
 }
 
 // Controls of windows still being named, left out until they are.
-const QStringList kStillUnnamed = {QStringLiteral("MainScroll"), QStringLiteral("PortList"),
-                                   QStringLiteral("FileName"), QStringLiteral("File1")};
+const QStringList kStillUnnamed = {QStringLiteral("PortList"), QStringLiteral("FileName"),
+                                   QStringLiteral("File1")};
 
 // Every control of the window that the keyboard can reach as it stands
 // (shown, enabled or not) and has no name, or the name of another; each as
@@ -125,6 +126,37 @@ QStringList unnamedControls(QWidget* window) {
     return found;
 }
 
+// Buttons (and captions) of the window as it stands whose shortcut letters
+// are the same, so that Alt and the letter would not say which is meant;
+// each as "Alt+P: PrintReport, PaceButton".
+QStringList sharedLetters(QWidget* window) {
+    QMap<QString, QStringList> byKeys;
+    const auto widgets = window->findChildren<QWidget*>();
+    for (QWidget* widget : widgets) {
+        if (widget->window() != window || !widget->isVisible()) {
+            continue;
+        }
+        QString text;
+        if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+            text = button->text();
+        } else if (const auto* label = qobject_cast<const QLabel*>(widget);
+                   label != nullptr && label->buddy() != nullptr) {
+            text = label->text();
+        }
+        const QKeySequence keys = QKeySequence::mnemonic(text);
+        if (!keys.isEmpty()) {
+            byKeys[keys.toString()] << widget->objectName();
+        }
+    }
+    QStringList found;
+    for (auto it = byKeys.cbegin(); it != byKeys.cend(); ++it) {
+        if (it.value().size() > 1) {
+            found << it.key() + QStringLiteral(": ") + it.value().join(QStringLiteral(", "));
+        }
+    }
+    return found;
+}
+
 }  // namespace
 
 class AccessibilityTest : public QObject {
@@ -142,13 +174,26 @@ class AccessibilityTest : public QObject {
 
     void everyControlHasANameOfItsOwn_data() {
         QTest::addColumn<QString>("state");
-        for (const char* state :
-             {"import tab", "import tab, a download shown", "import tab, header correction",
-              "reports tab", "reports tab, a survey selected", "graphs tab, graph",
-              "graphs tab, grid", "administration tab", "spot speed study",
-              "spot speed study, speed bins", "spot speed study, charts", "compare surveys", "pace",
-              "85th percentile", "print preview", "raw-file dialog", "database management",
-              "survey deletion", "progress box"}) {
+        for (const char* state : {"import tab",
+                                  "import tab, a download shown",
+                                  "import tab, header correction",
+                                  "reports tab",
+                                  "reports tab, a survey selected",
+                                  "graphs tab, graph",
+                                  "graphs tab, grid",
+                                  "administration tab",
+                                  "spot speed study",
+                                  "spot speed study, speed bins",
+                                  "spot speed study, charts",
+                                  "compare surveys",
+                                  "pace",
+                                  "85th percentile",
+                                  "print preview",
+                                  "raw-file dialog",
+                                  "database management",
+                                  "database management, server",
+                                  "survey deletion",
+                                  "progress box"}) {
             QTest::newRow(state) << QString::fromLatin1(state);
         }
     }
@@ -156,8 +201,153 @@ class AccessibilityTest : public QObject {
         QFETCH(QString, state);
         QWidget* window = open(state);
         QVERIFY2(window != nullptr && window->isVisible(), qPrintable(state));
-        const QStringList found = unnamedControls(window);
-        QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
+        const QStringList unnamed = unnamedControls(window);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u'\n')));
+        const QStringList shared = sharedLetters(window);
+        QVERIFY2(shared.isEmpty(), qPrintable(shared.join(u'\n')));
+    }
+
+    // Tab goes through the controls in the order they stand: down a column,
+    // along a row. A control that takes Tab for its own parts (the fields of
+    // a date) is one stop, and so are option buttons that exclude each
+    // other (the arrows choose among them); a table is left by Tab.
+    void tabGoesThroughTheControlsInOrder_data() {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QStringList>("stops");
+        QTest::newRow("finish panel")
+            << "import tab, modify button"
+            << QStringList{"Combo1",          "Trailer_code",    "Input_Location",
+                           "Input_Direction", "Input_Zone",      "Input_Posted_Speed",
+                           "Process",         "DownloadAnother", "Modify"};
+        QTest::newRow("header correction")
+            << "import tab, header correction"
+            << QStringList{"Text4_0", "Text4_1", "Text4_2", "Text4_3",
+                           "Text4_4", "Text4_5", "Text4_6", "ApplyChanges"};
+        QTest::newRow("reports tab")
+            << "reports tab, a survey selected"
+            << QStringList{"SelectSurvey",    "Batch_List",    "CompareSurveysButton",
+                           "ExportSurveyCsv", "Text2",         "Text3",
+                           "PaceButton",      "PercentButton", "Print_choice",
+                           "PrintReport",     "Command4"};
+        QTest::newRow("graphs tab")
+            << "graphs tab, grid"
+            << QStringList{"cmd_speed_graph", "cmd_traffic_volume", "PrinterBW",
+                           "cmd_15min_grid",  "cmd_hour_grid",      "Command12",
+                           "flex1",           "SaveTableCsv",       "Command5"};
+        QTest::newRow("field setup")
+            << "administration tab, management" << QStringList{"DatabaseManagement",
+                                                               "About",
+                                                               "SetDate",
+                                                               "SetTime",
+                                                               "SetID",
+                                                               "SetCode",
+                                                               "SetLocation",
+                                                               "SetDirection",
+                                                               "SetZone",
+                                                               "SetLimit",
+                                                               "SetMin",
+                                                               "SetMax",
+                                                               "SetCutoff",
+                                                               "SetAlarm",
+                                                               "SetName",
+                                                               "Command19",
+                                                               "Command20",
+                                                               "Command6"};
+        QTest::newRow("spot speed study")
+            << "spot speed study"
+            << QStringList{"StudyUseFrom",   "StudyFrom", "StudyUseTo",    "StudyTo",
+                           "StudyDirection", "StudyDays", "StudyMinSpeed", "StudyMaxSpeed",
+                           "StudyBinWidth",  "StudyShow", "StudyPreview",  "StudyClose"};
+        QTest::newRow("compare surveys")
+            << "compare surveys" << QStringList{"CompareList", "CompareShow",  "ComparePrint",
+                                                "ComparePdf",  "CompareClose", "CompareTable"};
+        QTest::newRow("database management")
+            << "database management" << QStringList{"cmdDelete",  "cmdRepair",  "cmdBackup",
+                                                    "cmdRestore", "cmdReplace", "cmdReturn"};
+    }
+    void tabGoesThroughTheControlsInOrder() {
+        QFETCH(QString, state);
+        QFETCH(QStringList, stops);
+        QWidget* window = open(state);
+        QVERIFY(window != nullptr);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        auto* first = window->findChild<QWidget*>(stops.first());
+        QVERIFY2(first != nullptr, qPrintable(stops.first()));
+        first->setFocus(Qt::TabFocusReason);
+        QStringList order{QApplication::focusWidget()->objectName()};
+        for (int presses = 0; order.size() < stops.size() && presses < 10 * stops.size();
+             ++presses) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            const QString now = QApplication::focusWidget()->objectName();
+            if (now != order.last()) {
+                order << now;
+            }
+        }
+        QCOMPARE(order.join(u' '), stops.join(u' '));
+    }
+
+    // Keys pressed in the running program, its own event loop turning: each
+    // does what its button or the window's way out does.
+    void keysDoWhatTheySay_data() {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        const int ctrl = Qt::ControlModifier;
+        QTest::newRow("Ctrl+W closes the spot speed study")
+            << "spot speed study" << int(Qt::Key_W) << ctrl;
+        QTest::newRow("Escape closes the comparison")
+            << "compare surveys" << int(Qt::Key_Escape) << 0;
+        QTest::newRow("Escape hides the pace window") << "pace" << int(Qt::Key_Escape) << 0;
+        QTest::newRow("Ctrl+W hides the 85th percentile window")
+            << "85th percentile" << int(Qt::Key_W) << ctrl;
+        QTest::newRow("Escape goes back from database management")
+            << "database management" << int(Qt::Key_Escape) << 0;
+        QTest::newRow("Ctrl+W goes back from database management")
+            << "database management" << int(Qt::Key_W) << ctrl;
+        QTest::newRow("Ctrl+P previews the selected report")
+            << "reports tab, a survey selected" << int(Qt::Key_P) << ctrl;
+        QTest::newRow("Ctrl+P previews the graph") << "graphs tab, graph" << int(Qt::Key_P) << ctrl;
+        QTest::newRow("Alt+M opens the header correction")
+            << "import tab, modify button" << int(Qt::Key_M) << int(Qt::AltModifier);
+        QTest::newRow("Alt+S lists the stored surveys")
+            << "reports tab" << int(Qt::Key_S) << int(Qt::AltModifier);
+    }
+    void keysDoWhatTheySay() {
+        QFETCH(QString, state);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QPointer<QWidget> window;
+        bool done = false;
+        const QList<Step> steps = {
+            [&] {
+                main_ = program_->mainWindow();
+                window = open(state);
+                if (window) {
+                    window->activateWindow();
+                }
+                return window != nullptr;
+            },
+            [&] {
+                if (!QTest::qWaitForWindowActive(window)) {
+                    return false;
+                }
+                QWidget* focus = QApplication::focusWidget();
+                QTest::keyClick(focus != nullptr ? focus : window.data(), Qt::Key(key),
+                                Qt::KeyboardModifiers(modifiers));
+                return true;
+            },
+            [&] {
+                // A shortcut letter presses its button as a click does,
+                // letting it go a moment later.
+                done = QTest::qWaitFor([&] { return keysDone(state, window); });
+                program_->app->endProgram();
+                return true;
+            },
+        };
+        const Operator operatorAtWork(steps);
+        QCOMPARE(program_->app->run(), 0);
+        QVERIFY2(done, qPrintable(state));
     }
 
   private:
@@ -188,6 +378,24 @@ class AccessibilityTest : public QObject {
         return nullptr;
     }
 
+    // Whether the key of the row did its work on the window it was pressed in.
+    bool keysDone(const QString& state, const QWidget* window) const {
+        if (state.startsWith("database management")) {
+            return program_->mainWindow() != nullptr && program_->mainWindow()->isVisible() &&
+                   program_->app->maintenance()->dialog() == nullptr;
+        }
+        if (state.startsWith("reports tab,") || state.startsWith("graphs tab")) {
+            return program_->app->preview() != nullptr && program_->app->preview()->isVisible();
+        }
+        if (state == "reports tab") {
+            return find<QListWidget>("Batch_List")->isVisible();
+        }
+        if (state.startsWith("import tab")) {
+            return main_->importTab()->modifyFrame()->isVisible();
+        }
+        return window != nullptr && !window->isVisible();
+    }
+
     // The window in the state the row names, shown.
     QWidget* open(const QString& state) {
         if (state == "import tab") {
@@ -198,15 +406,23 @@ class AccessibilityTest : public QObject {
             if (state.endsWith("correction")) {
                 main_->importTab()->modifyFrame()->begin();
             }
+            if (state.endsWith("modify button")) {
+                main_->importTab()->finishPanel()->showModifyButton(true);
+            }
             return main_;
         }
         if (state == "reports tab") {
             main_->tabs()->setCurrentIndex(1);
             return main_;
         }
-        if (state == "administration tab") {
+        if (state.startsWith("administration tab")) {
             main_->tabs()->setCurrentIndex(3);
             return main_;
+        }
+        if (state == "database management, server") {
+            program_->app->useDatabase(QStringLiteral("postgresql://desk@db.example/surveys"));
+            program_->app->openDatabaseManagement();
+            return program_->app->maintenance()->dialog();
         }
         selectSurvey();
         if (state == "reports tab, a survey selected") {

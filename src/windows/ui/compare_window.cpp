@@ -78,6 +78,8 @@ CompareWindow::CompareWindow(WindowContext& context, QWidget* parent)
     table_->setAccessibleName(QStringLiteral("Comparison"));
     table_->verticalHeader()->hide();
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The arrows go from cell to cell; Tab goes on to the next control.
+    table_->setTabKeyNavigation(false);
     chart_ = new QLabel(this);
     chart_->setObjectName(QStringLiteral("CompareChart"));
     chart_->setMinimumSize(kChartSize);

@@ -36,8 +36,6 @@ GraphsTab::GraphsTab(WindowContext& context, const DataSources& data, QWidget* p
     : TabPage(QStringLiteral("Frame4"), QColor(220, 210, 190), parent),
       context_(context),
       data_(data) {
-    QPushButton* close = addCloseButton(QStringLiteral("Command5"));
-
     // The graph and the grid share one place; the buttons show one of them.
     graphFrame_ = new QFrame(panel());
     graphFrame_->setObjectName(QStringLiteral("graphframe"));
@@ -54,6 +52,8 @@ GraphsTab::GraphsTab(WindowContext& context, const DataSources& data, QWidget* p
     grid_ = new QTableView(chartFrame_);
     grid_->setObjectName(QStringLiteral("flex1"));
     grid_->setAccessibleName(QStringLiteral("Traffic Flow Table"));
+    // The arrows go from cell to cell; Tab goes on to the next control.
+    grid_->setTabKeyNavigation(false);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->verticalHeader()->hide();
     model_ = new BreakdownModel(data_.flowTable, context_.messenger, this);
@@ -74,6 +74,8 @@ GraphsTab::GraphsTab(WindowContext& context, const DataSources& data, QWidget* p
     connect(quarter, &QPushButton::clicked, this, [this] { showFlowGrid(FlowBins::QuarterHour); });
     connect(hour, &QPushButton::clicked, this, [this] { showFlowGrid(FlowBins::Hour); });
     buildGraphControls();
+    // Made last, so that it comes last in the window it is shown in.
+    QPushButton* close = addCloseButton(QStringLiteral("Command5"));
     // The buttons on the left top to bottom, then the table shown on the
     // right; "Close" last.
     setTabChain({speedButton_, volumeButton_, printerBW_, printerColor_, quarter, hour,

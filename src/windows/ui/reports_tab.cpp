@@ -76,8 +76,6 @@ ReportsTab::ReportsTab(WindowContext& context, const DataSources& data, QWidget*
       data_(data) {
     addTitle(QStringLiteral("Label21"), QStringLiteral("Vimbel Data Reporter"), 12,
              QColor(128, 64, 0));
-    QPushButton* close = addCloseButton(QStringLiteral("Command4"));
-
     selectButton_ = new QPushButton(QStringLiteral("&Select Survey"), panel());
     selectButton_->setObjectName(QStringLiteral("SelectSurvey"));
     placeTwips(selectButton_, 240, 600, 1575, 375);
@@ -100,6 +98,8 @@ ReportsTab::ReportsTab(WindowContext& context, const DataSources& data, QWidget*
     buildSurveyFrame();
     buildStatisticsFrame();
     buildReportChoice();
+    // Made last, so that it comes last in the window it is shown in.
+    QPushButton* close = addCloseButton(QStringLiteral("Command4"));
     // The survey column on the left top to bottom, then the survey's panels
     // on the right, each top to bottom and left to right; "Close" last.
     setTabChain({selectButton_, batchList_, compareButton_, exportButton_, batchChoice_, agency_,

@@ -176,6 +176,8 @@ void SpotStudyWindow::buildResults() {
     for (QTableWidget* grid : {figures_, bins_}) {
         grid->verticalHeader()->hide();
         grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        // The arrows go from cell to cell; Tab goes on to the next control.
+        grid->setTabKeyNavigation(false);
     }
     tabs->addTab(figures_, QStringLiteral("Figures"));
     tabs->addTab(bins_, QStringLiteral("Speed Bins"));

@@ -23,7 +23,10 @@ QShortcut* pressOnKeys(QAbstractButton* button, const QKeySequence& keys);
 // go back to the program), while the window is active.
 void closeOnKeys(QWidget* window, const std::function<void()>& close);
 
-// Tab goes from each widget to the next, in this order.
+// Tab goes from each widget to the next, in this order. The toolkit takes a
+// widget that comes first in its window as already following the last one,
+// the chain going round there: a widget meant to come last (a "Close") is
+// made after the others.
 void setTabChain(const QList<QWidget*>& widgets);
 
 // The caption as a screen reader speaks it: without the shortcut marks and
