@@ -15,6 +15,7 @@
 #include "ui/modify_frame.h"
 #include "ui/reports_tab.h"
 #include "ui/spot_study_window.h"
+#include "ui/wrap_button.h"
 #include "window_base/progress_box.h"
 
 #include <QAbstractButton>
@@ -205,6 +206,38 @@ class AccessibilityTest : public QObject {
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u'\n')));
         const QStringList shared = sharedLetters(window);
         QVERIFY2(shared.isEmpty(), qPrintable(shared.join(u'\n')));
+    }
+
+    // What a screen reader says for a button's caption as the screen shows
+    // it: a caption spelled out in letters as the word it spells.
+    void captionsReadAsWords_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("spoken");
+        QTest::newRow("spelled out") << "R E S E T"
+                                     << "Reset";
+        QTest::newRow("spelled out, a letter marked") << "&R E S E T"
+                                                      << "Reset";
+        QTest::newRow("spelled out, beyond ASCII")
+            << QStringLiteral("Ü B E R") << QStringLiteral("Über");
+        QTest::newRow("words") << "<< &Download Another File"
+                               << "<< Download Another File";
+        QTest::newRow("one & shown") << "&Laser (B&&W)"
+                                     << "Laser (B&W)";
+        QTest::newRow("single letters and a word") << "A B Test"
+                                                   << "A B Test";
+        QTest::newRow("not letters") << "1 2 3"
+                                     << "1 2 3";
+        QTest::newRow("one letter") << "A"
+                                    << "A";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void captionsReadAsWords() {
+        QFETCH(QString, caption);
+        QFETCH(QString, spoken);
+        QCOMPARE(readableCaption(caption), spoken);
+        const WrapButton button(caption);
+        QCOMPARE(spokenName(const_cast<WrapButton*>(&button)), spoken);
     }
 
     // Tab goes through the controls in the order they stand: down a column,

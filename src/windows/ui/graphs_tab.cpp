@@ -43,6 +43,7 @@ GraphsTab::GraphsTab(WindowContext& context, const DataSources& data, QWidget* p
     graphFrame_->hide();
     chart_ = new ChartWidget(graphFrame_);
     chart_->setObjectName(QStringLiteral("Graph1"));
+    chart_->setAccessibleName(QStringLiteral("Survey Graph"));
     placeTwips(chart_, 472, 262, 7350, 5385);
 
     chartFrame_ = new QFrame(panel());
