@@ -3,11 +3,15 @@
 // platform's screen, set by small_screen.json). The window stays on the
 // screen and scrolls; every control the keyboard reaches comes into view.
 #include "operator_steps.h"
+#include "preview/page_view.h"
+#include "preview/print_preview_window.h"
 #include "running_program.h"
 #include "ui/main_window.h"
 #include "window_base/twips.h"
 
 #include <QApplication>
+#include <QGraphicsItem>
+#include <QGraphicsView>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -135,6 +139,58 @@ class SmallScreenTest : public QObject {
         QVERIFY(visited > 20);
         QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(u'\n')));
         QVERIFY(program.messenger.messages().isEmpty());
+    }
+
+    // The preview of the running program fits the screen, opens with its
+    // page as wide as its view, and once made larger opens at that size on
+    // the next run.
+    void previewOpensAtPageWidthAndAtItsLastSize() {
+        testing::RunningProgram program;
+        const auto openBlankSheet = [&program] {
+            program.mainWindow()->tabs()->setCurrentIndex(3);
+            return clickIn(program.mainWindow(), "Command20");
+        };
+        QSize first;
+        QSize chosen;
+        double filled = 0;
+        const QList<Step> firstRun = {
+            openBlankSheet,
+            [&] {
+                PrintPreviewWindow* preview = program.app->preview();
+                if (!QTest::qWaitForWindowActive(preview)) {
+                    return false;
+                }
+                first = preview->frameGeometry().size();
+                QGraphicsView* view = preview->preview()->view();
+                const QRect sheet =
+                    view->mapFromScene(view->scene()->items().constLast()->sceneBoundingRect())
+                        .boundingRect();
+                filled = double(sheet.width()) / view->viewport()->width();
+                chosen = preview->minimumSize() + QSize(20, 30);
+                preview->resize(chosen);
+                return clickIn(preview, "Command2");
+            },
+            [&] { return clickIn(program.mainWindow(), "Command11"); },
+        };
+        const Operator firstOperator(firstRun);
+        QCOMPARE(program.app->run(), 0);
+        QVERIFY2(first.width() <= kSmallScreen.width() && first.height() <= kSmallScreen.height(),
+                 qPrintable(QStringLiteral("%1x%2").arg(first.width()).arg(first.height())));
+        QVERIFY2(filled > 0.85 && filled <= 1.05, qPrintable(QString::number(filled)));
+
+        program.start();
+        QSize reopened;
+        const QList<Step> secondRun = {
+            openBlankSheet,
+            [&] {
+                reopened = program.app->preview()->size();
+                return clickIn(program.app->preview(), "Command2");
+            },
+            [&] { return clickIn(program.mainWindow(), "Command11"); },
+        };
+        const Operator secondOperator(secondRun);
+        QCOMPARE(program.app->run(), 0);
+        QCOMPARE(reopened, chosen);
     }
 };
 
