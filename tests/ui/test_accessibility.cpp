@@ -178,6 +178,7 @@ class AccessibilityTest : public QObject {
         for (const char* state : {"import tab",
                                   "import tab, a download shown",
                                   "import tab, header correction",
+                                  "import tab, modify button",
                                   "reports tab",
                                   "reports tab, a survey selected",
                                   "graphs tab, graph",
