@@ -94,10 +94,6 @@ QString describe(const QWidget* widget) {
                                          QString::fromLatin1(widget->metaObject()->className()));
 }
 
-// Controls of windows still being named, left out until they are.
-const QStringList kStillUnnamed = {QStringLiteral("PortList"), QStringLiteral("FileName"),
-                                   QStringLiteral("File1")};
-
 // Every control of the window that the keyboard can reach as it stands
 // (shown, enabled or not) and has no name, or the name of another; each as
 // "Name (Class): why".
@@ -107,8 +103,7 @@ QStringList unnamedControls(QWidget* window) {
     const auto widgets = window->findChildren<QWidget*>();
     for (QWidget* widget : widgets) {
         if (widget->window() != window || widget->focusPolicy() == Qt::NoFocus ||
-            !widget->isVisible() || widget->focusProxy() != nullptr || insideAControl(widget) ||
-            kStillUnnamed.contains(widget->objectName())) {
+            !widget->isVisible() || widget->focusProxy() != nullptr || insideAControl(widget)) {
             continue;
         }
         const QString name = spokenName(widget);
