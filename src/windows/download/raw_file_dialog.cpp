@@ -53,6 +53,8 @@ void RawFileDialog::build() {
     auto* cancel =
         place(new QPushButton(QStringLiteral("Cancel"), this), "Cancel", 4080, 1920, 1680, 420);
     place(new QLabel(QStringLiteral("File Type: *.svy"), this), "Label6", 240, 3780, 3600, 285);
+    fileName_->setAccessibleName(QStringLiteral("File Name"));
+    files_->setAccessibleName(QStringLiteral("Raw Data Files"));
     delete_->setEnabled(false);
     file_->setDefault(true);
 

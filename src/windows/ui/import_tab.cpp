@@ -190,6 +190,7 @@ void ImportTab::buildPortPanel() {
                                       QStringLiteral("Other port:"), 480, 1890, 1440, 300);
     portList_ = new QComboBox(commPanel_);
     portList_->setObjectName(QStringLiteral("PortList"));
+    portList_->setAccessibleName(QStringLiteral("Other port"));
     portList_->setEditable(true);
     portList_->setInsertPolicy(QComboBox::NoInsert);
     portList_->setToolTip(
