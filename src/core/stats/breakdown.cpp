@@ -350,6 +350,19 @@ FlowSpan flowSpanOf(const ShownSurvey& survey) {
     return span;
 }
 
+std::vector<FlowBinBounds> flowBinBounds(const FlowSpan& span, int binMinutes) {
+    const Span read = readSpan(span);
+    const TablePlan plan = binMinutes == 60 ? planHours(read) : planQuarterHours(read);
+    std::vector<FlowBinBounds> bins;
+    bins.reserve(plan.rows().size());
+    for (const PlannedRow& row : plan.rows()) {
+        if (row.kind == PlannedRow::Kind::Bin) {
+            bins.push_back({row.date, row.first, row.last});
+        }
+    }
+    return bins;
+}
+
 std::vector<BreakdownRow> buildQuarterHourTable(Database& db, const FlowSpan& span,
                                                 const Progress& progress) {
     return rebuild(db, span, planQuarterHours, progress);

@@ -9,6 +9,7 @@
 #include "stats/shown_survey.h"
 #include "store/database.h"
 
+#include <QDate>
 #include <QString>
 #include <vector>
 
@@ -37,6 +38,19 @@ struct FlowSpan {
 // The span of the survey shown, with the whole years of its vehicles' dates:
 // the Header's start date gives the century the Summary's dates leave out.
 FlowSpan flowSpanOf(const ShownSurvey& survey);
+
+// One bin of a flow table as the grid lays it out: its date and its first
+// and last minute of the day, both included.
+struct FlowBinBounds {
+    QDate date;
+    int first = 0;
+    int last = 0;
+};
+
+// The bins of 15 or 60 minutes of the span in the grid's order, without its
+// subtotals: the bins the tables below count. Throws DateTimeError when the
+// span's dates or times cannot be read.
+std::vector<FlowBinBounds> flowBinBounds(const FlowSpan& span, int binMinutes);
 
 // Empties Breakdown and writes the table in one transaction, so a failure
 // part-way leaves Breakdown empty rather than half a table; throws

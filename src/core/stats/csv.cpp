@@ -41,7 +41,9 @@ namespace {
 // What the writer gathers before handing a piece to the sink.
 constexpr qsizetype kPiece = 64 * 1024;
 
-void appendField(QByteArray& out, QByteArrayView field) {
+}  // namespace
+
+void appendCsvField(QByteArray& out, QByteArrayView field) {
     bool quoted = false;
     for (const char c : field) {
         if (c == ',' || c == '"' || c == '\r' || c == '\n') {
@@ -63,12 +65,14 @@ void appendField(QByteArray& out, QByteArrayView field) {
     out.append('"');
 }
 
+namespace {
+
 void appendRow(QByteArray& out, RowFields fields) {
     for (size_t i = 0; i < fields.size(); ++i) {
         if (i > 0) {
             out.append(',');
         }
-        appendField(out, fields[i]);
+        appendCsvField(out, fields[i]);
     }
     out.append("\r\n", 2);
 }

@@ -20,6 +20,8 @@ struct CsvTable {
 
 // One field as it stands in the file.
 QString csvField(const QString& text);
+// The same field appended to a row being made, as UTF-8 bytes.
+void appendCsvField(QByteArray& out, QByteArrayView field);
 // One row, without its CR LF.
 QString csvRow(const QStringList& fields);
 // The whole table in UTF-8.

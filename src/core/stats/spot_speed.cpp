@@ -17,7 +17,7 @@ namespace {
 
 // The fastest reading a sign gives, with room to spare in either unit; a
 // stored speed above it (or below 0) is no measurement.
-constexpr qint64 kHighestSpeed = 999;
+constexpr qint64 kHighestSpeed = kHighestMeasuredSpeed;
 constexpr int kSpeeds = int(kHighestSpeed) + 1;
 constexpr qint64 kMinutesPerDay = 1440;
 
@@ -490,6 +490,11 @@ SpeedFigures speedFiguresOf(const std::vector<std::pair<qint64, qint64>>& counts
     f.atOrUnderLimit = f.count - f.overLimit[0].count;
     f.bins = binsOf(counts, f.count, binWidth);
     return f;
+}
+
+double measuredPercentile(const std::vector<std::pair<qint64, qint64>>& speedCounts, qint64 n,
+                          int k) {
+    return percentile(speedCounts, n, k);
 }
 
 SpotSpeedStudy computeSpotSpeedStudy(const Database& db, const QString& batchNumber,

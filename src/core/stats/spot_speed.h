@@ -170,4 +170,13 @@ SpotSpeedStudy computeSpotSpeedStudy(const Database& db, const QString& batchNum
 SpeedFigures speedFiguresOf(const std::vector<std::pair<qint64, qint64>>& speedCounts,
                             const QString& unit, qint64 postedLimit, int binWidth);
 
+// The measured percentile k (0 to 100) of n vehicles in such a tally, the
+// study's own: interpolated between neighbouring ranks.
+double measuredPercentile(const std::vector<std::pair<qint64, qint64>>& speedCounts, qint64 n,
+                          int k);
+
+// The fastest whole speed a sign measures; a stored speed above it (or below
+// 0) is no measurement.
+constexpr qint64 kHighestMeasuredSpeed = 999;
+
 }  // namespace vimbel
