@@ -1,6 +1,7 @@
 #include "cli/command_table.h"
 
 #include "cli/download_commands.h"
+#include "cli/export_commands.h"
 #include "cli/maintenance_commands.h"
 #include "cli/report_commands.h"
 #include "cli/setup_commands.h"
@@ -132,6 +133,17 @@ QList<CommandRow> reportCommands() {
          QStringLiteral("BATCH BATCH... [FILTERS] [--json | --pdf OUT.pdf]"), std::nullopt,
          CommandArguments::SeveralBatches, QList<QCommandLineOption>{dbOption()} + compareOptions(),
          QString(), onSurveyDatabase(runCompare)},
+        {QStringLiteral("export"), CommandSection::Surveys,
+         QStringLiteral("Writes surveys into one Excel workbook: their fields, spot speed "
+                        "studies, flow bins and vehicles."),
+         QStringLiteral("BATCH... --xlsx FILE.xlsx"),
+         QStringLiteral("Writes the surveys into one Excel workbook, a set of sheets for each "
+                        "under its batch number: the survey's Header and Summary fields, the "
+                        "spot speed study's figures, bins, hours and dates, the traffic-flow "
+                        "bins of 15 and 60 minutes and the vehicles (over further sheets past a "
+                        "sheet's 1,048,576 rows). Numbers are numbers and dates are dates."),
+         CommandArguments::Batches, QList<QCommandLineOption>{dbOption()} + exportOptions(),
+         QString(), onSurveyDatabase(runExport)},
     };
 }
 

@@ -21,6 +21,7 @@ enum class CommandArguments {
     None,            // refused with "takes no arguments"
     OneBatch,        // exactly one BATCH
     SeveralBatches,  // two or more BATCH
+    Batches,         // one BATCH or more
     Files,           // any number of FILE.svy; the handler asks for one
     Unchecked,       // left to the handler
 };

@@ -82,6 +82,11 @@ void addArguments(QCommandLineParser& p, CommandArguments arguments) {
                                                    "against."),
                                     QStringLiteral("BATCH BATCH..."));
             break;
+        case CommandArguments::Batches:
+            p.addPositionalArgument(QStringLiteral("BATCH"),
+                                    QStringLiteral("One or more batch numbers, such as 062103-A."),
+                                    QStringLiteral("BATCH..."));
+            break;
         case CommandArguments::Files:
             p.addPositionalArgument(QStringLiteral("FILE.svy"),
                                     QStringLiteral("Raw downloads; - reads one from standard "
@@ -106,6 +111,9 @@ Outcome checkArguments(const CommandRow& row, qsizetype given) {
         case CommandArguments::SeveralBatches:
             return given >= 2 ? Outcome::done()
                               : Outcome::refused(QStringLiteral("name two or more batch numbers"));
+        case CommandArguments::Batches:
+            return given >= 1 ? Outcome::done()
+                              : Outcome::refused(QStringLiteral("name one or more batch numbers"));
         case CommandArguments::Files:
         case CommandArguments::Unchecked:
             break;
