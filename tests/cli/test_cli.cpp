@@ -595,7 +595,7 @@ class CliTest : public QObject {
         USE_ENGINE();
         QFETCH(QString, bins);
         QCOMPARE(importExample().status, 0);
-        const Run run = cli({"flow", kBatch, "--bins", bins, "--csv", "--db", db()});
+        const Run run = cli({"flow", kBatch, "--bins", bins, "--csv", "--grid", "--db", db()});
         QCOMPARE(run.status, 0);
         const std::optional<std::vector<QStringList>> rows = readCsv(run.out);
         QVERIFY2(rows, run.out.constData());
@@ -623,10 +623,13 @@ class CliTest : public QObject {
         const std::optional<std::vector<QStringList>> rows = readCsv(run.out);
         QVERIFY(rows);
         QCOMPARE(rows->size(), size_t(11));
-        QCOMPARE((*rows)[0], QStringList({"Offset", "Veh_Direction", "Speed", "Time", "Date"}));
-        QCOMPARE((*rows)[1], QStringList({"5", "+", "25", "10:15 PM", "03/14/03"}));
-        // A day, three hours and five minutes after the start at 22:15.
-        QCOMPARE((*rows)[10], QStringList({"97530", "+", "44", "01:20 AM", "03/16/03"}));
+        QCOMPARE((*rows)[0], QStringList({"batch", "date_time", "offset_s", "direction", "speed",
+                                          "unit"}));
+        QCOMPARE((*rows)[1],
+                 QStringList({kBatch, "2003-03-14T22:15:05", "5", "+", "25", "MPH"}));
+        // A day, three hours, five minutes and thirty seconds after the start at 22:15.
+        QCOMPARE((*rows)[10],
+                 QStringList({kBatch, "2003-03-16T01:20:30", "97530", "+", "44", "MPH"}));
     }
 
     // The same downloads stored in the file and on the server read back the
@@ -639,6 +642,12 @@ class CliTest : public QObject {
         QTest::newRow("stats filtered --csv")
             << QStringList{"stats", "BATCH", "--csv", "--direction", "+", "--min-speed", "20"};
         QTest::newRow("flow 15 --csv") << QStringList{"flow", "BATCH", "--bins", "15", "--csv"};
+        QTest::newRow("flow 15 --csv --grid")
+            << QStringList{"flow", "BATCH", "--bins", "15", "--csv", "--grid"};
+        QTest::newRow("flow 60 --json") << QStringList{"flow", "BATCH", "--bins", "60", "--json"};
+        QTest::newRow("vehicles --json") << QStringList{"vehicles", "BATCH", "--json"};
+        QTest::newRow("stats --csv --table dates")
+            << QStringList{"stats", "BATCH", "--csv", "--table", "dates"};
         QTest::newRow("flow 60") << QStringList{"flow", "BATCH", "--bins", "60"};
         QTest::newRow("vehicles --csv") << QStringList{"vehicles", "BATCH", "--csv"};
     }

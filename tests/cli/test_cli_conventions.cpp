@@ -142,6 +142,14 @@ class CliConventionsTest : public QObject {
         row("copy without --to", {"copy", "--from", "DB"}, 64, "name both databases");
         row("two outputs at once", {"stats", kFirst, "--json", "--csv", "--db", "DB"}, 64,
             "give --json or --csv, not both");
+        row("the grid without --csv", {"flow", kFirst, "--bins", "15", "--grid", "--db", "DB"}, 64,
+            "--grid goes with --csv");
+        row("a byte-order mark without --csv", {"vehicles", kFirst, "--bom", "--db", "DB"}, 64,
+            "--bom goes with --csv");
+        row("a study table without --csv", {"stats", kFirst, "--table", "bins", "--db", "DB"}, 64,
+            "--table goes with --csv");
+        row("two outputs of the flow", {"flow", kFirst, "--bins", "60", "--csv", "--json", "--db",
+            "DB"}, 64, "give --json or --csv, not both");
         row("malformed bins", {"flow", kFirst, "--bins", "sixty", "--db", "DB"}, 64,
             "--bins must be 15 or 60");
         row("malformed speed", {"stats", kFirst, "--min-speed", "fast", "--db", "DB"}, 64,
@@ -154,6 +162,9 @@ class CliConventionsTest : public QObject {
         row("a speed past any",
             {"stats", kFirst, "--min-speed", "99999999999999999999", "--db", "DB"}, 1,
             "--min-speed must be a whole speed");
+        row("a study table it does not have",
+            {"stats", kFirst, "--csv", "--table", "weeks", "--db", "DB"}, 1,
+            "--table must be figures, bins, hours, dates, directions or all");
         row("unknown batch", {"show", "010101-Z", "--db", "DB"}, 1, "no survey is stored");
         row("duplicate from standard input", import, 1, "Duplicate Batch Number found",
             "survey_example.svy");
@@ -356,6 +367,9 @@ class CliConventionsTest : public QObject {
             << QStringList{"vimbel-cli", "report", kFirst, "--kind", ""} << batchReportNames();
         QTest::newRow("flow bins")
             << QStringList{"vimbel-cli", "flow", "--bins", ""} << QStringList{"15", "60"};
+        QTest::newRow("study tables")
+            << QStringList{"vimbel-cli", "stats", kFirst, "--csv", "--table", "d"}
+            << QStringList{"dates", "directions"};
         QTest::newRow("a value it cannot know")
             << QStringList{"vimbel-cli", "import", "--location", ""} << QStringList{};
         QTest::newRow("standard output")

@@ -96,10 +96,11 @@ class FullDiskTest : public QObject {
         QTest::newRow("show") << QStringList{"show", kBatch} << true << QByteArray("Over_26: 0");
         QTest::newRow("vehicles") << QStringList{"vehicles", kBatch} << true
                                   << QByteArray("01:20 AM  03/16/03");
-        QTest::newRow("vehicles --csv") << QStringList{"vehicles", kBatch, "--csv"} << true
-                                        << QByteArray("97530,+,44,01:20 AM,03/16/03\r\n");
+        QTest::newRow("vehicles --csv")
+            << QStringList{"vehicles", kBatch, "--csv"} << true
+            << QByteArray("031403-A,2003-03-16T01:20:30,97530,+,44,MPH\r\n");
         QTest::newRow("flow, 15 minutes")
-            << QStringList{"flow", kBatch, "--bins", "15", "--csv"} << true
+            << QStringList{"flow", kBatch, "--bins", "15", "--csv", "--grid"} << true
             << QByteArray(",01:15 - 01:30,1,\r\n,--------------------,----,1\r\n,,,10\r\n");
         QTest::newRow("flow, hours")
             << QStringList{"flow", kBatch, "--bins", "60"} << true << QByteArray("01:00 - 02:00");
@@ -182,7 +183,7 @@ class FullDiskTest : public QObject {
         QCOMPARE(makeSurveyDatabase(db), QString());
         QVERIFY(QFile::copy(QStringLiteral(VIMBEL_APP_DIR "/vimbel.emp"),
                             disk.filePath(QStringLiteral("vimbel.emp"))));
-        const Run table = cli({"flow", kBatch, "--bins", "60", "--csv", "--db", db});
+        const Run table = cli({"flow", kBatch, "--bins", "60", "--csv", "--grid", "--db", db});
         QCOMPARE(table.status, 0);
         QStringList rows = table.outText().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         rows.removeFirst();  // the headings

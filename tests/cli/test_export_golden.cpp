@@ -103,12 +103,14 @@ class ExportGoldenTest : public QObject {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("file");
         QTest::newRow("vehicles --csv")
-            << QStringList{"vehicles", kBatch, "--csv"} << "062103-B-vehicles.csv";
+            << QStringList{"vehicles", kBatch, "--csv"} << "062103-B-vehicles-tidy.csv";
         QTest::newRow("vehicles") << QStringList{"vehicles", kBatch} << "062103-B-vehicles.txt";
-        QTest::newRow("flow --bins 15 --csv")
-            << QStringList{"flow", kBatch, "--bins", "15", "--csv"} << "062103-B-flow15.csv";
-        QTest::newRow("flow --bins 60 --csv")
-            << QStringList{"flow", kBatch, "--bins", "60", "--csv"} << "062103-B-flow60.csv";
+        QTest::newRow("flow --bins 15 --csv --grid")
+            << QStringList{"flow", kBatch, "--bins", "15", "--csv", "--grid"}
+            << "062103-B-flow15.csv";
+        QTest::newRow("flow --bins 60 --csv --grid")
+            << QStringList{"flow", kBatch, "--bins", "60", "--csv", "--grid"}
+            << "062103-B-flow60.csv";
         QTest::newRow("flow --bins 60")
             << QStringList{"flow", kBatch, "--bins", "60"} << "062103-B-flow60.txt";
         QTest::newRow("show (Header and Summary)")

@@ -2,9 +2,6 @@
 
 #include "files/durable_file.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLocale>
 #include <algorithm>
 #include <charconv>
@@ -196,15 +193,38 @@ bool writeTidyCsv(const TidyTable& table, const ByteSink& sink, bool bom) {
 }
 
 QByteArray tidyJson(const TidyTable& table) {
-    QJsonArray rows;
-    for (const std::vector<TidyCell>& row : table.rows) {
-        QJsonObject object;
-        for (std::size_t i = 0; i < row.size() && qsizetype(i) < table.header.size(); ++i) {
-            object.insert(table.header[qsizetype(i)], tidyCellJson(row[i]));
-        }
-        rows.append(object);
+    // By hand rather than through QJsonObject, which would sort the names:
+    // each object's values stand in the table's order, one object a line.
+    std::vector<QByteArray> names;
+    for (const QString& name : table.header) {
+        QByteArray quoted;
+        appendJsonString(quoted, name.toUtf8());
+        names.push_back(quoted + ':');
     }
-    return QJsonDocument(rows).toJson(QJsonDocument::Indented);
+    QByteArray out = "[";
+    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        out.append(r == 0 ? "\n  {" : ",\n  {");
+        const std::vector<TidyCell>& row = table.rows[r];
+        for (std::size_t i = 0; i < row.size() && i < names.size(); ++i) {
+            if (i > 0) {
+                out.append(',');
+            }
+            out.append(names[i]);
+            const TidyCell& cell = row[i];
+            const QByteArray text = tidyCellText(cell);
+            if (std::holds_alternative<qint64>(cell) || std::holds_alternative<double>(cell)) {
+                out.append(text);
+            } else if (std::holds_alternative<std::monostate>(cell) ||
+                       (text.isEmpty() && !std::holds_alternative<QString>(cell))) {
+                out.append("null");
+            } else {
+                appendJsonString(out, text);
+            }
+        }
+        out.append('}');
+    }
+    out.append(table.rows.empty() ? "]\n" : "\n]\n");
+    return out;
 }
 
 bool writeTidyVehiclesCsv(const Database& db, const TidySurvey& survey, const ByteSink& sink,

@@ -184,7 +184,13 @@ bool walkTidyVehicles(const Database& db, const TidySurvey& survey,
         vehicle.date.reset();
         vehicle.secondOfDay = 0;
         if (dated && vehicle.offset) {
-            const qint64 at = startSecond + *vehicle.offset;
+            qint64 at = 0;
+            if (__builtin_add_overflow(startSecond, *vehicle.offset, &at)) {
+                if (!visit(vehicle)) {
+                    return false;
+                }
+                continue;
+            }
             qint64 days = at / kSecondsPerDay;
             qint64 second = at % kSecondsPerDay;
             if (second < 0) {

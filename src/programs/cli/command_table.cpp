@@ -20,8 +20,10 @@ QCommandLineOption flagOption(const QString& name, const QString& text) {
 }
 
 QList<CommandRow> surveyCommands() {
-    const QCommandLineOption csv =
-        flagOption(QStringLiteral("csv"), QStringLiteral("Writes comma-separated values."));
+    const QCommandLineOption bom = flagOption(
+        QStringLiteral("bom"),
+        QStringLiteral("With --csv: a UTF-8 byte-order mark first, for spreadsheets that want "
+                       "one."));
     return {
         {QStringLiteral("import"),
          CommandSection::Surveys,
@@ -78,22 +80,40 @@ QList<CommandRow> surveyCommands() {
          CommandSection::Surveys,
          QStringLiteral("Builds and writes the survey's traffic-flow table in 15-minute or "
                         "hour bins."),
-         QStringLiteral("BATCH --bins 15|60 [--csv]"),
+         QStringLiteral("BATCH --bins 15|60 [--csv [--grid] [--bom] | --json]"),
          std::nullopt,
          CommandArguments::OneBatch,
          {dbOption(),
           valueOption(QStringLiteral("bins"), QStringLiteral("Minutes per bin: 15 or 60."),
                       QStringLiteral("15|60")),
-          csv},
+          flagOption(QStringLiteral("csv"),
+                     QStringLiteral("Writes comma-separated values, one row a bin: batch, "
+                                    "bin_start (ISO 8601), bin_minutes, approaching, receding, "
+                                    "unknown, total, mean_speed, p85_speed, over_limit, unit.")),
+          flagOption(QStringLiteral("grid"),
+                     QStringLiteral("With --csv: the rows as the grid prints them, with the "
+                                    "hour or day subtotals and the grand total.")),
+          bom,
+          flagOption(QStringLiteral("json"),
+                     QStringLiteral("Writes JSON: an array of the bins, each with the fields "
+                                    "of --csv (null where a bin has no speed)."))},
          QString(),
          onSurveyDatabase(runFlow)},
         {QStringLiteral("vehicles"),
          CommandSection::Surveys,
          QStringLiteral("Writes the survey's vehicles: offset, direction, speed, time, date."),
-         QStringLiteral("BATCH [--csv]"),
+         QStringLiteral("BATCH [--csv [--bom] | --json]"),
          std::nullopt,
          CommandArguments::OneBatch,
-         {dbOption(), csv},
+         {dbOption(),
+          flagOption(QStringLiteral("csv"),
+                     QStringLiteral("Writes comma-separated values, one row a vehicle: batch, "
+                                    "date_time (ISO 8601, to the second), offset_s, direction, "
+                                    "speed, unit.")),
+          bom,
+          flagOption(QStringLiteral("json"),
+                     QStringLiteral("Writes JSON Lines: one object a vehicle, with the fields "
+                                    "of --csv."))},
          QString(),
          onSurveyDatabase(runVehicles)},
     };
@@ -124,7 +144,8 @@ QList<CommandRow> reportCommands() {
         {QStringLiteral("stats"), CommandSection::Surveys,
          QStringLiteral("Writes the survey's spot speed study: measured percentiles, pace, "
                         "shares over the limit, speed bins, hours and dates."),
-         QStringLiteral("BATCH [FILTERS] [--bins 1|2|5|10] [--json | --csv]"), std::nullopt,
+         QStringLiteral("BATCH [FILTERS] [--bins 1|2|5|10] [--json | --csv [--table "
+                        "figures|bins|hours|dates|directions|all] [--bom]]"), std::nullopt,
          CommandArguments::OneBatch, QList<QCommandLineOption>{dbOption()} + statsOptions(),
          QString(), onSurveyDatabase(runStats)},
         {QStringLiteral("compare"), CommandSection::Surveys,

@@ -8,6 +8,7 @@
 #include "stats/spot_compare.h"
 #include "stats/spot_tables.h"
 #include "stats/stored_survey.h"
+#include "stats/tidy_output.h"
 
 #include <QDir>
 #include <QFile>
@@ -330,6 +331,38 @@ QByteArray studyCsv(const SpotSpeedStudy& study) {
     return bytes;
 }
 
+// The tables stats --csv writes, by --table.
+enum class StudyTable { Figures, Bins, Hours, Dates, Directions, All };
+
+std::optional<StudyTable> studyTableNamed(const QString& name) {
+    static const std::pair<const char*, StudyTable> kTables[] = {
+        {"figures", StudyTable::Figures}, {"bins", StudyTable::Bins},
+        {"hours", StudyTable::Hours},     {"dates", StudyTable::Dates},
+        {"directions", StudyTable::Directions}, {"all", StudyTable::All},
+    };
+    for (const auto& [known, table] : kTables) {
+        if (name == QLatin1String(known)) {
+            return table;
+        }
+    }
+    return std::nullopt;
+}
+
+TidyTable tidyStudyTable(const SpotSpeedStudy& study, StudyTable table) {
+    switch (table) {
+        case StudyTable::Bins:
+            return tidyStudyBins(study);
+        case StudyTable::Hours:
+            return tidyStudyHours(study);
+        case StudyTable::Dates:
+            return tidyStudyDates(study);
+        case StudyTable::Directions:
+            return tidyStudyDirections(study);
+        default:
+            return tidyStudyFigures(study);
+    }
+}
+
 int refused(CommandContext& context, const QString& command, const QString& why,
             int status = exit_status::Refused) {
     return complain(context, status, command + QStringLiteral(": ") + why);
@@ -428,7 +461,15 @@ QList<QCommandLineOption> statsOptions() {
     return filterOptions() +
            QList<QCommandLineOption>{
                option("bins", "Speed bin width: 1, 2, 5 (default) or 10 units.", "N"),
-               option("csv", "Writes comma-separated values, the tables one after another."),
+               option("csv",
+                      "Writes comma-separated values: one table (--table), one row an "
+                      "observation, plain numbers with the unit in a column or the name."),
+               option("table",
+                      "With --csv: figures (the default; batch, figure, direction, value, unit), "
+                      "bins, hours, dates, directions; all gives the printed tables one after "
+                      "another as before.",
+                      "NAME"),
+               option("bom", "With --csv: a UTF-8 byte-order mark first."),
            };
 }
 
@@ -506,6 +547,21 @@ int runStats(const QCommandLineParser& p, Database& db, CommandContext& context)
         return refused(context, QStringLiteral("stats"),
                        QStringLiteral("give --json or --csv, not both"), exit_status::Usage);
     }
+    const bool bom = p.isSet(QStringLiteral("bom"));
+    const bool tableSet = p.isSet(QStringLiteral("table"));
+    if ((bom || tableSet) && !csv) {
+        return refused(context, QStringLiteral("stats"),
+                       QStringLiteral("--%1 goes with --csv").arg(QLatin1String(bom ? "bom" : "table")),
+                       exit_status::Usage);
+    }
+    const QString tableName =
+        tableSet ? p.value(QStringLiteral("table")) : QStringLiteral("figures");
+    const std::optional<StudyTable> table = studyTableNamed(tableName);
+    if (!table) {
+        return refused(context, QStringLiteral("stats"),
+                       QStringLiteral("--table must be figures, bins, hours, dates, directions "
+                                      "or all"));
+    }
     if (!readShownSurvey(db, batch)) {
         return unknownBatch(context, batch);
     }
@@ -517,7 +573,20 @@ int runStats(const QCommandLineParser& p, Database& db, CommandContext& context)
     if (json) {
         return writeWhole(context, jsonBytes(studyJson(study)));
     }
-    return writeWhole(context, csv ? studyCsv(study) : studyText(study).toUtf8());
+    if (!csv) {
+        return writeWhole(context, studyText(study).toUtf8());
+    }
+    if (*table == StudyTable::All) {
+        return writeWhole(context, (bom ? kUtf8Bom.toByteArray() : QByteArray()) + studyCsv(study));
+    }
+    QByteArray bytes;
+    writeTidyCsv(tidyStudyTable(study, *table),
+                 [&bytes](QByteArrayView piece) {
+                     bytes.append(piece);
+                     return true;
+                 },
+                 bom);
+    return writeWhole(context, bytes);
 }
 
 int runCompare(const QCommandLineParser& p, Database& db, CommandContext& context) {

@@ -5,6 +5,7 @@
 #include "stats/stored_survey.h"
 #include "stats/survey_import.h"
 #include "stats/text_limits.h"
+#include "stats/tidy_output.h"
 #include "store/maintenance_steps.h"
 #include "survey/download_format.h"
 
@@ -241,6 +242,54 @@ int runShow(const QCommandLineParser& p, Database& db, CommandContext& context) 
     return exit_status::Ok;
 }
 
+namespace {
+
+// Where a table's bytes go: standard output, a piece at a time.
+ByteSink outputSink(CommandContext& context) {
+    return [&context](QByteArrayView bytes) {
+        for (qint64 done = 0; done < bytes.size();) {
+            const qint64 written = context.out.write(bytes.data() + done, bytes.size() - done);
+            if (written <= 0) {
+                return false;
+            }
+            done += written;
+        }
+        return true;
+    };
+}
+
+// The output a table command's line asks for, or why the line is wrong.
+struct TableForm {
+    bool csv = false;
+    bool json = false;
+    bool bom = false;
+    bool grid = false;
+};
+
+std::optional<TableForm> tableFormOf(const QCommandLineParser& p, const QString& command,
+                                     CommandContext& context, int& status) {
+    TableForm form;
+    form.csv = p.isSet(QStringLiteral("csv"));
+    form.json = p.isSet(QStringLiteral("json"));
+    form.bom = p.isSet(QStringLiteral("bom"));
+    form.grid = p.optionNames().contains(QStringLiteral("grid"));
+    QString why;
+    if (form.csv && form.json) {
+        why = QStringLiteral("give --json or --csv, not both");
+    } else if (form.bom && !form.csv) {
+        why = QStringLiteral("--bom goes with --csv");
+    } else if (form.grid && !form.csv) {
+        why = QStringLiteral("--grid goes with --csv");
+    }
+    if (!why.isEmpty()) {
+        status = complain(context, exit_status::Usage, command + QStringLiteral(": ") + why);
+        return std::nullopt;
+    }
+    return form;
+}
+
+}  // namespace
+
 int runFlow(const QCommandLineParser& p, Database& db, CommandContext& context) {
     const QString batch = p.positionalArguments().first();
     const QString bins = p.value(QStringLiteral("bins"));
@@ -250,9 +299,24 @@ int runFlow(const QCommandLineParser& p, Database& db, CommandContext& context) 
         return complain(context, lineWrong ? exit_status::Usage : exit_status::Refused,
                         QStringLiteral("flow: --bins must be 15 or 60"));
     }
+    int status = exit_status::Ok;
+    const std::optional<TableForm> form = tableFormOf(p, QStringLiteral("flow"), context, status);
+    if (!form) {
+        return status;
+    }
     const std::optional<ShownSurvey> survey = readShownSurvey(db, batch);
     if (!survey) {
         return unknownBatch(context, batch);
+    }
+    if (form->json || (form->csv && !form->grid)) {
+        // One row a bin, counted as the grid counts; Breakdown is left alone.
+        const TidySurvey tidy = *readTidySurvey(db, batch);
+        const TidyTable table = tidyFlowTable(tidy, tidyFlowBins(db, tidy, bins.toInt()));
+        if (form->json) {
+            return writeWhole(context, tidyJson(table));
+        }
+        return writeTidyCsv(table, outputSink(context), form->bom) ? exit_status::Ok
+                                                                    : exit_status::Failed;
     }
     // Breakdown is rebuilt as the grid rebuilds it, then read back.
     if (bins == QLatin1String("15")) {
@@ -260,15 +324,31 @@ int runFlow(const QCommandLineParser& p, Database& db, CommandContext& context) 
     } else {
         buildHourTable(db, flowSpanOf(*survey));
     }
-    return writeTable(flowRows(db), p.isSet(QStringLiteral("csv")), context);
+    return writeTable(flowRows(db), form->csv, context);
 }
 
 int runVehicles(const QCommandLineParser& p, Database& db, CommandContext& context) {
     const QString batch = p.positionalArguments().first();
-    if (!readShownSurvey(db, batch)) {
+    int status = exit_status::Ok;
+    const std::optional<TableForm> form =
+        tableFormOf(p, QStringLiteral("vehicles"), context, status);
+    if (!form) {
+        return status;
+    }
+    const std::optional<TidySurvey> survey = readTidySurvey(db, batch);
+    if (!survey) {
         return unknownBatch(context, batch);
     }
-    return writeTable(vehicleRows(db, batch), p.isSet(QStringLiteral("csv")), context);
+    if (form->csv) {
+        return writeTidyVehiclesCsv(db, *survey, outputSink(context), form->bom)
+                   ? exit_status::Ok
+                   : exit_status::Failed;
+    }
+    if (form->json) {
+        return writeTidyVehiclesJsonLines(db, *survey, outputSink(context)) ? exit_status::Ok
+                                                                            : exit_status::Failed;
+    }
+    return writeTable(vehicleRows(db, batch), false, context);
 }
 
 }  // namespace vimbel

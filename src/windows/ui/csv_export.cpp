@@ -1,5 +1,7 @@
 #include "ui/csv_export.h"
 
+#include "stats/tidy_output.h"
+
 #include <QAbstractItemModel>
 #include <QDir>
 #include <QFileDialog>
@@ -7,8 +9,31 @@
 namespace vimbel {
 
 QString askCsvFileName(QWidget* parent, const QString& caption, const QString& suggested) {
-    return QFileDialog::getSaveFileName(parent, caption, suggested,
-                                        QStringLiteral("CSV files (*.csv)"));
+    return QFileDialog::getSaveFileName(parent, caption, suggested, surveyCsvFilter());
+}
+
+ChosenFile askCsvFileAndForm(QWidget* parent, const QString& caption, const QString& suggested,
+                             const QStringList& filters) {
+    ChosenFile chosen;
+    chosen.filter = filters.value(0);
+    chosen.path = QFileDialog::getSaveFileName(parent, caption, suggested,
+                                               filters.join(QStringLiteral(";;")), &chosen.filter);
+    return chosen;
+}
+
+SaveFormChooser firstFormOf(SaveFileChooser chooser) {
+    return [chooser = std::move(chooser)](QWidget* parent, const QString& caption,
+                                          const QString& suggested, const QStringList& filters) {
+        return ChosenFile{chooser(parent, caption, suggested), filters.value(0)};
+    };
+}
+
+QString surveyCsvFilter() {
+    return QStringLiteral("CSV files (*.csv)");
+}
+
+QString tidyCsvFilter() {
+    return QStringLiteral("Tidy CSV, one row a vehicle (*.csv)");
 }
 
 CsvTable tableOfModel(const QAbstractItemModel& model) {
@@ -47,6 +72,11 @@ bool saveCsvTable(WindowContext& context, const QString& path, const CsvTable& t
 
 bool saveCsvTable(WindowContext& context, const QString& path, const RowSource& table) {
     return toldIfNotSaved(context, path, writeCsvFile(path, table));
+}
+
+bool saveTidyVehicles(WindowContext& context, const QString& path, const Database& db,
+                      const TidySurvey& survey) {
+    return toldIfNotSaved(context, path, writeTidyVehiclesCsvFile(path, db, survey));
 }
 
 }  // namespace vimbel

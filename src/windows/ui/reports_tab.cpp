@@ -413,9 +413,11 @@ void ReportsTab::exportSurvey() {
         return;
     }
     const QString batch = survey.batchChoice;
-    const QString path =
-        chooseFile_(this, QStringLiteral("Export Survey (CSV)"),
-                    QDir(context_.appFolder).filePath(batch + QStringLiteral(".csv")));
+    const ChosenFile chosen =
+        chooseExport_(this, QStringLiteral("Export Survey (CSV)"),
+                      QDir(context_.appFolder).filePath(batch + QStringLiteral(".csv")),
+                      {surveyCsvFilter(), tidyCsvFilter()});
+    const QString& path = chosen.path;
     if (path.isEmpty()) {
         return;
     }
@@ -423,6 +425,12 @@ void ReportsTab::exportSurvey() {
     try {
         BusyPointer busy;
         const Database db = Database::open(context_.shared.databasePath);
+        if (chosen.filter == tidyCsvFilter()) {
+            if (const std::optional<TidySurvey> survey = readTidySurvey(db, batch)) {
+                saveTidyVehicles(context_, path, db, *survey);
+            }
+            return;
+        }
         saveCsvTable(context_, path, vehicleRows(db, batch));
     } catch (const StoreError& e) {
         context_.messenger.inform(

@@ -47,8 +47,14 @@ class ReportsTab : public TabPage {
     SpotStudyWindow* showSpotStudy();
     // "Compare Surveys": the before/after window over the stored surveys.
     CompareWindow* showCompareSurveys();
-    // Where the export is saved; tests answer instead of the dialog.
-    void setFileChooser(SaveFileChooser chooser) { chooseFile_ = std::move(chooser); }
+    // Where the export is saved; tests answer instead of the dialog. A
+    // plain answer takes the export's first form, the windows' own.
+    void setFileChooser(SaveFileChooser chooser) {
+        chooseExport_ = firstFormOf(chooser);
+        chooseFile_ = std::move(chooser);
+    }
+    // The same with the form the operator picked among the dialog's filters.
+    void setExportChooser(SaveFormChooser chooser) { chooseExport_ = std::move(chooser); }
 
   signals:
     // The speed-distribution graph (85th percentile report) is to be drawn.
@@ -97,6 +103,7 @@ class ReportsTab : public TabPage {
     QPushButton* percentButton_ = nullptr;
     QPushButton* exportButton_ = nullptr;
     SaveFileChooser chooseFile_ = askCsvFileName;
+    SaveFormChooser chooseExport_ = askCsvFileAndForm;
     QPushButton* compareButton_ = nullptr;
     SpotStudyWindow* studyWindow_ = nullptr;
     CompareWindow* compareWindow_ = nullptr;
