@@ -69,6 +69,24 @@ class CsvExportTest : public QObject {
         QCOMPARE(messenger_->texts(), QStringList());
     }
 
+    // The save dialog's second file type writes one row a vehicle instead.
+    void exportsTheTidyFormWhenChosen() {
+        answer_ = folder_->filePath("tidy vehicles é.csv");
+        QStringList offered;
+        main_->reportsTab()->setExportChooser(
+            [this, &offered](QWidget*, const QString&, const QString&, const QStringList& filters) {
+                offered = filters;
+                return ChosenFile{answer_, tidyCsvFilter()};
+            });
+        click("ExportSurveyCsv");
+        QCOMPARE(offered, QStringList({surveyCsvFilter(), tidyCsvFilter()}));
+        const QList<QByteArray> lines = testing::bytesOf(answer_).split('\n');
+        QCOMPARE(lines.size(), 12);
+        QCOMPARE(lines[0], QByteArray("batch,date_time,offset_s,direction,speed,unit\r"));
+        QCOMPARE(lines[1], QByteArray("031403-A,2003-03-14T22:15:05,5,+,25,MPH\r"));
+        QCOMPARE(messenger_->texts(), QStringList());
+    }
+
     void savesTheGridAsShown() {
         main_->graphsTab()->showFlowGrid(FlowBins::Hour);
         answer_ = folder_->filePath("flow.csv");
