@@ -1,10 +1,13 @@
 /* csv_reference: the exports written as plainly as C and SQLite allow, the
  * yardstick bench/run measures the batch program against.
  *   csv_reference vehicles DB BATCH   the survey's vehicles as CSV
+ *   csv_reference tidy DB BATCH       the same, one row a vehicle with its date and
+ *                                     time to the second (the start plus the offset)
  *   csv_reference flow15 DB BATCH     the 15-minute flow table as CSV
  *   csv_reference flowhour DB BATCH   the hour flow table as CSV
- * The same bytes as "vimbel-cli vehicles|flow ... --csv" for a survey as the
- * import stores it (bench/run compares them with cmp); the flow tables do the
+ * The same bytes as "vimbel-cli vehicles ... --csv" (tidy), the vehicles'
+ * earlier CSV form (vehicles, as the windows still write it) and "vimbel-cli
+ * flow ... --csv --grid" for a survey as the import stores it (bench/run compares them with cmp); the flow tables do the
  * same SQL work: one count per bin, the rows stored in Breakdown in one
  * transaction. Rows are formatted into one large buffer by hand. */
 #include <sqlite3.h>
@@ -83,6 +86,68 @@ static int vehicles(sqlite3* db, const char* batch) {
         n = snprintf(line, sizeof line, ",%lld,%02d:%c%c %s,%c%c/%c%c/%c%c\r\n",
                      (long long)sqlite3_column_int64(q, 2), twelve, t[3], t[4],
                      hour < 12 ? "AM" : "PM", d[5], d[6], d[8], d[9], d[2], d[3]);
+        put(line, (size_t)n);
+    }
+    sqlite3_finalize(q);
+    return 0;
+}
+
+static long days_from_civil(int y, int m, int d);
+static void civil_from_days(long z, int* y, int* m, int* d);
+
+/* The tidy form: batch, date_time, offset_s, direction, speed, unit. The
+ * start is the Header's "mm/dd/yyyy" date and "hh:mm" time. */
+static int tidy(sqlite3* db, const char* batch) {
+    sqlite3_stmt* h;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT Date, Time, Radar_Mode FROM Header WHERE Batch_Number = ?1 "
+                           "ORDER BY rowid LIMIT 1",
+                           -1, &h, NULL) != SQLITE_OK) {
+        fail(db);
+    }
+    sqlite3_bind_text(h, 1, batch, -1, SQLITE_STATIC);
+    if (sqlite3_step(h) != SQLITE_ROW) {
+        fprintf(stderr, "csv_reference: no such batch\n");
+        return 1;
+    }
+    const char* date = (const char*)sqlite3_column_text(h, 0);
+    const char* time = (const char*)sqlite3_column_text(h, 1);
+    const long start_day = days_from_civil(atoi(date + 6), atoi(date), atoi(date + 3));
+    const long long start_second = atoi(time) * 3600LL + atoi(time + 3) * 60LL;
+    char unit[64];
+    snprintf(unit, sizeof unit, "%s", (const char*)sqlite3_column_text(h, 2));
+    sqlite3_finalize(h);
+
+    sqlite3_stmt* q;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT Offset, Veh_Direction, Speed FROM Veh_Data "
+                           "WHERE Batch_Number = ?1 ORDER BY rowid",
+                           -1, &q, NULL) != SQLITE_OK) {
+        fail(db);
+    }
+    sqlite3_bind_text(q, 1, batch, -1, SQLITE_STATIC);
+    put_str("batch,date_time,offset_s,direction,speed,unit\r\n");
+    char line[128];
+    long day = -1;
+    char day_text[16] = "";
+    while (sqlite3_step(q) == SQLITE_ROW) {
+        const long long offset = sqlite3_column_int64(q, 0);
+        const long long at = start_second + offset;
+        const long days = (long)(at / 86400);
+        const int second = (int)(at % 86400);
+        if (days != day) {
+            int y, m, d;
+            day = days;
+            civil_from_days(start_day + days, &y, &m, &d);
+            snprintf(day_text, sizeof day_text, "%04d-%02d-%02d", y, m, d);
+        }
+        put_field((const unsigned char*)batch, (int)strlen(batch));
+        int n = snprintf(line, sizeof line, ",%sT%02d:%02d:%02d,%lld,", day_text, second / 3600,
+                         second / 60 % 60, second % 60, offset);
+        put(line, (size_t)n);
+        put_field(sqlite3_column_text(q, 1), sqlite3_column_bytes(q, 1));
+        n = snprintf(line, sizeof line, ",%lld,%s\r\n", (long long)sqlite3_column_int64(q, 2),
+                     unit);
         put(line, (size_t)n);
     }
     sqlite3_finalize(q);
@@ -243,7 +308,7 @@ static int flow(sqlite3* db, const char* batch, int width) {
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        fprintf(stderr, "usage: csv_reference vehicles|flow15|flowhour DB BATCH\n");
+        fprintf(stderr, "usage: csv_reference vehicles|tidy|flow15|flowhour DB BATCH\n");
         return 2;
     }
     sqlite3* db;
@@ -253,6 +318,8 @@ int main(int argc, char** argv) {
     int status;
     if (strcmp(argv[1], "vehicles") == 0) {
         status = vehicles(db, argv[3]);
+    } else if (strcmp(argv[1], "tidy") == 0) {
+        status = tidy(db, argv[3]);
     } else if (strcmp(argv[1], "flow15") == 0) {
         status = flow(db, argv[3], 15);
     } else {
