@@ -254,10 +254,10 @@ class AccessibilityTest : public QObject {
                            "Text4_4", "Text4_5", "Text4_6", "ApplyChanges"};
         QTest::newRow("reports tab")
             << "reports tab, a survey selected"
-            << QStringList{"SelectSurvey",    "Batch_List",    "CompareSurveysButton",
-                           "ExportSurveyCsv", "Text2",         "Text3",
-                           "PaceButton",      "PercentButton", "Print_choice",
-                           "PrintReport",     "Command4"};
+            << QStringList{"SelectSurvey",      "Batch_List",      "CompareSurveysButton",
+                           "ExportSurveyExcel", "ExportSurveyCsv", "Text2",
+                           "Text3",             "PaceButton",      "PercentButton",
+                           "Print_choice",      "PrintReport",     "Command4"};
         QTest::newRow("graphs tab")
             << "graphs tab, grid"
             << QStringList{"cmd_speed_graph", "cmd_traffic_volume", "PrinterBW",
@@ -286,7 +286,8 @@ class AccessibilityTest : public QObject {
             << "spot speed study"
             << QStringList{"StudyUseFrom",   "StudyFrom", "StudyUseTo",    "StudyTo",
                            "StudyDirection", "StudyDays", "StudyMinSpeed", "StudyMaxSpeed",
-                           "StudyBinWidth",  "StudyShow", "StudyPreview",  "StudyClose"};
+                           "StudyBinWidth",  "StudyShow", "StudyPreview",  "StudyExportExcel",
+                           "StudyClose"};
         QTest::newRow("compare surveys")
             << "compare surveys" << QStringList{"CompareList", "CompareShow",  "ComparePrint",
                                                 "ComparePdf",  "CompareClose", "CompareTable"};

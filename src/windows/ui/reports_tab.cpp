@@ -10,6 +10,7 @@
 #include "ui/info_windows.h"
 #include "ui/spot_study_window.h"
 #include "ui/text_limit_guard.h"
+#include "ui/workbook_export.h"
 #include "ui/wrap_button.h"
 #include "window_base/busy_pointer.h"
 #include "window_base/keyboard.h"
@@ -84,7 +85,7 @@ ReportsTab::ReportsTab(WindowContext& context, const DataSources& data, QWidget*
     batchList_ = new QListWidget(panel());
     batchList_->setObjectName(QStringLiteral("Batch_List"));
     batchList_->setAccessibleName(QStringLiteral("Stored Surveys"));
-    placeTwips(batchList_, 240, 1080, 1575, 4200);
+    placeTwips(batchList_, 240, 1080, 1575, 3900);
     batchList_->hide();
     connect(batchList_, &QListWidget::itemClicked, this, &ReportsTab::chooseSurvey);
 
@@ -102,8 +103,9 @@ ReportsTab::ReportsTab(WindowContext& context, const DataSources& data, QWidget*
     QPushButton* close = addCloseButton(QStringLiteral("Command4"));
     // The survey column on the left top to bottom, then the survey's panels
     // on the right, each top to bottom and left to right; "Close" last.
-    setTabChain({selectButton_, batchList_, compareButton_, exportButton_, batchChoice_, agency_,
-                 officer_, paceButton_, percentButton_, printChoice_, printButton_, close});
+    setTabChain({selectButton_, batchList_, compareButton_, excelButton_, exportButton_,
+                 batchChoice_, agency_, officer_, paceButton_, percentButton_, printChoice_,
+                 printButton_, close});
     connect(data_.surveyHeader, &TableCursor::currentChanged, this, &ReportsTab::showRadarMode);
 }
 
@@ -312,11 +314,18 @@ void ReportsTab::buildReportChoice() {
     exportButton_->hide();
     connect(exportButton_, &QPushButton::clicked, this, &ReportsTab::exportSurvey);
 
+    // Above it, shown with it: the survey as an Excel workbook.
+    excelButton_ = new WrapButton(QStringLiteral("E&xport to Excel..."), panel());
+    excelButton_->setObjectName(QStringLiteral("ExportSurveyExcel"));
+    placeTwips(excelButton_, 240, 5940, 1575, 600);
+    excelButton_->hide();
+    connect(excelButton_, &QPushButton::clicked, this, &ReportsTab::exportWorkbook);
+
     // In the same column, in the room between the survey list and the
-    // export button; it needs no survey picked, so it shows from the start.
+    // export buttons; it needs no survey picked, so it shows from the start.
     compareButton_ = new WrapButton(QStringLiteral("&Compare Surveys"), panel());
     compareButton_->setObjectName(QStringLiteral("CompareSurveysButton"));
-    placeTwips(compareButton_, 240, 5520, 1575, 600);
+    placeTwips(compareButton_, 240, 5160, 1575, 600);
     connect(compareButton_, &QPushButton::clicked, this, &ReportsTab::showCompareSurveys);
 }
 
@@ -355,6 +364,7 @@ void ReportsTab::chooseSurvey(QListWidgetItem* item) {
     statsFrame_->show();
     choiceBackdrop_->show();
     exportButton_->show();
+    excelButton_->show();
 }
 
 void ReportsTab::showRadarMode() {
@@ -436,6 +446,24 @@ void ReportsTab::exportSurvey() {
         context_.messenger.inform(
             QStringLiteral("The survey could not be read.\n%1").arg(e.message()));
     }
+}
+
+void ReportsTab::exportWorkbook() {
+    const ShownSurvey survey = context_.shownSurvey();
+    if (!survey.selected) {
+        return;
+    }
+    const QString batch = survey.batchChoice;
+    const QString path = (chooseWorkbook_ ? chooseWorkbook_ : askWorkbookFileName)(
+        this, kExportExcelCaption,
+        QDir(context_.appFolder).filePath(batch + QStringLiteral(".xlsx")));
+    if (path.isEmpty()) {
+        return;
+    }
+    WorkbookRequest request;
+    request.batches = {batch};
+    request.siteInputs = survey.fieldSetup;
+    saveSurveyWorkbook(context_, this, request, path);
 }
 
 SpotStudyWindow* ReportsTab::showSpotStudy() {

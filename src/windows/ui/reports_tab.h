@@ -43,6 +43,11 @@ class ReportsTab : public TabPage {
     // "Export Survey (CSV)...": the selected survey's vehicles into a file
     // the operator names.
     void exportSurvey();
+    // "Export to Excel...": the selected survey into a workbook the operator
+    // names, every sheet of it.
+    void exportWorkbook();
+    // Where the workbook is saved; tests answer instead of the dialog.
+    void setWorkbookChooser(SaveFileChooser chooser) { chooseWorkbook_ = std::move(chooser); }
     // The spot speed study of the selected survey, in its own window.
     SpotStudyWindow* showSpotStudy();
     // "Compare Surveys": the before/after window over the stored surveys.
@@ -102,6 +107,8 @@ class ReportsTab : public TabPage {
     QPushButton* paceButton_ = nullptr;
     QPushButton* percentButton_ = nullptr;
     QPushButton* exportButton_ = nullptr;
+    QPushButton* excelButton_ = nullptr;
+    SaveFileChooser chooseWorkbook_;
     SaveFileChooser chooseFile_ = askCsvFileName;
     SaveFormChooser chooseExport_ = askCsvFileAndForm;
     QPushButton* compareButton_ = nullptr;

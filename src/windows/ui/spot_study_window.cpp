@@ -4,11 +4,13 @@
 #include "graphs/chart_painter.h"
 #include "graphs/spot_charts.h"
 #include "stats/spot_tables.h"
+#include "ui/workbook_export.h"
 #include "window_base/busy_pointer.h"
 #include "window_base/keyboard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -146,16 +148,20 @@ void SpotStudyWindow::buildFilters() {
     preview->setObjectName(QStringLiteral("StudyPreview"));
     pressOnKeys(preview, QKeySequence::Print);
     connect(preview, &QPushButton::clicked, this, &SpotStudyWindow::previewStudy);
+    auto* excel = new QPushButton(QStringLiteral("E&xport to Excel..."), box);
+    excel->setObjectName(QStringLiteral("StudyExportExcel"));
+    connect(excel, &QPushButton::clicked, this, &SpotStudyWindow::exportWorkbook);
     auto* close = new QPushButton(QStringLiteral("&Close"), box);
     close->setObjectName(QStringLiteral("StudyClose"));
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     grid->addWidget(show, 1, 6);
     grid->addWidget(preview, 1, 7);
-    grid->addWidget(close, 1, 8);
+    grid->addWidget(excel, 1, 8);
+    grid->addWidget(close, 1, 9);
     layout()->addWidget(box);
     // Row by row, left to right as the grid shows them.
     setTabChain({useFrom_, from_, useTo_, to_, direction_, days_, minSpeed_, maxSpeed_, binWidth_,
-                 show, preview, close});
+                 show, preview, excel, close});
 }
 
 void SpotStudyWindow::buildResults() {
@@ -287,6 +293,26 @@ void SpotStudyWindow::previewStudy() {
     if (showStudy()) {
         emit previewRequested();
     }
+}
+
+void SpotStudyWindow::exportWorkbook() {
+    const ShownSurvey survey = context_.shownSurvey();
+    if (!survey.selected || survey.header.batchNumber.isEmpty()) {
+        context_.messenger.inform(noSurveyMessage());
+        return;
+    }
+    const QString batch = survey.header.batchNumber;
+    const QString path = (chooseWorkbook_ ? chooseWorkbook_ : askWorkbookFileName)(
+        this, kExportExcelCaption,
+        QDir(context_.appFolder).filePath(batch + QStringLiteral(".xlsx")));
+    if (path.isEmpty()) {
+        return;
+    }
+    WorkbookRequest request;
+    request.batches = {batch};
+    request.siteInputs = survey.fieldSetup;
+    request.study = options();
+    saveSurveyWorkbook(context_, this, request, path);
 }
 
 }  // namespace vimbel

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "stats/spot_speed.h"
+#include "ui/csv_export.h"
 #include "ui/window_context.h"
 
 #include <QWidget>
@@ -39,6 +40,11 @@ class SpotStudyWindow : public QWidget {
     bool showStudy();
     // Shows the study, then asks for the print preview of it.
     void previewStudy();
+    // "Export to Excel...": the survey on show into a workbook the operator
+    // names, its study's sheets with the filters and bin width asked for.
+    void exportWorkbook();
+    // Where the workbook is saved; tests answer instead of the dialog.
+    void setWorkbookChooser(SaveFileChooser chooser) { chooseWorkbook_ = std::move(chooser); }
 
   signals:
     // The printed study is to be previewed with options().
@@ -66,6 +72,7 @@ class SpotStudyWindow : public QWidget {
     QLabel* histogram_ = nullptr;
     QLabel* hours_ = nullptr;
     QString windowBatch_;  // the survey the time window was last set for
+    SaveFileChooser chooseWorkbook_;
 };
 
 }  // namespace vimbel
