@@ -122,7 +122,7 @@ class CliConventionsTest : public QObject {
             QTest::newRow(name) << line << QString::fromLatin1(input) << status
                                 << QString::fromUtf8(message);
         };
-        row("unknown command", {"export", "--db", "DB"}, 64, "unknown command \"export\"");
+        row("unknown command", {"publish", "--db", "DB"}, 64, "unknown command \"publish\"");
         row("no command", {"--db", "DB"}, 64, "name a command");
         row("unknown option", {"list", "--db", "DB", "--all"}, 64, "Unknown option 'all'");
         row("option without its value", {"flow", kFirst, "--db", "DB", "--bins"}, 64,
