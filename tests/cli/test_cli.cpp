@@ -238,7 +238,7 @@ class CliTest : public QObject {
                 << 1 << "--kind must be";
         }
         engineRow(QStringLiteral("file"), "unknown command")
-            << false << QStringList{"export"} << 64 << "unknown command \"export\"";
+            << false << QStringList{"publish"} << 64 << "unknown command \"publish\"";
         engineRow(QStringLiteral("file"), "no database")
             << false << QStringList{"list", "--db", "DB.missing"} << 2 << "could not be opened";
         engineRow(QStringLiteral("server"), "no database on the server")
