@@ -34,8 +34,11 @@ QString binVehiclesSql(std::size_t bins, bool grouped) {
                       .arg(at + 2)
                       .arg(at + 3);
     }
+    // The bins stay the outer loop (CROSS JOIN keeps the order as written),
+    // each a range of the date and time index: left to itself, the engine
+    // walks every vehicle of the survey for each run of bins instead.
     const QString join = QStringLiteral(
-        "FROM bins JOIN Veh_Data v ON v.Batch_Number = ?1 AND v.Date = bins.d "
+        "FROM bins CROSS JOIN Veh_Data v WHERE v.Batch_Number = ?1 AND v.Date = bins.d "
         "AND v.Time >= bins.lo AND v.Time <= bins.hi");
     return QStringLiteral("WITH bins (n, d, lo, hi) AS (VALUES %1) ")
                .arg(values.join(QLatin1String(", "))) +
