@@ -136,9 +136,12 @@ class WorkbookTest : public QObject {
         const QJsonObject vehicles = sheetNamed(sheets, kBatch + QStringLiteral(" Vehicles"));
         QCOMPARE(vehicles[QStringLiteral("rows")].toInt(), kVehicles + 1);
         QCOMPARE(kindsUnder(vehicles, "date_time"), QStringList{"datetime"});
-        QCOMPARE(kindsUnder(vehicles, "offset_s"), QStringList{"int"});
         QCOMPARE(kindsUnder(vehicles, "speed (MPH)"), QStringList{"int"});
-        QCOMPARE(vehicles[QStringLiteral("first")].toArray().at(1).toString(),
+        // The sheet set is the batch's and the speed's caption carries the
+        // unit; the time the vehicle passed says its offset.
+        QCOMPARE(vehicles[QStringLiteral("header")].toArray().toVariantList(),
+                 QVariantList({"date_time", "direction", "speed (MPH)"}));
+        QCOMPARE(vehicles[QStringLiteral("first")].toArray().at(0).toString(),
                  QStringLiteral("2003-06-21T14:06:15"));
         for (const QString& flow : {QStringLiteral(" Flow 15 min"), QStringLiteral(" Flow 60 min")}) {
             const QJsonObject bins = sheetNamed(sheets, kBatch + flow);
@@ -160,9 +163,9 @@ class WorkbookTest : public QObject {
         QCOMPARE(kindsUnder(survey, "value"),
                  (QStringList{"str", "datetime", "time", "int", "float"}));
         QCOMPARE(survey[QStringLiteral("rows")].toInt(), 1 + 12 + 28);
-        // Every column sized for what it holds, the vehicles' too.
+        // Every column sized for what it holds, the vehicles' date and time too.
         QVERIFY(survey[QStringLiteral("widths")][QStringLiteral("B")].toDouble() >= 15);
-        QVERIFY(vehicles[QStringLiteral("widths")][QStringLiteral("B")].toDouble() >= 19);
+        QVERIFY(vehicles[QStringLiteral("widths")][QStringLiteral("A")].toDouble() >= 19);
     }
 
     // Several surveys in one workbook, a set of sheets for each; a batch
@@ -207,14 +210,16 @@ class WorkbookTest : public QObject {
         }
         // Each survey's sheets in a set of their own, in the order asked.
         const QStringList labels = workbookSheetPrefixes(QStringList{kBatch} + batches);
+        const QJsonValue firstVehicle =
+            sheetNamed(sheets, labels[0] + QStringLiteral(" Vehicles"))[QStringLiteral("first")];
         for (qsizetype i = 0; i <= batches.size(); ++i) {
             const QJsonObject vehicles =
                 sheets.at(i * kSheetWords.size() + kSheetWords.size() - 1).toObject();
             QCOMPARE(vehicles[QStringLiteral("name")].toString(),
                      labels[i] + QStringLiteral(" Vehicles"));
             QCOMPARE(vehicles[QStringLiteral("rows")].toInt(), kVehicles + 1);
-            const QString batch = i == 0 ? kBatch : batches[i - 1];
-            QCOMPARE(vehicles[QStringLiteral("first")].toArray().at(0).toString(), batch);
+            // Each batch holds a copy of the one survey.
+            QCOMPARE(vehicles[QStringLiteral("first")], firstVehicle);
         }
         if (!location.isEmpty()) {
             const QJsonObject survey = sheets.at(kSheetWords.size()).toObject();
@@ -245,13 +250,13 @@ class WorkbookTest : public QObject {
             QCOMPARE(sheet[QStringLiteral("header")], one[QStringLiteral("header")]);
             QCOMPARE(sheet[QStringLiteral("freeze")].toString(), QStringLiteral("A2"));
         }
-        QVERIFY(one[QStringLiteral("last")].toArray().at(2).toInt() <=
-                two[QStringLiteral("first")].toArray().at(2).toInt());
-        QCOMPARE(sumUnder(one, "offset_s") + sumUnder(two, "offset_s") +
-                     sumUnder(three, "offset_s"),
+        QVERIFY(one[QStringLiteral("last")].toArray().at(0).toString() <=
+                two[QStringLiteral("first")].toArray().at(0).toString());
+        QCOMPARE(sumUnder(one, "speed (MPH)") + sumUnder(two, "speed (MPH)") +
+                     sumUnder(three, "speed (MPH)"),
                  sumUnder(sheetNamed(readBack(path(QStringLiteral("one survey.xlsx"))),
                                      kBatch + QStringLiteral(" Vehicles")),
-                          "offset_s"));
+                          "speed (MPH)"));
     }
 
     // A workbook that cannot be written whole is not written at all: the

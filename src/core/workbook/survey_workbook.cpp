@@ -266,7 +266,13 @@ void writeSurveySheet(XlsxWorkbook& book, const QString& name, const ShownSurvey
 void writeVehicleSheets(XlsxWorkbook& book, const Database& db, const QString& label,
                         const TidySurvey& survey, const WorkbookRequest& request,
                         const Progress& progress, qint64 total) {
-    const QStringList names = tidyVehicleHeader();
+    // The tidy columns but the batch and the unit: the sheet set is the
+    // batch's and the speed's caption carries the unit, so each would be the
+    // same text on every one of a million rows, a third of the file.
+    QStringList names = tidyVehicleHeader();
+    names.removeAll(QStringLiteral("batch"));
+    names.removeAll(QStringLiteral("unit"));
+    names.removeAll(QStringLiteral("offset_s"));
     const QByteArray batch = survey.batch.toUtf8();
     const QByteArray unit = survey.unit.toUtf8();
     std::vector<SheetColumn> columns;

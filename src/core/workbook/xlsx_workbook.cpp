@@ -8,12 +8,14 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 namespace vimbel {
 
 namespace {
 
 const QDate kExcelEpoch(1899, 12, 30);
+constexpr std::size_t kRowBufferBytes = std::size_t(1) << 20;
 const QDate kExcelFirstTrueDate(1900, 3, 1);
 
 QString libraryReason(int error) {
@@ -107,6 +109,9 @@ struct XlsxWorkbook::Library {
 struct XlsxWorkbook::Sheet {
     lxw_worksheet* sheet = nullptr;
     std::vector<lxw_format*> formats;  // each column's
+    // The buffer of the sheet's working file, which the library closes (in
+    // close() or the destructor) before the sheets go.
+    std::unique_ptr<char[]> buffer;
 };
 
 XlsxWorkbook::XlsxWorkbook(const QString& tempFolder)
@@ -171,6 +176,17 @@ bool XlsxWorkbook::check(int error, const QString& what) {
     return false;
 }
 
+// A cell's write, the message made only when it failed: a vehicle sheet
+// writes millions of cells.
+bool XlsxWorkbook::checkCell(int error, int sheet, qint64 row) {
+    if (error == LXW_NO_ERROR) {
+        return true;
+    }
+    return check(error, QStringLiteral("row %1 of the sheet \"%2\" could not be written")
+                            .arg(row + 1)
+                            .arg(sheetName(sheet)));
+}
+
 XlsxWorkbook::Sheet* XlsxWorkbook::sheetAt(int sheet) {
     if (failure_ || sheet < 0 || size_t(sheet) >= sheets_.size()) {
         return nullptr;
@@ -218,6 +234,13 @@ int XlsxWorkbook::addSheet(const QString& wantedName, const std::vector<SheetCol
     }
     auto made = std::make_unique<Sheet>();
     made->sheet = sheet;
+    // The rows go through this working file a few dozen bytes a call: a
+    // large buffer saves a write to the kernel every 4 KiB. Nothing has been
+    // written to it yet, which is when a stream's buffer may be set.
+    if (sheet->optimize_tmpfile != nullptr) {
+        made->buffer = std::make_unique<char[]>(kRowBufferBytes);
+        std::setvbuf(sheet->optimize_tmpfile, made->buffer.get(), _IOFBF, kRowBufferBytes);
+    }
     for (size_t column = 0; column < columns.size(); ++column) {
         const SheetColumn& c = columns[column];
         lxw_format* format = formatOf(c.kind);
@@ -270,10 +293,8 @@ void XlsxWorkbook::writeUtf8(int sheet, qint64 row, int column, QByteArrayView u
         large = utf8.toByteArray();
         text = large.constData();
     }
-    check(worksheet_write_string(s->sheet, lxw_row_t(row), lxw_col_t(column), text, nullptr),
-          QStringLiteral("row %1 of the sheet \"%2\" could not be written")
-              .arg(row + 1)
-              .arg(sheetName(sheet)));
+    checkCell(worksheet_write_string(s->sheet, lxw_row_t(row), lxw_col_t(column), text, nullptr),
+              sheet, row);
 }
 
 lxw_format* XlsxWorkbook::formatOf(CellKind kind) const {
@@ -302,10 +323,8 @@ void XlsxWorkbook::writeNumber(int sheet, qint64 row, int column, double value,
     lxw_format* format = kind ? formatOf(*kind)
                          : size_t(column) < s->formats.size() ? s->formats[size_t(column)]
                                                               : nullptr;
-    check(worksheet_write_number(s->sheet, lxw_row_t(row), lxw_col_t(column), value, format),
-          QStringLiteral("row %1 of the sheet \"%2\" could not be written")
-              .arg(row + 1)
-              .arg(sheetName(sheet)));
+    checkCell(worksheet_write_number(s->sheet, lxw_row_t(row), lxw_col_t(column), value, format),
+              sheet, row);
 }
 
 Outcome XlsxWorkbook::close() {

@@ -109,6 +109,7 @@ class XlsxWorkbook {
     struct Sheet;
     void fail(const QString& reason);
     bool check(int error, const QString& what);
+    bool checkCell(int error, int sheet, qint64 row);
     Sheet* sheetAt(int sheet);
     ::lxw_format* formatOf(CellKind kind) const;
     Outcome close();
