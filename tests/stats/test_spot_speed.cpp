@@ -72,6 +72,38 @@ const std::vector<Vehicle> kWeekend = {
     {"YYYY-13-45", "01:25", "+", 33},
 };
 
+// A stream of vehicles one second apart at most, all in the first minute of
+// 21 June 2003, for the minimum headway: offset, direction, speed.
+struct Passing {
+    qint64 offset;
+    const char* direction;
+    QVariant speed;
+};
+
+const std::vector<Passing> kStream = {
+    {0, "+", 30},  {1, "-", 40}, {3, "+", 31},  {3, "-", 41}, {5, "+", 32}, {5, "+", 33},
+    {6, "-", 42},  {7, "?", 20}, {8, "x", 21},  {9, "+", 34}, {12, "+", {}}, {13, "+", 35},
+};
+
+void storeStream(Database& db, bool backwards) {
+    Statement(db, QStringLiteral("INSERT INTO Header (Batch_Number, Date, Time, "
+                                 "Violation_Alert, Radar_Mode) VALUES ('S', '06/21/2003', "
+                                 "'00:00', '35', 'MPH')"))
+        .run();
+    Statement(db, QStringLiteral("INSERT INTO Summary (Batch_Number, Start_Date, Start_Time, "
+                                 "Stop_Date, Stop_Time) VALUES ('S', '06/21/03', '12:00 AM', "
+                                 "'06/21/03', '12:01 AM')"))
+        .run();
+    Statement insert(db, QStringLiteral("INSERT INTO Veh_Data (Batch_Number, Offset, "
+                                        "Veh_Direction, Speed, Time, Date) VALUES "
+                                        "('S', ?1, ?2, ?3, '00:00', '2003-06-21')"));
+    for (size_t i = 0; i < kStream.size(); ++i) {
+        const Passing& v = kStream[backwards ? kStream.size() - 1 - i : i];
+        insert.bind(1, v.offset).bind(2, v.direction).bind(3, v.speed);
+        insert.run();
+    }
+}
+
 QDateTime at(const char* iso) {
     QDateTime when = QDateTime::fromString(QLatin1String(iso), Qt::ISODate);
     when.setTimeSpec(Qt::UTC);
@@ -245,6 +277,71 @@ class SpotSpeedTest : public QObject {
         } else {
             QVERIFY(study.averageDailyVolume && near(*study.averageDailyVolume, averageDaily));
         }
+    }
+
+    // The headway is measured against the vehicle before in the same
+    // stream, left out or not: + and - interleave, "?" and any other text
+    // are one stream, a vehicle without a speed still passed the sign.
+    void minimumHeadway_data() {
+        QTest::addColumn<qint64>("headway");
+        QTest::addColumn<bool>("backwards");  // stored out of offset order
+        QTest::addColumn<QString>("direction");
+        QTest::addColumn<QList<qint64>>("kept");  // all, +, -, ?
+        QTest::addColumn<qint64>("closeFollowing");
+        const QString all;
+        // 3 s: 3+ (3 after 0+) and 6- (3 after 3-, itself left out) kept;
+        // 3- (2), both 5+ (2, 0), x (1 after ?) and 13+ (1 after 12+) out.
+        QTest::newRow("3 s") << qint64(3) << false << all << QList<qint64>{6, 3, 2, 1}
+                             << qint64(5);
+        QTest::newRow("3 s, stored backwards")
+            << qint64(3) << true << all << QList<qint64>{6, 3, 2, 1} << qint64(5);
+        // 2 s: only the second 5+, x and 13+ out.
+        QTest::newRow("2 s") << qint64(2) << false << all << QList<qint64>{8, 4, 3, 1}
+                             << qint64(3);
+        QTest::newRow("4 s") << qint64(4) << false << all << QList<qint64>{4, 2, 1, 1}
+                             << qint64(7);
+        // 1 s: the same second alone.
+        QTest::newRow("1 s") << qint64(1) << false << all << QList<qint64>{10, 5, 3, 1}
+                             << qint64(1);
+        QTest::newRow("0 s is off") << qint64(0) << false << all << QList<qint64>{11, 6, 3, 1}
+                                    << qint64(0);
+        // Receding alone: 6- is still measured against 3-; the + vehicles
+        // are left out as another direction first.
+        QTest::newRow("3 s, receding") << qint64(3) << false << QStringLiteral("-")
+                                       << QList<qint64>{2, 0, 2, 0} << qint64(1);
+    }
+    void minimumHeadway() {
+        QFETCH(qint64, headway);
+        QFETCH(bool, backwards);
+        QFETCH(QString, direction);
+        QFETCH(QList<qint64>, kept);
+        QFETCH(qint64, closeFollowing);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("vimbel.mdb"));
+        createEmptyDatabase(path);
+        Database db = Database::open(path);
+        storeStream(db, backwards);
+        SpotFilters filters;
+        filters.minHeadway = headway;
+        filters.direction = direction;
+        const SpotSpeedStudy s = computeSpotSpeedStudy(db, "S", filters);
+        const auto countOf = [](const std::optional<SpeedFigures>& f) {
+            return f ? f->count : qint64(0);
+        };
+        QCOMPARE((QList<qint64>{countOf(s.all), countOf(s.approaching), countOf(s.receding),
+                                countOf(s.unknown)}),
+                 kept);
+        QCOMPARE(s.leftOut.closeFollowing, closeFollowing);
+        QCOMPARE(s.leftOut.noSpeed, 1);
+        QCOMPARE(s.stored - s.leftOut.total(), kept.first());
+        QCOMPARE(s.hours[0].volume, kept.first());
+        const QStringList notes = studyNotes(s);
+        const QString stated = QStringLiteral("free-flowing only, headway at least %1 s").arg(headway);
+        const QString counted = QStringLiteral("%1 following closer than %2 s")
+                                    .arg(closeFollowing)
+                                    .arg(headway);
+        QCOMPARE(notes.value(1).contains(stated), headway > 0);
+        QCOMPARE(notes.value(2).contains(counted), closeFollowing > 0);
     }
 
     void hoursDatesAndDirections() {

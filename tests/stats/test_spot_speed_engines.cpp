@@ -58,10 +58,48 @@ void storeSurvey(Database& db) {
     }
 }
 
+// Vehicles seconds apart for the minimum headway, in both directions, some
+// in the same second, one without a speed; "0631" holds them stored in the
+// reverse of the order they passed.
+void storeStreams(Database& db) {
+    struct Passing {
+        qint64 offset;
+        const char* direction;
+        QVariant speed;
+    };
+    const std::vector<Passing> stream = {
+        {0, "+", 30}, {1, "-", 40}, {3, "+", 31}, {3, "-", 41},  {5, "+", 32},  {5, "+", 33},
+        {6, "-", 42}, {7, "?", 20}, {8, "x", 21}, {9, "+", 34}, {12, "+", {}}, {13, "+", 35},
+    };
+    for (const QString& batch : {QStringLiteral("0630"), QStringLiteral("0631")}) {
+        Statement header(db, QStringLiteral("INSERT INTO Header (Batch_Number, Date, Time, "
+                                            "Violation_Alert, Radar_Mode) VALUES (?1, "
+                                            "'06/21/2003', '00:00', '35', 'MPH')"));
+        header.bind(1, batch);
+        header.run();
+        Statement summary(db, QStringLiteral("INSERT INTO Summary (Batch_Number, Start_Date, "
+                                             "Start_Time, Stop_Date, Stop_Time) VALUES (?1, "
+                                             "'06/21/03', '12:00 AM', '06/21/03', '12:01 AM')"));
+        summary.bind(1, batch);
+        summary.run();
+        Statement insert(db, QStringLiteral("INSERT INTO Veh_Data (Batch_Number, Offset, "
+                                            "Veh_Direction, Speed, Time, Date) VALUES "
+                                            "(?1, ?2, ?3, ?4, '00:00', '2003-06-21')"));
+        const bool backwards = batch == QLatin1String("0631");
+        for (size_t i = 0; i < stream.size(); ++i) {
+            const Passing& v = stream[backwards ? stream.size() - 1 - i : i];
+            insert.bind(1, batch).bind(2, v.offset).bind(3, v.direction);
+            insert.bind(4, v.speed);
+            insert.run();
+        }
+    }
+}
+
 // Every figure the study shows, as the CSV tables and notes give it.
-QByteArray studyText(const QString& address, const SpotFilters& filters) {
+QByteArray studyText(const QString& address, const SpotFilters& filters,
+                     const QString& batch = QStringLiteral("0629")) {
     const Database db = Database::open(address);
-    const SpotSpeedStudy study = computeSpotSpeedStudy(db, QStringLiteral("0629"), filters, 2);
+    const SpotSpeedStudy study = computeSpotSpeedStudy(db, batch, filters, 2);
     QByteArray text = toCsv(studyFiguresTable(study)) + toCsv(studyHoursTable(study)) +
                       toCsv(studyDaysTable(study)) + studyNotes(study).join(u'\n').toUtf8();
     if (study.all) {
@@ -95,9 +133,11 @@ class SpotSpeedEnginesTest : public QObject {
         createEmptyDatabase(file_);
         Database file = Database::open(file_);
         storeSurvey(file);
+        storeStreams(file);
         onServer_ = server_.surveyDatabase();
         Database server = Database::open(onServer_);
         storeSurvey(server);
+        storeStreams(server);
     }
 
     void bothEnginesGiveOneStudy_data() {
@@ -126,6 +166,41 @@ class SpotSpeedEnginesTest : public QObject {
         const QByteArray onFile = studyText(file_, filters);
         QVERIFY(!onFile.isEmpty());
         QCOMPARE(studyText(onServer_, filters), onFile);
+    }
+
+    // The server hands the vehicles back one by one in offset order; the
+    // file as stored, once more in offset order when they were not.
+    void bothEnginesMeasureOneHeadway_data() {
+        QTest::addColumn<QString>("batch");
+        QTest::addColumn<qint64>("headway");
+        QTest::addColumn<QString>("direction");
+        for (const char* batch : {"0630", "0631"}) {
+            for (qint64 headway : {1, 2, 3}) {
+                QTest::addRow("%s, %lld s", batch, headway)
+                    << QString::fromLatin1(batch) << headway << QString();
+            }
+            QTest::addRow("%s, 3 s, receding", batch)
+                << QString::fromLatin1(batch) << qint64(3) << QStringLiteral("-");
+        }
+        QTest::newRow("0629, all in one second") << QStringLiteral("0629") << qint64(2) << QString();
+    }
+    void bothEnginesMeasureOneHeadway() {
+        QFETCH(QString, batch);
+        QFETCH(qint64, headway);
+        QFETCH(QString, direction);
+        SpotFilters filters;
+        filters.minHeadway = headway;
+        filters.direction = direction;
+        const QByteArray onFile = studyText(file_, filters, batch);
+        QVERIFY(onFile.contains("following closer than"));
+        QCOMPARE(studyText(onServer_, filters, batch), onFile);
+        if (batch == QLatin1String("0631") && headway == 3) {
+            // The order the vehicles were stored in does not change the study;
+            // of two in one second the one recorded first is kept, so only
+            // where both are left out.
+            QCOMPARE(QByteArray(onFile).replace("0631", "0630"),
+                     studyText(file_, filters, QStringLiteral("0630")));
+        }
     }
 };
 

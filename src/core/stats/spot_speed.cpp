@@ -260,6 +260,12 @@ struct Tally {
     LeftOut leftOut;
     std::optional<qint64> firstDay;  // Julian days of the earliest and latest readable dates
     std::optional<qint64> lastDay;
+    // With a minimum headway: the offset of the last vehicle seen in each
+    // stream (approaching, receding, any other direction), and whether the
+    // rows came out of offset order, so that the pass must be made again in
+    // that order.
+    std::array<std::optional<qint64>, 3> lastOffset;
+    bool outOfOrder = false;
 
     Tally() { hours.fill(emptyHistogram()); }
 };
@@ -280,20 +286,52 @@ struct TallyFilters {
     std::optional<qint64> from;
     std::optional<qint64> to;
     int wanted = -1;
+    qint64 headway = 0;  // seconds; 0 when every vehicle is counted
 
     explicit TallyFilters(const SpotFilters& f)
         : filters(f),
           from(f.from ? std::optional<qint64>(minutesOf(*f.from)) : std::nullopt),
           to(f.to ? std::optional<qint64>(minutesOf(*f.to)) : std::nullopt),
-          wanted(f.direction.isEmpty() ? -1 : directionIndex(f.direction)) {}
+          wanted(f.direction.isEmpty() ? -1 : directionIndex(f.direction)),
+          headway(std::max<qint64>(0, f.minHeadway.value_or(0))) {}
 };
 
-// One stored row, or n alike (the server counts them), into the tally.
+// Whether the vehicle at this offset follows the one before it in its stream
+// by less than the minimum headway. The headway belongs to the traffic, not
+// to the study: it is measured against the vehicle before in the whole
+// survey, whatever the other filters leave out, so every row passes here
+// first. Vehicles that share a second are 0 s apart. A vehicle without a
+// whole offset has no headway that could be measured: it is kept, and the
+// next vehicle is measured against the one before it. The first vehicle of
+// each stream is kept.
+bool followsClosely(Tally& tally, const TallyFilters& f, int way, std::optional<qint64> offset) {
+    if (f.headway == 0 || !offset) {
+        return false;
+    }
+    std::optional<qint64>& last = tally.lastOffset[size_t(std::min(way, 2))];
+    bool close = false;
+    if (last) {
+        if (*offset < *last) {
+            tally.outOfOrder = true;
+            return false;
+        }
+        qint64 gap = 0;
+        close = !__builtin_sub_overflow(*offset, *last, &gap) && gap < f.headway;
+    }
+    last = offset;
+    return close;
+}
+
+// One stored row, or n alike (the server counts them, but never with a
+// minimum headway: then each vehicle comes on its own), into the tally.
 void tallyRow(Tally& tally, DateSeen& seen, const TallyFilters& f, QByteArrayView date,
               bool dateIsNull, QByteArrayView time, QByteArrayView direction,
-              std::optional<qint64> speedValue, qint64 n) {
+              std::optional<qint64> speedValue, std::optional<qint64> offset, qint64 n) {
     const SpotFilters& filters = f.filters;
     tally.stored += n;
+    const int way = directionIndex(reinterpret_cast<const unsigned char*>(direction.data()),
+                                   int(direction.size()));
+    const bool close = followsClosely(tally, f, way, offset);
     if (!speedValue || *speedValue < 0 || *speedValue > kHighestSpeed) {
         tally.leftOut.noSpeed += n;
         return;
@@ -326,8 +364,6 @@ void tallyRow(Tally& tally, DateSeen& seen, const TallyFilters& f, QByteArrayVie
         tally.leftOut.outsideWindow += n;
         return;
     }
-    const int way = directionIndex(reinterpret_cast<const unsigned char*>(direction.data()),
-                                   int(direction.size()));
     if (f.wanted >= 0 && way != f.wanted) {
         tally.leftOut.otherDirection += n;
         return;
@@ -342,6 +378,10 @@ void tallyRow(Tally& tally, DateSeen& seen, const TallyFilters& f, QByteArrayVie
     }
     if (filters.maxSpeed && speed > *filters.maxSpeed) {
         tally.leftOut.aboveMaximum += n;
+        return;
+    }
+    if (close) {
+        tally.leftOut.closeFollowing += n;
         return;
     }
     if (seen.histogram == nullptr) {
@@ -360,24 +400,46 @@ void tallyRow(Tally& tally, DateSeen& seen, const TallyFilters& f, QByteArrayVie
 // vehicle back as stored, read in place, which is quicker there than asking
 // it to group them; a server counts the rows where they are, one row back for
 // each date, time, direction and speed that occurs, so that a month of
-// vehicles does not cross the connection.
+// vehicles does not cross the connection. A minimum headway needs each
+// vehicle after the one before it: a file's vehicles come in the order they
+// passed as imported, and only when they do not is the pass made again in
+// offset order; a server hands them back one by one in that order.
 Tally tallyOf(const Database& db, const QString& batchNumber, const SpotFilters& filters) {
-    const bool grouped = db.isServer();
-    Statement q(db, grouped ? QStringLiteral("SELECT Date, Time, Veh_Direction, Speed, count(*) "
-                                             "FROM Veh_Data WHERE Batch_Number = ?1 GROUP BY "
-                                             "Date, Time, Veh_Direction, Speed ORDER BY Date, Time")
-                            : QStringLiteral("SELECT Date, Time, Veh_Direction, Speed FROM "
-                                             "Veh_Data WHERE Batch_Number = ?1"));
-    q.bind(1, batchNumber);
     const TallyFilters f(filters);
-    Tally tally;
-    DateSeen seen;
-    while (q.step()) {
-        const std::optional<qint64> speed =
-            q.isInteger(3) ? std::optional<qint64>(q.integer(3)) : std::nullopt;
-        const QByteArrayView date = q.utf8(0);
-        tallyRow(tally, seen, f, date, q.isNull(0), q.utf8(1), q.utf8(2), speed,
-                 grouped ? q.integer(4) : 1);
+    const bool byHeadway = f.headway > 0;
+    const bool grouped = db.isServer() && !byHeadway;
+    const auto pass = [&](bool inOffsetOrder) {
+        const QString columns = QStringLiteral("SELECT Date, Time, Veh_Direction, Speed");
+        const QString rows = QStringLiteral(" FROM Veh_Data WHERE Batch_Number = ?1");
+        Statement q(db, grouped ? columns + QStringLiteral(", count(*)") + rows +
+                                      QStringLiteral(" GROUP BY Date, Time, Veh_Direction, Speed "
+                                                     "ORDER BY Date, Time")
+                        : !byHeadway ? columns + rows
+                        : inOffsetOrder
+                            ? columns + QStringLiteral(", 1, Offset") + rows +
+                                  QStringLiteral(" ORDER BY Offset, rowid")
+                            : columns + QStringLiteral(", 1, Offset") + rows);
+        q.bind(1, batchNumber);
+        Tally tally;
+        DateSeen seen;
+        while (q.step()) {
+            const std::optional<qint64> speed =
+                q.isInteger(3) ? std::optional<qint64>(q.integer(3)) : std::nullopt;
+            const std::optional<qint64> offset = byHeadway && q.isInteger(5)
+                                                     ? std::optional<qint64>(q.integer(5))
+                                                     : std::nullopt;
+            const QByteArrayView date = q.utf8(0);
+            tallyRow(tally, seen, f, date, q.isNull(0), q.utf8(1), q.utf8(2), speed, offset,
+                     grouped ? q.integer(4) : 1);
+            if (tally.outOfOrder) {
+                break;
+            }
+        }
+        return tally;
+    };
+    Tally tally = pass(byHeadway && db.isServer());
+    if (tally.outOfOrder) {
+        tally = pass(true);
     }
     return tally;
 }

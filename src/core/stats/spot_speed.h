@@ -33,7 +33,14 @@ struct SpotFilters {
     StudyDays days = StudyDays::All;
     std::optional<qint64> minSpeed;  // slower readings (pedestrians, cyclists, noise) left out
     std::optional<qint64> maxSpeed;  // faster readings (outliers) left out
+    // Free-flowing vehicles only: a vehicle less than this many whole
+    // seconds behind the one before it in its direction is left out. 0 or
+    // none counts every vehicle.
+    std::optional<qint64> minHeadway;
 };
+
+// The longest minimum headway a study takes, in seconds: an hour.
+constexpr qint64 kLongestMinHeadway = 3600;
 
 // What a study is asked for: the vehicles it counts and its bins' width.
 struct SpotStudyOptions {
@@ -50,9 +57,10 @@ struct LeftOut {
     qint64 otherDays = 0;       // a weekday when the weekend was asked for, or the reverse
     qint64 belowMinimum = 0;
     qint64 aboveMaximum = 0;
+    qint64 closeFollowing = 0;  // less than the minimum headway behind the vehicle before
     qint64 total() const {
         return noSpeed + noDateTime + outsideWindow + otherDirection + otherDays + belowMinimum +
-               aboveMaximum;
+               aboveMaximum + closeFollowing;
     }
 };
 

@@ -200,6 +200,10 @@ QStringList studyNotes(const SpotSpeedStudy& study) {
     if (f.maxSpeed) {
         filters << QStringLiteral("at most %1").arg(count(*f.maxSpeed));
     }
+    const qint64 headway = f.minHeadway.value_or(0);
+    if (headway > 0) {
+        filters << QStringLiteral("free-flowing only, headway at least %1 s").arg(count(headway));
+    }
     lines << QStringLiteral("Vehicles counted: ") + filters.join(QStringLiteral(", "));
     const LeftOut& out = study.leftOut;
     const std::pair<qint64, const char*> reasons[] = {
@@ -216,6 +220,10 @@ QStringList studyNotes(const SpotSpeedStudy& study) {
         if (vehicles > 0) {
             why << QStringLiteral("%1 %2").arg(count(vehicles), QLatin1String(reason));
         }
+    }
+    if (out.closeFollowing > 0) {
+        why << QStringLiteral("%1 following closer than %2 s")
+                   .arg(count(out.closeFollowing), count(headway));
     }
     lines << QStringLiteral("Vehicles stored: %1, kept: %2, left out: %3%4")
                  .arg(count(study.stored), count(study.stored - out.total()), count(out.total()),

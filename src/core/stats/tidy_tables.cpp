@@ -359,6 +359,12 @@ TidyTable tidyStudyFigures(const SpotSpeedStudy& study) {
                f.sampleForMean);
         sample("Sample needed for the 85th percentile",
                "Sample for the 85th percentile met (1 yes, 0 no)", f.sampleFor85);
+        // The free-flow filter, stated with the vehicles it left out, once
+        // for the study.
+        if (g == 0 && study.filters.minHeadway.value_or(0) > 0) {
+            row("Minimum headway", *study.filters.minHeadway, QStringLiteral("s"));
+            row("Left out following closer", study.leftOut.closeFollowing, vehicles);
+        }
     }
     return table;
 }

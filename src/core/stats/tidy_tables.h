@@ -106,7 +106,8 @@ TidyTable tidyFlowTable(const TidySurvey& survey, const std::vector<TidyFlowBin>
 // The spot speed study's tables. Speeds rounded to 0.1, the standard
 // deviation to 0.01, percentages (0 to 100) to 0.1, as the study shows them.
 // figures: batch, figure, direction, value, unit (long form; a group
-// without vehicles has no rows, a figure it lacks an empty value).
+// without vehicles has no rows, a figure it lacks an empty value). With a
+// minimum headway, the "all" rows end with it and the vehicles it left out.
 TidyTable tidyStudyFigures(const SpotSpeedStudy& study);
 // bins: batch, direction, speed_low, speed_high, vehicles, percent,
 // cumulative_percent, unit (every group with vehicles).
