@@ -496,6 +496,193 @@ class SpotSpeedTest : public QObject {
                           QStringList{"mean: significant at 95 %", "-", "yes"}) !=
                 table.rows.end());
     }
+
+    void tQuantilesAgainstTables_data() {
+        QTest::addColumn<double>("df");
+        QTest::addColumn<double>("t");  // P(T <= t) = 97.5 %
+        QTest::newRow("df 1") << 1.0 << 12.706204736;
+        QTest::newRow("df 10") << 10.0 << 2.228138852;
+        QTest::newRow("df 30") << 30.0 << 2.042272456;
+        QTest::newRow("huge df is normal") << 1e7 << 1.959964;
+    }
+    void tQuantilesAgainstTables() {
+        QFETCH(double, df);
+        QFETCH(double, t);
+        QVERIFY2(std::fabs(studentTQuantile(0.975, df) - t) < 1e-6,
+                 qPrintable(QString::number(studentTQuantile(0.975, df), 'g', 12)));
+        QVERIFY(std::fabs(studentTQuantile(0.025, df) + t) < 1e-6);
+    }
+
+    void intervalsAndPercentileTestByHand() {
+        // Before 30 32 35 38 41 (n 5, s^2 19.7, P85 39.2); after 36 to 46 by 2
+        // (n 6, s^2 14, P85 44.5).
+        // Mean: 5.8 +- t(97.5 %, Welch df 7.918789) x sqrt(19.7/5 + 14/6)
+        //     = 5.8 +- 2.310127 x 2.504662 = 0.013912 to 11.586088.
+        const std::optional<ConfidenceInterval> mean =
+            welchInterval(35.2, std::sqrt(19.7), 5, 41, std::sqrt(14.0), 6);
+        QVERIFY(mean);
+        QVERIFY(std::fabs(mean->low - 0.013912) < 1e-5);
+        QVERIFY(std::fabs(mean->high - 11.586088) < 1e-5);
+        // P85: SE1 = sqrt(19.7) x sqrt((2 + 1.0816) / 10) = 2.463890,
+        // SE2 = sqrt(14) x sqrt(3.0816 / 12) = 1.896101, SE = sqrt(6.070752 +
+        // 3.5952) = 3.109011; z = 5.3 / 3.109011 = 1.704722, p = 0.088246;
+        // 5.3 +- 1.959964 x 3.109011 = -0.793550 to 11.393550.
+        QVERIFY(std::fabs(p85StandardError(std::sqrt(19.7), 5) - 2.463890) < 1e-6);
+        const std::optional<PercentileChangeTest> p85 =
+            p85ChangeTest(39.2, std::sqrt(19.7), 5, 44.5, std::sqrt(14.0), 6);
+        QVERIFY(p85);
+        QVERIFY(std::fabs(p85->standardError - 3.109011) < 1e-6);
+        QVERIFY(std::fabs(p85->test.statistic - 1.704722) < 1e-6);
+        QVERIFY(std::fabs(p85->test.pValue - 0.088246) < 1e-6);
+        QVERIFY(!p85->test.significant);
+        QVERIFY(std::fabs(p85->interval.low + 0.793550) < 1e-6);
+        QVERIFY(std::fabs(p85->interval.high - 11.393550) < 1e-6);
+        QVERIFY(!p85ChangeTest(40, 0, 5, 41, 0, 5));  // nothing varies
+        QVERIFY(!p85ChangeTest(40, 2, 1, 41, 2, 5));  // one vehicle
+        QVERIFY(!welchInterval(40, 2, 1, 41, 2, 5));
+
+        // The same through the stored surveys, and on the comparison's table.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("vimbel.mdb"));
+        createEmptyDatabase(path);
+        Database db = Database::open(path);
+        storeBeforeAndAfter(db);
+        const SpotComparison c = compareStudies(
+            {computeSpotSpeedStudy(db, "062003-A"), computeSpotSpeedStudy(db, "062004-A")});
+        QVERIFY(c.changes[0].p85Test && c.changes[0].meanInterval);
+        QVERIFY(std::fabs(c.changes[0].p85Test->test.pValue - 0.088246) < 1e-6);
+        QVERIFY(std::fabs(c.changes[0].meanInterval->low - 0.013912) < 1e-5);
+        const CsvTable table = comparisonTable(c);
+        for (const QStringList& row :
+             {QStringList{"Mean: 95 % interval", "-", "0.0 to +11.6"},
+              QStringList{"z (85th percentile)", "-", "1.705"},
+              QStringList{"p (85th percentile)", "-", "0.0882"},
+              QStringList{"85th percentile: significant at 95 %", "-", "no"},
+              QStringList{"85th percentile: 95 % interval", "-", "-0.8 to +11.4"}}) {
+            QVERIFY2(std::find(table.rows.begin(), table.rows.end(), row) != table.rows.end(),
+                     qPrintable(row.join(u'|')));
+        }
+    }
+
+    // The over-limit figures of a comparison all stand on one limit: the
+    // first survey's posted limit or the one asked for, whatever each
+    // survey's own; and what sets the surveys apart is said.
+    void comparisonLimitAndWarnings_data() {
+        QTest::addColumn<QString>("laterLimit");  // the later survey's posted limit
+        QTest::addColumn<QString>("laterLocation");
+        QTest::addColumn<QString>("laterDirection");
+        QTest::addColumn<int>("askedLimit");  // -1: none asked for
+        QTest::addColumn<int>("laterMinSpeed");  // -1: none
+        QTest::addColumn<int>("laterHeadway");   // 0: none
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QList<qint64>>("over");  // before, after
+        QTest::addColumn<QStringList>("warnings");
+        // Over 35: 38 41 before, 36 to 46 after; over 25: all; over 40: 41, and 42 44 46.
+        QTest::newRow("alike") << "35" << "Elm Street" << "North" << -1 << -1 << 0 << 35
+                               << QList<qint64>{2, 6} << QStringList{};
+        QTest::newRow("location as typed, case and spaces aside")
+            << "35" << "  elm   STREET " << "north" << -1 << -1 << 0 << 35
+            << QList<qint64>{2, 6} << QStringList{};
+        QTest::newRow("later limit 25: still over 35")
+            << "25" << "Elm Street" << "North" << -1 << -1 << 0 << 35 << QList<qint64>{2, 6}
+            << QStringList{"Different posted limits: 062003-A 35 MPH, 062004-A 25 MPH; over the "
+                           "limit here means faster than 35 MPH for both."};
+        QTest::newRow("limit asked for")
+            << "25" << "Elm Street" << "North" << 40 << -1 << 0 << 40 << QList<qint64>{1, 3}
+            << QStringList{"Different posted limits: 062003-A 35 MPH, 062004-A 25 MPH; over the "
+                           "limit here means faster than 40 MPH for both."};
+        QTest::newRow("location") << "35" << "Oak Avenue, the school" << "North" << -1 << -1 << 0
+                                  << 35 << QList<qint64>{2, 6}
+                                  << QStringList{"Different locations: 062003-A at \"Elm "
+                                                 "Street\", 062004-A at \"Oak Avenue, the "
+                                                 "school\"."};
+        QTest::newRow("direction")
+            << "35" << "Elm Street" << "" << -1 << -1 << 0 << 35 << QList<qint64>{2, 6}
+            << QStringList{"Different directions: 062003-A \"North\", 062004-A none given."};
+        QTest::newRow("minimum speed")
+            << "35" << "Elm Street" << "North" << -1 << 37 << 0 << 35 << QList<qint64>{2, 5}
+            << QStringList{"Different filters: 062003-A without it; 062004-A at least 37."};
+        // The after survey's vehicles share one second: the first alone is free-flowing.
+        QTest::newRow("minimum headway")
+            << "35" << "Elm Street" << "North" << -1 << -1 << 2 << 35 << QList<qint64>{2, 1}
+            << QStringList{"Different filters: 062003-A without it; 062004-A free-flowing only, "
+                           "headway at least 2 s."};
+    }
+    void comparisonLimitAndWarnings() {
+        QFETCH(QString, laterLimit);
+        QFETCH(QString, laterLocation);
+        QFETCH(QString, laterDirection);
+        QFETCH(int, askedLimit);
+        QFETCH(int, laterMinSpeed);
+        QFETCH(int, laterHeadway);
+        QFETCH(int, limit);
+        QFETCH(QList<qint64>, over);
+        QFETCH(QStringList, warnings);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("vimbel.mdb"));
+        createEmptyDatabase(path);
+        Database db = Database::open(path);
+        storeBeforeAndAfter(db);
+        Statement update(db, QStringLiteral("UPDATE Header SET Violation_Alert = ?1 WHERE "
+                                            "Batch_Number = '062004-A'"));
+        update.bind(1, laterLimit);
+        update.run();
+        SpotFilters later;
+        if (laterMinSpeed >= 0) {
+            later.minSpeed = laterMinSpeed;
+        }
+        if (laterHeadway > 0) {
+            later.minHeadway = laterHeadway;
+        }
+        ComparisonOptions options;
+        if (askedLimit >= 0) {
+            options.limit = askedLimit;
+        }
+        HeaderRow first;
+        first.location = QStringLiteral("Elm Street");
+        first.direction = QStringLiteral("North");
+        HeaderRow second;
+        second.location = laterLocation;
+        second.direction = laterDirection;
+        options.headers = {first, second};
+        const SpotComparison c = compareStudies(
+            {computeSpotSpeedStudy(db, "062003-A"), computeSpotSpeedStudy(db, "062004-A", later)},
+            options);
+        QCOMPARE(c.limit, qint64(limit));
+        QCOMPARE(c.limitGiven, askedLimit >= 0);
+        QCOMPARE((QList<qint64>{c.overLimit[0].count, c.overLimit[1].count}), over);
+        QVERIFY(near(c.changes[0].overLimitChange,
+                     100.0 * double(over[1]) / double(c.studies[1].all->count) -
+                         100.0 * double(over[0]) / 5.0));
+        QCOMPARE(c.warnings, warnings);
+        QCOMPARE(c.studies[1].postedLimit, laterLimit.toLongLong());  // each keeps its own
+        const CsvTable table = comparisonTable(c);
+        QVERIFY(std::find(table.rows.begin(), table.rows.end(),
+                          QStringList{"Posted limit", "35", laterLimit}) != table.rows.end());
+        QVERIFY(std::find_if(table.rows.begin(), table.rows.end(), [&](const QStringList& row) {
+                    return row.value(0) == QStringLiteral("Over the limit (%1 MPH)").arg(limit);
+                }) != table.rows.end());
+        QCOMPARE(comparisonLimitText(c),
+                 askedLimit >= 0
+                     ? QStringLiteral("Over the limit: faster than %1 MPH, the limit asked for")
+                           .arg(limit)
+                     : QStringLiteral(
+                           "Over the limit: faster than 35 MPH, the posted limit of 062003-A"));
+    }
+
+  private:
+    static void storeBeforeAndAfter(Database& db) {
+        std::vector<Vehicle> before;
+        std::vector<Vehicle> after;
+        for (int s : {30, 32, 35, 38, 41}) {
+            before.push_back({"YYYY-06-21", "08:00", "+", s});
+        }
+        for (int s : {36, 38, 40, 42, 44, 46}) {
+            after.push_back({"YYYY-06-21", "08:00", "+", s});
+        }
+        storeSurvey(db, "062003-A", "MPH", 2003, before);
+        storeSurvey(db, "062004-A", "MPH", 2004, after);
+    }
 };
 
 QTEST_GUILESS_MAIN(SpotSpeedTest)

@@ -551,6 +551,7 @@ SpeedFigures speedFiguresOf(const std::vector<std::pair<qint64, qint64>>& counts
     }
     f.atOrUnderLimit = f.count - f.overLimit[0].count;
     f.bins = binsOf(counts, f.count, binWidth);
+    f.speedCounts = counts;
     return f;
 }
 

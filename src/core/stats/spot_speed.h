@@ -116,6 +116,9 @@ struct SpeedFigures {
     std::optional<SampleSize> sampleForMean;  // none without a standard deviation
     std::optional<SampleSize> sampleFor85;
     std::vector<SpeedBin> bins;  // from the slowest vehicle's bin to the fastest's
+    // Each whole speed with its vehicles, ascending: what the figures were
+    // counted from, so that they can be counted again against another limit.
+    std::vector<std::pair<qint64, qint64>> speedCounts;
 };
 
 // One hour of day or one date. The speeds are there when the volume is not 0.

@@ -257,14 +257,28 @@ CsvTable comparisonTable(const SpotComparison& comparison) {
         table.rows.push_back(row);
     };
     figureRow(QStringLiteral("Vehicles"), [](const SpeedFigures& f) { return count(f.count); });
+    {
+        QStringList row{QStringLiteral("Posted limit")};
+        for (const SpotSpeedStudy& study : comparison.studies) {
+            row << count(study.postedLimit);
+        }
+        table.rows.push_back(row);
+    }
     figureRow(QStringLiteral("Mean speed"), [](const SpeedFigures& f) { return speed(f.mean); });
     figureRow(QStringLiteral("Standard deviation"), [](const SpeedFigures& f) {
         return f.standardDeviation ? decimalText(*f.standardDeviation, 2) : kNone;
     });
     figureRow(QStringLiteral("85th percentile"),
               [](const SpeedFigures& f) { return speed(f.p85); });
-    figureRow(QStringLiteral("Over the limit"),
-              [](const SpeedFigures& f) { return percent(f.overLimit[0].percent); });
+    {
+        // Every survey against the one limit of the comparison.
+        QStringList row{QStringLiteral("Over the limit (%1 %2)")
+                            .arg(count(comparison.limit), comparison.studies.front().unit)};
+        for (const OverLimit& over : comparison.overLimit) {
+            row << percent(over.percent);
+        }
+        table.rows.push_back(row);
+    }
 
     using Change = std::function<QString(const StudyChange&)>;
     auto changeRow = [&](const QString& caption, const Change& text) {
@@ -293,8 +307,31 @@ CsvTable comparisonTable(const SpotComparison& comparison) {
     changeRow(QStringLiteral("Change in mean"),
               [&](const StudyChange& c) { return signedText(c.meanChange, 1); });
     testRows(QStringLiteral("mean"), QStringLiteral("Welch t"), &StudyChange::meanTest);
+    auto intervalText = [&](const std::optional<ConfidenceInterval>& interval) {
+        return interval ? signedText(interval->low, 1) + QStringLiteral(" to ") +
+                              signedText(interval->high, 1)
+                        : kNone;
+    };
+    changeRow(QStringLiteral("Mean: 95 % interval"),
+              [&](const StudyChange& c) { return intervalText(c.meanInterval); });
     changeRow(QStringLiteral("Change in 85th percentile"),
               [&](const StudyChange& c) { return signedText(c.p85Change, 1); });
+    changeRow(QStringLiteral("Standard error (85th percentile)"), [](const StudyChange& c) {
+        return c.p85Test ? decimalText(c.p85Test->standardError, 2) : kNone;
+    });
+    changeRow(QStringLiteral("z (85th percentile)"), [](const StudyChange& c) {
+        return c.p85Test ? decimalText(c.p85Test->test.statistic, 3) : kNone;
+    });
+    changeRow(QStringLiteral("p (85th percentile)"), [](const StudyChange& c) {
+        return c.p85Test ? decimalText(c.p85Test->test.pValue, 4) : kNone;
+    });
+    changeRow(QStringLiteral("85th percentile: significant at 95 %"), [](const StudyChange& c) {
+        return c.p85Test ? yesNo(c.p85Test->test.significant) : kNone;
+    });
+    changeRow(QStringLiteral("85th percentile: 95 % interval"), [&](const StudyChange& c) {
+        return intervalText(c.p85Test ? std::optional<ConfidenceInterval>(c.p85Test->interval)
+                                      : std::nullopt);
+    });
     changeRow(QStringLiteral("Change over the limit (points)"),
               [&](const StudyChange& c) { return signedText(c.overLimitChange, 1); });
     testRows(QStringLiteral("over the limit"), QStringLiteral("z"), &StudyChange::overLimitTest);

@@ -238,7 +238,8 @@ CumulativeChart cumulativeChartOf(const SpotComparison& comparison) {
     }
     const SpotSpeedStudy& first = comparison.studies.front();
     chart.unit = first.unit;
-    chart.postedLimit = first.postedLimit;
+    // The line of the one limit the comparison counts against.
+    chart.postedLimit = comparison.limit;
     for (const SpotSpeedStudy& study : comparison.studies) {
         if (study.all) {
             chart.curves.push_back(speedCurveOf(study.batchNumber, *study.all));
