@@ -286,11 +286,12 @@ class AccessibilityTest : public QObject {
             << "spot speed study"
             << QStringList{"StudyUseFrom",   "StudyFrom", "StudyUseTo",    "StudyTo",
                            "StudyDirection", "StudyDays", "StudyMinSpeed", "StudyMaxSpeed",
-                           "StudyBinWidth",  "StudyShow", "StudyPreview",  "StudyExportExcel",
-                           "StudyClose"};
+                           "StudyBinWidth",  "StudyUseHeadway", "StudyHeadway", "StudyShow",
+                           "StudyPreview",   "StudyExportExcel", "StudyClose"};
         QTest::newRow("compare surveys")
-            << "compare surveys" << QStringList{"CompareList", "CompareShow",  "ComparePrint",
-                                                "ComparePdf",  "CompareClose", "CompareTable"};
+            << "compare surveys"
+            << QStringList{"CompareList", "CompareLimit", "CompareShow", "ComparePrint",
+                           "ComparePdf",  "CompareClose", "CompareTable"};
         QTest::newRow("database management")
             << "database management" << QStringList{"cmdDelete",  "cmdRepair",  "cmdBackup",
                                                     "cmdRestore", "cmdReplace", "cmdReturn"};

@@ -10,6 +10,7 @@
 #include "ui/main_window.h"
 #include "ui/spot_study_window.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -99,6 +100,23 @@ class ReportPreviewTest : public QObject {
         QVERIFY(findText(
             d, QStringLiteral("Vehicles counted: approaching (+), all days, at least 30")));
         QVERIFY(findTextContaining(d, QStringLiteral("page 1 of ")));
+
+        // Free-flowing only: the 30 passes 895 s after the 25, which the
+        // minimum speed leaves out but which still went by before it.
+        auto* useHeadway = study->findChild<QCheckBox*>("StudyUseHeadway");
+        QTest::mouseClick(useHeadway, Qt::LeftButton, {}, QPoint(4, useHeadway->height() / 2));
+        QVERIFY(useHeadway->isChecked());
+        study->findChild<QSpinBox*>("StudyHeadway")->setValue(896);
+        QTest::mouseClick(study->findChild<QPushButton*>("StudyPreview"), Qt::LeftButton);
+        QCOMPARE(program_->app->preview(), preview);
+        const QString kept = QStringLiteral(
+            "Vehicles stored: 10, kept: 4, left out: 6 (4 another direction, 1 below the minimum "
+            "speed, 1 following closer than 896 s)");
+        QVERIFY(study->findChild<QLabel*>("StudyNotes")->text().contains(kept));
+        QVERIFY(findText(preview->document(),
+                         QStringLiteral("Vehicles counted: approaching (+), all days, at least 30, "
+                                        "free-flowing only, headway at least 896 s")));
+        QVERIFY(findText(preview->document(), kept));
 
         study->findChild<QSpinBox*>("StudyMinSpeed")->setValue(90);
         const int previews = d.pageCount();

@@ -144,8 +144,9 @@ QList<CommandRow> reportCommands() {
         {QStringLiteral("stats"), CommandSection::Surveys,
          QStringLiteral("Writes the survey's spot speed study: measured percentiles, pace, "
                         "shares over the limit, speed bins, hours and dates."),
-         QStringLiteral("BATCH [FILTERS] [--bins 1|2|5|10] [--json | --csv [--table "
-                        "figures|bins|hours|dates|directions|all] [--bom]]"), std::nullopt,
+         QStringLiteral("BATCH [FILTERS] [--min-headway S] [--bins 1|2|5|10] [--json | --csv "
+                        "[--table figures|bins|hours|dates|directions|all] [--bom]]"),
+         std::nullopt,
          CommandArguments::OneBatch, QList<QCommandLineOption>{dbOption()} + statsOptions(),
          QString(), onSurveyDatabase(runStats)},
         {QStringLiteral("compare"), CommandSection::Surveys,

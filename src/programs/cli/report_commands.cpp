@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <variant>
 
 namespace vimbel {
@@ -212,6 +213,9 @@ QJsonObject filtersJson(const SpotFilters& f) {
     if (f.maxSpeed) {
         json.insert(QStringLiteral("maxSpeed"), *f.maxSpeed);
     }
+    if (f.minHeadway.value_or(0) > 0) {
+        json.insert(QStringLiteral("minHeadway"), *f.minHeadway);
+    }
     return json;
 }
 
@@ -250,7 +254,8 @@ QJsonObject studyJson(const SpotSpeedStudy& s) {
                      {QStringLiteral("otherDirection"), out.otherDirection},
                      {QStringLiteral("otherDays"), out.otherDays},
                      {QStringLiteral("belowMinimum"), out.belowMinimum},
-                     {QStringLiteral("aboveMaximum"), out.aboveMaximum}}},
+                     {QStringLiteral("aboveMaximum"), out.aboveMaximum},
+                     {QStringLiteral("closeFollowing"), out.closeFollowing}}},
         {QStringLiteral("all"), orNull(s.all, figures)},
         {QStringLiteral("approaching"), orNull(s.approaching, figures)},
         {QStringLiteral("receding"), orNull(s.receding, figures)},
@@ -460,6 +465,10 @@ QString batchKindChoice() {
 QList<QCommandLineOption> statsOptions() {
     return filterOptions() +
            QList<QCommandLineOption>{
+               option("min-headway",
+                      "Free-flowing vehicles only: leaves out a vehicle less than S seconds "
+                      "behind the one before it in its direction (0 counts every vehicle).",
+                      "S"),
                option("bins", "Speed bin width: 1, 2, 5 (default) or 10 units.", "N"),
                option("csv",
                       "Writes comma-separated values: one table (--table), one row an "
@@ -526,9 +535,24 @@ int runReport(const QCommandLineParser& p, Database& db, CommandContext& context
 
 int runStats(const QCommandLineParser& p, Database& db, CommandContext& context) {
     const QString batch = p.positionalArguments().first();
-    const auto filters = filtersOf(p);
+    auto filters = filtersOf(p);
     if (const LineRefusal* why = std::get_if<LineRefusal>(&filters)) {
         return refused(context, QStringLiteral("stats"), *why);
+    }
+    if (p.isSet(QStringLiteral("min-headway"))) {
+        const QString text = p.value(QStringLiteral("min-headway"));
+        bool ok = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+            return c >= u'0' && c <= u'9';
+        });
+        const qint64 seconds = ok ? text.toLongLong(&ok) : 0;
+        if (!ok || seconds > kLongestMinHeadway) {
+            // No number at all is a wrong line; a number out of range is refused.
+            return refused(context, QStringLiteral("stats"),
+                           QStringLiteral("--min-headway must be whole seconds from 0 to %1")
+                               .arg(kLongestMinHeadway),
+                           isNumberForm(text) ? exit_status::Refused : exit_status::Usage);
+        }
+        std::get<SpotFilters>(filters).minHeadway = seconds;
     }
     int bins = 5;
     if (p.isSet(QStringLiteral("bins"))) {

@@ -14,6 +14,7 @@
 #include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -117,6 +118,14 @@ void SpotStudyWindow::buildFilters() {
     days_->addItem(QStringLiteral("Weekend"), int(StudyDays::Weekend));
     minSpeed_ = speedBox(QStringLiteral("StudyMinSpeed"), box);
     maxSpeed_ = speedBox(QStringLiteral("StudyMaxSpeed"), box);
+    useHeadway_ = new QCheckBox(QStringLiteral("Free-flo&wing only, headway at least"), box);
+    useHeadway_->setObjectName(QStringLiteral("StudyUseHeadway"));
+    headway_ = new QSpinBox(box);
+    headway_->setObjectName(QStringLiteral("StudyHeadway"));
+    headway_->setAccessibleName(QStringLiteral("Minimum Headway in Seconds"));
+    headway_->setRange(1, int(kLongestMinHeadway));
+    headway_->setSuffix(QStringLiteral(" s"));
+    headway_->setValue(4);
     binWidth_ = new QComboBox(box);
     binWidth_->setObjectName(QStringLiteral("StudyBinWidth"));
     for (int width : {1, 2, 5, 10}) {
@@ -140,6 +149,11 @@ void SpotStudyWindow::buildFilters() {
     captioned(QStringLiteral("Minimum speed"), minSpeed_, 1, 0);
     captioned(QStringLiteral("Maximum speed"), maxSpeed_, 1, 2);
     captioned(QStringLiteral("Bin width"), binWidth_, 1, 4);
+    auto* headway = new QHBoxLayout;
+    headway->addWidget(useHeadway_);
+    headway->addWidget(headway_);
+    headway->addStretch();
+    grid->addLayout(headway, 1, 6, 1, 4);
 
     auto* show = new QPushButton(QStringLiteral("&Show Study"), box);
     show->setObjectName(QStringLiteral("StudyShow"));
@@ -154,14 +168,14 @@ void SpotStudyWindow::buildFilters() {
     auto* close = new QPushButton(QStringLiteral("&Close"), box);
     close->setObjectName(QStringLiteral("StudyClose"));
     connect(close, &QPushButton::clicked, this, &QWidget::close);
-    grid->addWidget(show, 1, 6);
-    grid->addWidget(preview, 1, 7);
-    grid->addWidget(excel, 1, 8);
-    grid->addWidget(close, 1, 9);
+    grid->addWidget(show, 2, 6);
+    grid->addWidget(preview, 2, 7);
+    grid->addWidget(excel, 2, 8);
+    grid->addWidget(close, 2, 9);
     layout()->addWidget(box);
     // Row by row, left to right as the grid shows them.
     setTabChain({useFrom_, from_, useTo_, to_, direction_, days_, minSpeed_, maxSpeed_, binWidth_,
-                 show, preview, excel, close});
+                 useHeadway_, headway_, show, preview, excel, close});
 }
 
 void SpotStudyWindow::buildResults() {
@@ -220,6 +234,9 @@ SpotStudyOptions SpotStudyWindow::options() const {
     }
     if (maxSpeed_->value() != kNoSpeed) {
         f.maxSpeed = maxSpeed_->value();
+    }
+    if (useHeadway_->isChecked()) {
+        f.minHeadway = headway_->value();
     }
     options.binWidth = binWidth_->currentData().toInt();
     return options;

@@ -1,6 +1,7 @@
 // The spot speed study window: the filters a study is asked for (a time
 // window, a direction, weekdays or the weekend, the slowest and fastest
-// speeds counted, the bin width), the figures per direction, the speed-bin
+// speeds counted, free-flowing vehicles only, the bin width), the figures
+// per direction, the speed-bin
 // table and the charts of the survey picked on tab 2; the printed study goes
 // through the print preview.
 #pragma once
@@ -64,6 +65,8 @@ class SpotStudyWindow : public QWidget {
     QComboBox* days_ = nullptr;
     QSpinBox* minSpeed_ = nullptr;
     QSpinBox* maxSpeed_ = nullptr;
+    QCheckBox* useHeadway_ = nullptr;
+    QSpinBox* headway_ = nullptr;
     QComboBox* binWidth_ = nullptr;
     QLabel* notes_ = nullptr;
     QTableWidget* figures_ = nullptr;
