@@ -152,7 +152,8 @@ QList<CommandRow> reportCommands() {
         {QStringLiteral("compare"), CommandSection::Surveys,
          QStringLiteral("Compares spot speed studies, each later survey against the first, "
                         "with tests for the change."),
-         QStringLiteral("BATCH BATCH... [FILTERS] [--json | --pdf OUT.pdf]"), std::nullopt,
+         QStringLiteral("BATCH BATCH... [FILTERS] [--limit N] [--json | --pdf OUT.pdf]"),
+         std::nullopt,
          CommandArguments::SeveralBatches, QList<QCommandLineOption>{dbOption()} + compareOptions(),
          QString(), onSurveyDatabase(runCompare)},
         {QStringLiteral("export"), CommandSection::Surveys,

@@ -286,13 +286,34 @@ QJsonValue testJson(const std::optional<SignificanceTest>& test, const char* sta
     });
 }
 
+QJsonValue intervalJson(const std::optional<ConfidenceInterval>& interval) {
+    return orNull(interval, [](const ConfidenceInterval& i) {
+        return QJsonValue(QJsonObject{{QStringLiteral("low"), i.low},
+                                      {QStringLiteral("high"), i.high},
+                                      {QStringLiteral("confidence"), 0.95}});
+    });
+}
+
 QJsonObject comparisonJson(const SpotComparison& comparison) {
     QJsonArray studies;
-    for (const SpotSpeedStudy& study : comparison.studies) {
+    QJsonArray overLimit;
+    for (std::size_t i = 0; i < comparison.studies.size(); ++i) {
+        const SpotSpeedStudy& study = comparison.studies[i];
         studies.append(studyJson(study));
+        const OverLimit& over = comparison.overLimit[i];
+        overLimit.append(QJsonObject{{QStringLiteral("batch"), study.batchNumber},
+                                     {QStringLiteral("postedLimit"), study.postedLimit},
+                                     {QStringLiteral("count"), over.count},
+                                     {QStringLiteral("percent"), rounded(over.percent)}});
     }
     QJsonArray changes;
     for (const StudyChange& c : comparison.changes) {
+        QJsonValue p85Test = orNull(c.p85Test, [](const PercentileChangeTest& t) {
+            return QJsonValue(QJsonObject{{QStringLiteral("z"), t.test.statistic},
+                                          {QStringLiteral("standardError"), t.standardError},
+                                          {QStringLiteral("pValue"), t.test.pValue},
+                                          {QStringLiteral("significant"), t.test.significant}});
+        });
         changes.append(QJsonObject{
             {QStringLiteral("batch"), c.batchNumber},
             {QStringLiteral("against"), comparison.studies.front().batchNumber},
@@ -300,10 +321,26 @@ QJsonObject comparisonJson(const SpotComparison& comparison) {
             {QStringLiteral("p85Change"), rounded(c.p85Change)},
             {QStringLiteral("overLimitChange"), rounded(c.overLimitChange)},
             {QStringLiteral("meanTest"), testJson(c.meanTest, "t")},
+            {QStringLiteral("meanInterval"), intervalJson(c.meanInterval)},
+            {QStringLiteral("p85Test"), p85Test},
+            {QStringLiteral("p85Interval"),
+             intervalJson(c.p85Test ? std::optional<ConfidenceInterval>(c.p85Test->interval)
+                                    : std::nullopt)},
             {QStringLiteral("overLimitTest"), testJson(c.overLimitTest, "z")},
         });
     }
-    return {{QStringLiteral("studies"), studies}, {QStringLiteral("changes"), changes}};
+    const SpotSpeedStudy& first = comparison.studies.front();
+    return {{QStringLiteral("limit"),
+             QJsonObject{{QStringLiteral("value"), comparison.limit},
+                         {QStringLiteral("unit"), first.unit},
+                         {QStringLiteral("source"), comparison.limitGiven
+                                                        ? QStringLiteral("given")
+                                                        : QStringLiteral("first survey")},
+                         {QStringLiteral("text"), comparisonLimitText(comparison)}}},
+            {QStringLiteral("warnings"), QJsonArray::fromStringList(comparison.warnings)},
+            {QStringLiteral("overLimit"), overLimit},
+            {QStringLiteral("studies"), studies},
+            {QStringLiteral("changes"), changes}};
 }
 
 QByteArray jsonBytes(const QJsonObject& object) {
@@ -484,7 +521,11 @@ QList<QCommandLineOption> statsOptions() {
 
 QList<QCommandLineOption> compareOptions() {
     return filterOptions() +
-           QList<QCommandLineOption>{option("pdf",
+           QList<QCommandLineOption>{option("limit",
+                                            "Counts every survey's vehicles over this limit "
+                                            "(default: the first survey's posted limit).",
+                                            "N"),
+                                     option("pdf",
                                             "Files the comparison page as a PDF; - writes it to "
                                             "standard output.",
                                             "OUT.pdf")};
@@ -626,6 +667,22 @@ int runCompare(const QCommandLineParser& p, Database& db, CommandContext& contex
                    : refused(context, QStringLiteral("compare"),
                              QStringLiteral("give --json or --pdf, not both"), exit_status::Usage);
     }
+    ComparisonOptions options;
+    if (p.isSet(QStringLiteral("limit"))) {
+        const QString text = p.value(QStringLiteral("limit"));
+        bool ok = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+            return c >= u'0' && c <= u'9';
+        });
+        const qint64 limit = ok ? text.toLongLong(&ok) : 0;
+        if (!ok || limit > kHighestMeasuredSpeed) {
+            // No number at all is a wrong line; a number out of range is refused.
+            return refused(context, QStringLiteral("compare"),
+                           QStringLiteral("--limit must be a whole speed from 0 to %1")
+                               .arg(kHighestMeasuredSpeed),
+                           isNumberForm(text) ? exit_status::Refused : exit_status::Usage);
+        }
+        options.limit = limit;
+    }
     std::vector<SpotSpeedStudy> studies;
     std::vector<ShownSurvey> surveys;
     for (const QString& batch : p.positionalArguments()) {
@@ -633,6 +690,7 @@ int runCompare(const QCommandLineParser& p, Database& db, CommandContext& contex
         if (!survey) {
             return unknownBatch(context, batch);
         }
+        options.headers.push_back(survey->header);
         surveys.push_back(std::move(*survey));
         studies.push_back(computeSpotSpeedStudy(db, batch, std::get<SpotFilters>(filters)));
         if (studies.back().empty()) {
@@ -641,7 +699,7 @@ int runCompare(const QCommandLineParser& p, Database& db, CommandContext& contex
     }
     SpotComparison comparison;
     try {
-        comparison = compareStudies(std::move(studies));
+        comparison = compareStudies(std::move(studies), options);
     } catch (const StudyRefused& e) {
         return refused(context, QStringLiteral("compare"), e.message());
     }
@@ -655,6 +713,10 @@ int runCompare(const QCommandLineParser& p, Database& db, CommandContext& contex
     for (const SpotSpeedStudy& study : comparison.studies) {
         const QStringList notes = studyNotes(study);
         text += lines(notes.mid(0, 3));
+    }
+    text += comparisonLimitText(comparison) + u'\n';
+    for (const QString& warning : comparison.warnings) {
+        text += QStringLiteral("Warning: ") + warning + u'\n';
     }
     text += u'\n' + textTableOf(comparisonTable(comparison));
     return writeWhole(context, text.toUtf8());

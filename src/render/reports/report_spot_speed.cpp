@@ -315,23 +315,34 @@ void writeComparisonDocument(PageBuilder& vp, const SpotComparison& comparison,
             const SpotSpeedStudy& study = comparison.studies[i];
             const ShownSurvey survey = i < surveys.size() ? surveys[i] : ShownSurvey{};
             const SummaryRow& s = survey.summary;
-            vp.writeLine(QStringLiteral("%1 %2: %3, %4 to %5, %6 vehicles")
+            vp.writeLine(QStringLiteral("%1 %2: %3, %4 to %5, %6 vehicles, posted limit %7 %8")
                              .arg(i == 0 ? QStringLiteral("Before") : QStringLiteral("After"),
                                   study.batchNumber, survey.header.location,
                                   dateAndTime(s.startDate, s.startTime),
                                   dateAndTime(s.stopDate, s.stopTime),
-                                  QString::number(study.all ? study.all->count : 0)));
+                                  QString::number(study.all ? study.all->count : 0),
+                                  QString::number(study.postedLimit), study.unit));
         }
         if (!comparison.studies.empty()) {
             const SpotSpeedStudy& first = comparison.studies.front();
             vp.setTextSize(9);
-            vp.writeLine(
-                QStringLiteral("Speeds in %1, posted limit %2 (%3)")
-                    .arg(first.unit, QString::number(first.postedLimit), first.batchNumber));
+            vp.writeLine(QStringLiteral("Speeds in %1. ").arg(first.unit) +
+                         comparisonLimitText(comparison) + u'.');
             vp.writeLine(studyNotes(first).value(1));
             vp.writeLine(QStringLiteral("Changes are each later survey less %1; the tests are "
                                         "two-sided at 95 % confidence.")
                              .arg(first.batchNumber));
+            vp.writeLine(QStringLiteral("The 85th percentile's test stands on its standard error "
+                                        "S x sqrt((2 + 1.04^2) / 2n); the mean's interval on "
+                                        "Welch's t."));
+        }
+        if (!comparison.warnings.isEmpty()) {
+            vp.setTextSize(10);
+            vp.setBold(true);
+            for (const QString& warning : comparison.warnings) {
+                vp.writeLine(QStringLiteral("Warning: ") + warning);
+            }
+            vp.setBold(false);
         }
         writeRule(vp);
         writeSectionTitle(vp, QStringLiteral("Figures and Changes"));
