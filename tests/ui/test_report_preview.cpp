@@ -149,6 +149,70 @@ class ReportPreviewTest : public QObject {
         QVERIFY(window->findChild<QTableWidget*>(QStringLiteral("CompareTable"))->rowCount() > 0);
         QVERIFY(findTextContaining(window->document(), QStringLiteral("031403-A")));
         QVERIFY(findTextContaining(window->document(), QStringLiteral("031403-B")));
+
+        // Every over-limit figure against one stated limit: the first
+        // survey's, or the one typed into the limit box.
+        auto* notes = window->findChild<QLabel*>(QStringLiteral("CompareNotes"));
+        auto* warnings = window->findChild<QLabel*>(QStringLiteral("CompareWarnings"));
+        auto* table = window->findChild<QTableWidget*>(QStringLiteral("CompareTable"));
+        QVERIFY(notes->text().contains(
+            QStringLiteral("Over the limit: faster than 35 MPH, the posted limit of 031403-A.")));
+        // The finish panel keeps the location typed for the first survey, so
+        // the second's was typed after it: a place of its own, and said so.
+        QVERIFY(warnings->isVisible());
+        QCOMPARE(warnings->text(),
+                 QStringLiteral("Warning: Different locations: 031403-A at \"Elm Street\", "
+                                "031403-B at \"Elm StreetElm Street\"."));
+        QCOMPARE(rowOf(table, QStringLiteral("Over the limit (35 MPH)")),
+                 (QStringList{"Over the limit (35 MPH)", "30.0 %", "30.0 %"}));
+        auto* limit = window->findChild<QLineEdit*>(QStringLiteral("CompareLimit"));
+        QTest::keyClicks(limit, QStringLiteral("3x"));
+        QTest::mouseClick(compare, Qt::LeftButton);
+        QCOMPARE(program_->messenger.lastText(),
+                 QStringLiteral("The limit for the comparison must be a whole speed, or empty for "
+                                "the first survey's posted limit."));
+        QTest::keyClick(limit, Qt::Key_Backspace);
+        QTest::keyClick(limit, Qt::Key_0);
+        QTest::mouseClick(compare, Qt::LeftButton);
+        QCOMPARE(rowOf(table, QStringLiteral("Over the limit (30 MPH)")),
+                 (QStringList{"Over the limit (30 MPH)", "70.0 %", "70.0 %"}));
+        QVERIFY(notes->text().contains(
+            QStringLiteral("Over the limit: faster than 30 MPH, the limit asked for.")));
+        QVERIFY(findTextContaining(window->document(),
+                                   QStringLiteral("faster than 30 MPH, the limit asked for")));
+
+        // A third survey under a 25 MPH limit, against the first: warned of,
+        // each limit shown beside its survey, the first survey's counted (the
+        // trailer letter stays on the B of the last import).
+        main_->tabs()->setCurrentIndex(0);
+        program_->showDownload("survey_small.svy");
+        find<QLineEdit>("Input_Location")->clear();
+        program_->typeOperatorFields();
+        find<QLineEdit>("Input_Posted_Speed")->setText(QStringLiteral("25"));
+        QTest::mouseClick(find<QPushButton>("Process"), Qt::LeftButton);
+        QCOMPARE(program_->messenger.lastText(), QStringLiteral("11 records added"));
+        main_->tabs()->setCurrentIndex(1);
+        QTest::mouseClick(find<QPushButton>("CompareSurveysButton"), Qt::LeftButton);
+        QCOMPARE(list->count(), 3);
+        for (int i = 0; i < list->count(); ++i) {
+            list->item(i)->setSelected(list->item(i)->text() != QStringLiteral("031403-B"));
+        }
+        limit->clear();
+        QTest::mouseClick(compare, Qt::LeftButton);
+        QVERIFY(warnings->isVisible());
+        QCOMPARE(warnings->text(),
+                 QStringLiteral("Warning: Different posted limits: 031403-A 35 MPH, 062103-B 25 "
+                                "MPH; over the limit here means faster than 35 MPH for both."));
+        QCOMPARE(rowOf(table, QStringLiteral("Posted limit")),
+                 (QStringList{"Posted limit", "35", "25"}));
+        QCOMPARE(rowOf(table, QStringLiteral("Over the limit (35 MPH)")),
+                 (QStringList{"Over the limit (35 MPH)", "30.0 %", "54.5 %"}));
+        QVERIFY(notes->text().contains(QStringLiteral("Survey 062103-B, speeds in MPH, posted "
+                                                      "limit 25")));
+        QVERIFY(findTextContaining(window->document(),
+                                   QStringLiteral("Warning: Different posted limits")));
+        QVERIFY(!rowOf(table, QStringLiteral("z (85th percentile)")).isEmpty());
+        QVERIFY(!rowOf(table, QStringLiteral("Mean: 95 % interval")).isEmpty());
     }
 
     void fieldSetupPreviewGivesTheMainWindowBack_data() {
@@ -268,6 +332,20 @@ class ReportPreviewTest : public QObject {
     }
 
     // Tab 1 as the operator uses it on a loaded download.
+    // The texts of the table's row whose first cell is the caption; empty
+    // when there is none.
+    static QStringList rowOf(const QTableWidget* table, const QString& caption) {
+        for (int r = 0; r < table->rowCount(); ++r) {
+            if (table->item(r, 0) != nullptr && table->item(r, 0)->text() == caption) {
+                QStringList row;
+                for (int c = 0; c < table->columnCount(); ++c) {
+                    row << (table->item(r, c) != nullptr ? table->item(r, c)->text() : QString());
+                }
+                return row;
+            }
+        }
+        return {};
+    }
     void importSurvey(const QString& trailer = QStringLiteral("A")) {
         program_->survey("survey_example.svy", trailer);
         if (QTest::currentTestFailed()) {

@@ -16,11 +16,14 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QVBoxLayout>
+#include <algorithm>
 
 namespace vimbel {
 
@@ -56,6 +59,17 @@ CompareWindow::CompareWindow(WindowContext& context, QWidget* parent)
     list_->setSelectionMode(QAbstractItemView::MultiSelection);
     list_->setMaximumWidth(200);
 
+    limit_ = new QLineEdit(this);
+    limit_->setObjectName(QStringLiteral("CompareLimit"));
+    limit_->setPlaceholderText(QStringLiteral("first survey's"));
+    limit_->setMaxLength(3);
+    limit_->setMaximumWidth(200);
+    limit_->setToolTip(QStringLiteral("Every \"over the limit\" figure is counted against this "
+                                      "speed; empty takes the first survey's posted limit."));
+    auto* limitLabel = new QLabel(QStringLiteral("Li&mit for the comparison:"), this);
+    limitLabel->setBuddy(limit_);
+    limit_->setAccessibleName(QStringLiteral("Limit for the comparison"));
+
     auto* compare = new QPushButton(QStringLiteral("&Compare"), this);
     compare->setObjectName(QStringLiteral("CompareShow"));
     connect(compare, &QPushButton::clicked, this, [this] { this->compare(); });
@@ -73,6 +87,13 @@ CompareWindow::CompareWindow(WindowContext& context, QWidget* parent)
     notes_ = new QLabel(this);
     notes_->setObjectName(QStringLiteral("CompareNotes"));
     notes_->setWordWrap(true);
+    warnings_ = new QLabel(this);
+    warnings_->setObjectName(QStringLiteral("CompareWarnings"));
+    warnings_->setWordWrap(true);
+    QFont bold = warnings_->font();
+    bold.setBold(true);
+    warnings_->setFont(bold);
+    warnings_->hide();
     table_ = new QTableWidget(this);
     table_->setObjectName(QStringLiteral("CompareTable"));
     table_->setAccessibleName(QStringLiteral("Comparison"));
@@ -85,18 +106,23 @@ CompareWindow::CompareWindow(WindowContext& context, QWidget* parent)
     chart_->setMinimumSize(kChartSize);
     chart_->setAlignment(Qt::AlignCenter);
 
+    auto* notesColumn = new QVBoxLayout;
+    notesColumn->addWidget(notes_);
+    notesColumn->addWidget(warnings_);
     grid->addWidget(hint, 0, 0);
     grid->addWidget(list_, 1, 0, 2, 1);
-    grid->addWidget(compare, 3, 0);
-    grid->addWidget(print, 4, 0);
-    grid->addWidget(pdf, 5, 0);
-    grid->addWidget(close, 6, 0);
-    grid->addWidget(notes_, 0, 1);
+    grid->addWidget(limitLabel, 3, 0);
+    grid->addWidget(limit_, 4, 0);
+    grid->addWidget(compare, 5, 0);
+    grid->addWidget(print, 6, 0);
+    grid->addWidget(pdf, 7, 0);
+    grid->addWidget(close, 8, 0);
+    grid->addLayout(notesColumn, 0, 1);
     grid->addWidget(table_, 1, 1);
-    grid->addWidget(chart_, 2, 1, 5, 1);
+    grid->addWidget(chart_, 2, 1, 7, 1);
     resize(1000, 800);
-    // Down the column of the list and its buttons, then the table.
-    setTabChain({list_, compare, print, pdf, close, table_});
+    // Down the column of the list, the limit and the buttons, then the table.
+    setTabChain({list_, limit_, compare, print, pdf, close, table_});
     closeOnKeys(this, [this] { this->close(); });
 }
 
@@ -134,6 +160,20 @@ bool CompareWindow::compare() {
         context_.messenger.inform(QStringLiteral("Pick two or more surveys to compare."));
         return false;
     }
+    ComparisonOptions options;
+    const QString limitText = limit_->text().trimmed();
+    if (!limitText.isEmpty()) {
+        bool ok = std::all_of(limitText.begin(), limitText.end(),
+                              [](QChar c) { return c >= u'0' && c <= u'9'; });
+        const qint64 limit = ok ? limitText.toLongLong(&ok) : 0;
+        if (!ok) {
+            context_.messenger.inform(
+                QStringLiteral("The limit for the comparison must be a whole speed, or empty "
+                               "for the first survey's posted limit."));
+            return false;
+        }
+        options.limit = limit;
+    }
     SpotComparison comparison;
     std::vector<ShownSurvey> surveys;
     try {
@@ -145,13 +185,14 @@ bool CompareWindow::compare() {
             if (!survey) {
                 throw StudyRefused(QStringLiteral("No survey is stored as %1.").arg(batch));
             }
+            options.headers.push_back(survey->header);
             surveys.push_back(std::move(*survey));
             studies.push_back(computeSpotSpeedStudy(db, batch));
             if (studies.back().empty()) {
                 throw StudyRefused(batch + QStringLiteral(": ") + noVehiclePassesMessage());
             }
         }
-        comparison = compareStudies(std::move(studies));
+        comparison = compareStudies(std::move(studies), options);
     } catch (const StoreError& e) {
         context_.messenger.inform(
             QStringLiteral("The surveys could not be compared.\n%1").arg(e.message()));
@@ -161,7 +202,14 @@ bool CompareWindow::compare() {
     for (const SpotSpeedStudy& study : comparison.studies) {
         notes << studyNotes(study).value(0);
     }
+    notes << comparisonLimitText(comparison) + u'.';
     notes_->setText(notes.join(u'\n'));
+    QStringList warnings;
+    for (const QString& warning : comparison.warnings) {
+        warnings << QStringLiteral("Warning: ") + warning;
+    }
+    warnings_->setText(warnings.join(u'\n'));
+    warnings_->setVisible(!warnings.isEmpty());
     showTable(table_, comparisonTable(comparison));
     const CumulativeChart curves = cumulativeChartOf(comparison);
     chart_->setPixmap(QPixmap::fromImage(renderPicture(

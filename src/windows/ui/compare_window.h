@@ -13,6 +13,7 @@
 #include <optional>
 
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QPrinter;
 class QTableWidget;
@@ -27,9 +28,11 @@ class CompareWindow : public QWidget {
 
     // Lists the stored surveys again, keeping the ones picked.
     void listSurveys();
-    // Compares the picked surveys, the first in the list against the rest;
-    // false (with a message) when fewer than two are picked, one keeps no
-    // vehicle, their units differ or the database fails.
+    // Compares the picked surveys, the first in the list against the rest,
+    // every over-limit figure against the limit box's speed (empty: the
+    // first survey's posted limit); false (with a message) when fewer than
+    // two are picked, the limit is no whole speed, one keeps no vehicle,
+    // their units differ or the database fails.
     bool compare();
     // The comparison page as the last compare() laid it out.
     const Document& document() const { return vp_.document(); }
@@ -44,7 +47,9 @@ class CompareWindow : public QWidget {
 
     WindowContext& context_;
     QListWidget* list_ = nullptr;
+    QLineEdit* limit_ = nullptr;
     QLabel* notes_ = nullptr;
+    QLabel* warnings_ = nullptr;
     QTableWidget* table_ = nullptr;
     QLabel* chart_ = nullptr;
     PageBuilder vp_;
