@@ -270,8 +270,14 @@ class CliSpotTest : public QObject {
                                       "Posted Speed Limit: 35 MPH",
                                       "Approaching",
                                       "Receding",
+                                      "Unknown",
+                                      "Vehicles 10 6 3 1",
                                       "85th percentile",
                                       "39.6",
+                                      "The survey's Summary gives an 85th percentile of 40 MPH "
+                                      "and a pace of 29.0-39.0 MPH, estimated from the average "
+                                      "speed; the 85th percentile and pace here are measured "
+                                      "from every vehicle counted.",
                                       "Speeds by Date",
                                       "2003-03-15",
                                       "page 1 of 3",
@@ -295,8 +301,11 @@ class CliSpotTest : public QObject {
         QCOMPARE(run.status, 0);
         QVERIFY2(run.out.contains(pages.toUtf8()), run.out.constData());
         const QString text = pdfText(pdf);
+        // A row of the table or a wrapped line reads as one line once the
+        // layout's runs of spaces and line ends are one space each.
+        const QString simplified = text.simplified();
         for (const QString& expected : texts) {
-            QVERIFY2(text.contains(expected),
+            QVERIFY2(text.contains(expected) || simplified.contains(expected),
                      qPrintable(expected + QStringLiteral(" in:\n") + text));
         }
     }

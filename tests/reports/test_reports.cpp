@@ -903,8 +903,9 @@ class ReportsTest : public QObject {
             QVERIFY2(placed && placed->page == 1 && placed->box.bottom() < 4000,
                      qPrintable(heading));
         }
-        // The figures table: a column each for all, approaching and receding;
-        // a figure's values stand on its row, in that order.
+        // The figures table: a column each for all, approaching, receding and
+        // unknown direction, as the window shows; a figure's values stand on
+        // its row, in that order.
         const auto caption = findText(d, QStringLiteral("85th percentile"));
         QVERIFY(caption && caption->page == 1);
         QStringList row;
@@ -914,9 +915,18 @@ class ReportsTest : public QObject {
                 row << t.text;
             }
         }
-        QCOMPARE(row, (QStringList{"39.6", "41.8", "36.4"}));
+        QCOMPARE(row, (QStringList{"39.6", "41.8", "36.4", "32.0"}));
         QVERIFY(findText(d, QStringLiteral("Receding")));
-        QVERIFY(!findText(d, QStringLiteral("Unknown")));
+        const auto unknown = findText(d, QStringLiteral("Unknown"));
+        QVERIFY(unknown && unknown->page == 1);
+        QVERIFY(unknown->box.right() <= 12240 - 1080);
+        // Under the table, the Summary's estimate named beside the study's.
+        const auto note = findTextContaining(
+            d, QStringLiteral("The survey's Summary gives an 85th percentile of 40 MPH and a pace "
+                              "of 29.0-39.0 MPH, estimated from the average speed;"));
+        QVERIFY(note && note->page == 1);
+        QVERIFY(findTextContaining(
+            d, QStringLiteral("pace here are measured from every vehicle counted.")));
 
         int pictures = 0;
         for (int page = 1; page <= d.pageCount(); ++page) {

@@ -401,6 +401,41 @@ class SpotSpeedTest : public QObject {
         QVERIFY_THROWS_EXCEPTION(StudyRefused, compareStudies({s, s}));
     }
 
+    // The note beside the Summary names its estimate in the study's unit,
+    // and without the Summary's figures says only what the study's are.
+    void measuredFiguresNote_data() {
+        QTest::addColumn<QString>("p85");
+        QTest::addColumn<QString>("paceLow");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("figures") << "38"
+                                 << "27.6"
+                                 << "The survey's Summary gives an 85th percentile of 38 KPH and a "
+                                    "pace of 27.6-37.6 KPH, estimated from the average speed; the "
+                                    "85th percentile and pace here are measured from every "
+                                    "vehicle counted.";
+        QTest::newRow("no pace") << "38"
+                                 << ""
+                                 << "The survey's Summary gives an 85th percentile of 38 KPH, "
+                                    "estimated from the average speed; the 85th percentile and "
+                                    "pace here are measured from every vehicle counted.";
+        QTest::newRow("no Summary")
+            << " "
+            << "27.6"
+            << "The 85th percentile and pace here are measured from every vehicle counted.";
+    }
+    void measuredFiguresNote() {
+        QFETCH(QString, p85);
+        QFETCH(QString, paceLow);
+        QFETCH(QString, note);
+        SpotSpeedStudy study;
+        study.unit = QStringLiteral("KPH");
+        SummaryRow summary;
+        summary.percentile85 = p85;
+        summary.paceLow = paceLow;
+        summary.paceHigh = QStringLiteral("37.6");
+        QCOMPARE(vimbel::measuredFiguresNote(study, summary), note);
+    }
+
     void refusals() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("vimbel.mdb"));

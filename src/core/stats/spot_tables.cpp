@@ -243,6 +243,24 @@ QStringList studyNotes(const SpotSpeedStudy& study) {
     return lines;
 }
 
+QString measuredFiguresNote(const SpotSpeedStudy& study, const SummaryRow& summary) {
+    const QString p85 = summary.percentile85.trimmed();
+    if (p85.isEmpty()) {
+        return QStringLiteral(
+            "The 85th percentile and pace here are measured from every vehicle counted.");
+    }
+    QString gives = QStringLiteral("an 85th percentile of %1 %2").arg(p85, study.unit);
+    const QString low = summary.paceLow.trimmed();
+    const QString high = summary.paceHigh.trimmed();
+    if (!low.isEmpty() && !high.isEmpty()) {
+        gives += QStringLiteral(" and a pace of %1-%2 %3").arg(low, high, study.unit);
+    }
+    return QStringLiteral(
+               "The survey's Summary gives %1, estimated from the average speed; the "
+               "85th percentile and pace here are measured from every vehicle counted.")
+        .arg(gives);
+}
+
 CsvTable comparisonTable(const SpotComparison& comparison) {
     CsvTable table;
     table.header << QStringLiteral("Figure (%1)").arg(comparison.studies.front().unit);

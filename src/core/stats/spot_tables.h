@@ -5,6 +5,7 @@
 #include "stats/csv.h"
 #include "stats/spot_compare.h"
 #include "stats/spot_speed.h"
+#include "stats/summary.h"
 
 #include <QStringList>
 
@@ -28,6 +29,10 @@ CsvTable studyDaysTable(const SpotSpeedStudy& study);
 // The survey, its unit and limit, the filters, what they left out, the
 // busiest hour and the average daily volume, one line each.
 QStringList studyNotes(const SpotSpeedStudy& study);
+// Which 85th percentile and pace is which: the study's are measured from
+// every vehicle counted, the Summary's (named when it has them) estimated
+// from the average speed.
+QString measuredFiguresNote(const SpotSpeedStudy& study, const SummaryRow& summary);
 
 // The studies side by side, then each later one against the first.
 CsvTable comparisonTable(const SpotComparison& comparison);

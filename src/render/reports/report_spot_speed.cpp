@@ -170,18 +170,6 @@ void writeTable(PageBuilder& vp, const CsvTable& table, double firstWidth, doubl
     vp.setCursorY(vp.cursorY() + kChartGap);
 }
 
-// The figures of all vehicles, approaching and receding: the columns a
-// hearing asks for (the few readings of unknown direction are in "All").
-CsvTable figuresOfThreeGroups(const SpotSpeedStudy& study) {
-    CsvTable table = studyFiguresTable(study);
-    const auto firstFour = [](const QStringList& row) { return row.mid(0, 4); };
-    table.header = firstFour(table.header);
-    for (QStringList& row : table.rows) {
-        row = firstFour(row);
-    }
-    return table;
-}
-
 QString dateAndTime(const QString& date, const QString& time) {
     return time.isEmpty() ? date : date + QStringLiteral("  ") + time;
 }
@@ -225,6 +213,17 @@ QString studyIdentification(const ShownSurvey& survey) {
     return id;
 }
 
+// The figures table: a column each for all vehicles, approaching,
+// receding and of unknown direction, as the window shows them; under it
+// which 85th percentile and pace these are beside the Summary's.
+void writeFigures(PageBuilder& vp, const ShownSurvey& survey, const SpotSpeedStudy& study) {
+    writeSectionTitle(vp, QStringLiteral("Speed Figures"));
+    writeTable(vp, studyFiguresTable(study), 3600, 1600);
+    vp.setTextSize(9);
+    vp.writeLine(measuredFiguresNote(study, survey.summary));
+    vp.setCursorY(vp.cursorY() + kChartGap);
+}
+
 void writeStudyBody(PageBuilder& vp, const ShownSurvey& survey, const SpotSpeedStudy& study) {
     const QString id = studyIdentification(survey);
     writeSurveyHeading(vp, survey, study);
@@ -233,8 +232,7 @@ void writeStudyBody(PageBuilder& vp, const ShownSurvey& survey, const SpotSpeedS
         vp.writeLine(noVehiclePassesMessage());
         return;
     }
-    writeSectionTitle(vp, QStringLiteral("Speed Figures"));
-    writeTable(vp, figuresOfThreeGroups(study), 3960, 2000);
+    writeFigures(vp, survey, study);
 
     const CumulativeChart curve = cumulativeChartOf(study);
     placeChart(vp, kCurveHeight, id, [&curve](QPainter& painter, const QRectF& area) {
