@@ -87,6 +87,24 @@ class ReportPreviewTest : public QObject {
                  QStringLiteral("85th percentile"));
         QCOMPARE(study->findChild<QTableWidget*>("StudyFigures")->item(7, 1)->text(),
                  QStringLiteral("39.6"));
+        // Beside tab 2's Summary, which 85th percentile and pace is which:
+        // the study's measured, the Summary's (40, 29.0-39.0) estimated.
+        const QString summaryGives = QStringLiteral(
+            "The survey's Summary gives an 85th percentile of 40 MPH and a pace of 29.0-39.0 MPH, "
+            "estimated from the average speed; the 85th percentile and pace here are measured "
+            "from every vehicle counted.");
+        QCOMPARE(study->findChild<QLabel*>("StudyMeasured")->text(), summaryGives);
+        for (int row : {7, 10}) {
+            QCOMPARE(study->findChild<QTableWidget*>("StudyFigures")->item(row, 0)->toolTip(),
+                     QStringLiteral("Measured from every vehicle counted"));
+        }
+        QCOMPARE(find<QLabel>("Percent_85")->text(), QStringLiteral("40"));
+        for (const char* field : {"Percent_85", "Pace_Low", "Pace_High"}) {
+            QVERIFY2(find<QLabel>(field)->toolTip().contains(
+                         QStringLiteral("estimated from the average speed")),
+                     field);
+        }
+        QVERIFY(find<QLabel>("Percent_85")->toolTip().contains(QStringLiteral("times 1.175")));
 
         study->findChild<QComboBox*>("StudyDirection")->setCurrentIndex(1);
         study->findChild<QSpinBox*>("StudyMinSpeed")->setValue(30);
@@ -100,6 +118,8 @@ class ReportPreviewTest : public QObject {
         QVERIFY(findText(
             d, QStringLiteral("Vehicles counted: approaching (+), all days, at least 30")));
         QVERIFY(findTextContaining(d, QStringLiteral("page 1 of ")));
+        QVERIFY(findTextContaining(d, QStringLiteral("The survey's Summary gives an 85th "
+                                                     "percentile of 40 MPH")));
 
         // Free-flowing only: the 30 passes 895 s after the 25, which the
         // minimum speed leaves out but which still went by before it.
@@ -124,6 +144,7 @@ class ReportPreviewTest : public QObject {
         QVERIFY(program_->messenger.lastText().startsWith(
             QStringLiteral("No vehicle passes the filters.")));
         QCOMPARE(study->findChild<QTableWidget*>("StudyFigures")->rowCount(), 0);
+        QVERIFY(study->findChild<QLabel*>("StudyMeasured")->text().isEmpty());
         QCOMPARE(preview->document().pageCount(), previews);
     }
 

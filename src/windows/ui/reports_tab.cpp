@@ -62,6 +62,24 @@ QLabel* addBoundLabel(QWidget* frame, const QString& name, TableCursor* source,
     return label;
 }
 
+// The Summary's 85th percentile and pace are worked out from the average
+// speed alone; the spot speed study measures its own from every vehicle.
+QString summaryEstimateTip(const QString& field) {
+    if (field == QLatin1String("Percent_85")) {
+        return QStringLiteral(
+            "The Summary's 85th percentile, estimated from the average speed: the average speed "
+            "times 1.175, to the whole speed. The Spot Speed Study measures its 85th percentile "
+            "from every vehicle counted.");
+    }
+    if (field.startsWith(QLatin1String("Pace_"))) {
+        return QStringLiteral(
+            "The Summary's pace, estimated from the average speed: from 5 MPH (10 KPH) below the "
+            "average speed to as far above it. The Spot Speed Study measures its pace from every "
+            "vehicle counted.");
+    }
+    return {};
+}
+
 QFont boldFont(int pointSize) {
     QFont font = QApplication::font();
     font.setPointSize(pointSize);
@@ -218,14 +236,19 @@ void ReportsTab::buildStatisticsFrame() {
     auto addLines = [&](const auto& lines, int captionLeft, int valueLeft) {
         int top = 300;
         for (const Line& line : lines) {
-            addCaption(f, QString::fromUtf8(line.caption), captionLeft, top, 1455);
+            QLabel* caption =
+                addCaption(f, QString::fromUtf8(line.caption), captionLeft, top, 1455);
             const bool fromHeader = std::holds_alternative<QString H::*>(line.field);
             const int width = fromHeader && captionLeft > 120 ? 1000 : 800;
-            std::visit(
-                [&](auto field) {
-                    addValue(f, QString::fromUtf8(line.name), field, valueLeft, top, width);
-                },
+            const QString name = QString::fromUtf8(line.name);
+            QLabel* value = std::visit(
+                [&](auto field) { return addValue(f, name, field, valueLeft, top, width); },
                 line.field);
+            const QString tip = summaryEstimateTip(name);
+            if (!tip.isEmpty()) {
+                caption->setToolTip(tip);
+                value->setToolTip(tip);
+            }
             top += 300;
         }
     };

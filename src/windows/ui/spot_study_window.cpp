@@ -52,6 +52,18 @@ QLabel* chartLabel(const QString& name, QWidget* parent) {
     return label;
 }
 
+// The study's own 85th percentile and pace say, on their captions, that
+// they are measured and not the Summary's estimates.
+void markMeasured(QTableWidget* figures) {
+    for (int r = 0; r < figures->rowCount(); ++r) {
+        QTableWidgetItem* caption = figures->item(r, 0);
+        if (caption != nullptr && (caption->text() == QLatin1String("85th percentile") ||
+                                   caption->text() == QLatin1String("Pace"))) {
+            caption->setToolTip(QStringLiteral("Measured from every vehicle counted"));
+        }
+    }
+}
+
 QPixmap chartPixmap(const std::function<void(QPainter&, const QRectF&)>& paint) {
     return QPixmap::fromImage(renderPicture(kChartSize, paint, 96));
 }
@@ -184,6 +196,11 @@ void SpotStudyWindow::buildResults() {
     notes_->setWordWrap(true);
     notes_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout()->addWidget(notes_);
+    measured_ = new QLabel(this);
+    measured_->setObjectName(QStringLiteral("StudyMeasured"));
+    measured_->setWordWrap(true);
+    measured_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout()->addWidget(measured_);
 
     auto* tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("StudyPages"));
@@ -244,6 +261,7 @@ SpotStudyOptions SpotStudyWindow::options() const {
 
 void SpotStudyWindow::clearResults(const QString& why) {
     notes_->setText(why);
+    measured_->clear();
     for (QTableWidget* grid : {figures_, bins_}) {
         grid->clear();
         grid->setRowCount(0);
@@ -292,7 +310,9 @@ bool SpotStudyWindow::showStudy() {
         return false;
     }
     notes_->setText(notes.join(u'\n'));
+    measured_->setText(measuredFiguresNote(study, survey.summary));
     showTable(figures_, studyFiguresTable(study));
+    markMeasured(figures_);
     showTable(bins_, studyBinsTable(*study.all));
     const CumulativeChart curve = cumulativeChartOf(study);
     curve_->setPixmap(chartPixmap(

@@ -1,7 +1,8 @@
 // The spot speed study window: the filters a study is asked for (a time
 // window, a direction, weekdays or the weekend, the slowest and fastest
 // speeds counted, free-flowing vehicles only, the bin width), the figures
-// per direction, the speed-bin
+// per direction (its 85th percentile and pace told apart from the
+// Summary's), the speed-bin
 // table and the charts of the survey picked on tab 2; the printed study goes
 // through the print preview.
 #pragma once
@@ -69,6 +70,7 @@ class SpotStudyWindow : public QWidget {
     QSpinBox* headway_ = nullptr;
     QComboBox* binWidth_ = nullptr;
     QLabel* notes_ = nullptr;
+    QLabel* measured_ = nullptr;
     QTableWidget* figures_ = nullptr;
     QTableWidget* bins_ = nullptr;
     QLabel* curve_ = nullptr;
