@@ -174,24 +174,12 @@ constexpr std::size_t kBinsPerStatement = 128;
 // values, and for each, in order, its vehicles counted in the date and time
 // index, compared in SQL as the store compares them.
 QString countingSql(std::size_t bins) {
-    QStringList values;
-    values.reserve(qsizetype(bins));
-    for (std::size_t i = 0; i < bins; ++i) {
-        const int at = 2 + 4 * int(i);
-        values << QStringLiteral(
-                      "(CAST(?%1 AS INTEGER), CAST(?%2 AS TEXT), CAST(?%3 AS TEXT), "
-                      "CAST(?%4 AS TEXT))")
-                      .arg(at)
-                      .arg(at + 1)
-                      .arg(at + 2)
-                      .arg(at + 3);
-    }
     return QStringLiteral(
                "WITH bins (n, d, lo, hi) AS (VALUES %1) "
                "SELECT bins.n, (SELECT count(*) FROM Veh_Data WHERE Batch_Number = ?1 "
                "AND Date = bins.d AND Time >= bins.lo AND Time <= bins.hi) "
                "FROM bins ORDER BY bins.n")
-        .arg(values.join(QLatin1String(", ")));
+        .arg(binBoundsValues(bins));
 }
 
 // The vehicles of each bin of the plan, in order: the vehicles of its date
@@ -348,6 +336,22 @@ FlowSpan flowSpanOf(const ShownSurvey& survey) {
         }
     }
     return span;
+}
+
+QString binBoundsValues(std::size_t bins) {
+    QStringList values;
+    values.reserve(qsizetype(bins));
+    for (std::size_t i = 0; i < bins; ++i) {
+        const int at = 2 + 4 * int(i);
+        values << QStringLiteral(
+                      "(CAST(?%1 AS INTEGER), CAST(?%2 AS TEXT), CAST(?%3 AS TEXT), "
+                      "CAST(?%4 AS TEXT))")
+                      .arg(at)
+                      .arg(at + 1)
+                      .arg(at + 2)
+                      .arg(at + 3);
+    }
+    return values.join(QLatin1String(", "));
 }
 
 std::vector<FlowBinBounds> flowBinBounds(const FlowSpan& span, int binMinutes) {

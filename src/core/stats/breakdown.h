@@ -52,6 +52,11 @@ struct FlowBinBounds {
 // span's dates or times cannot be read.
 std::vector<FlowBinBounds> flowBinBounds(const FlowSpan& span, int binMinutes);
 
+// The rows of a VALUES list of that many bins, (n, date, first, last), each
+// bin's four values bound from ?2 on (?1 is the batch number): the bounds a
+// statement over a run of bins compares the stored texts with.
+QString binBoundsValues(std::size_t bins);
+
 // Empties Breakdown and writes the table in one transaction, so a failure
 // part-way leaves Breakdown empty rather than half a table; throws
 // StoreError then, and when the span's dates or times cannot be read (in

@@ -22,26 +22,13 @@ constexpr std::size_t kBinsPerStatement = 128;
 // and times the grid's count compares, in SQL, as the store compares them.
 // The server counts alike rows where they are; the file hands each row back.
 QString binVehiclesSql(std::size_t bins, bool grouped) {
-    QStringList values;
-    values.reserve(qsizetype(bins));
-    for (std::size_t i = 0; i < bins; ++i) {
-        const int at = 2 + 4 * int(i);
-        values << QStringLiteral(
-                      "(CAST(?%1 AS INTEGER), CAST(?%2 AS TEXT), CAST(?%3 AS TEXT), "
-                      "CAST(?%4 AS TEXT))")
-                      .arg(at)
-                      .arg(at + 1)
-                      .arg(at + 2)
-                      .arg(at + 3);
-    }
     // The bins stay the outer loop (CROSS JOIN keeps the order as written),
     // each a range of the date and time index: left to itself, the engine
     // walks every vehicle of the survey for each run of bins instead.
     const QString join = QStringLiteral(
         "FROM bins CROSS JOIN Veh_Data v WHERE v.Batch_Number = ?1 AND v.Date = bins.d "
         "AND v.Time >= bins.lo AND v.Time <= bins.hi");
-    return QStringLiteral("WITH bins (n, d, lo, hi) AS (VALUES %1) ")
-               .arg(values.join(QLatin1String(", "))) +
+    return QStringLiteral("WITH bins (n, d, lo, hi) AS (VALUES %1) ").arg(binBoundsValues(bins)) +
            (grouped ? QStringLiteral("SELECT bins.n, v.Veh_Direction, v.Speed, count(*) ") + join +
                           QStringLiteral(" GROUP BY bins.n, v.Veh_Direction, v.Speed")
                     : QStringLiteral("SELECT bins.n, v.Veh_Direction, v.Speed ") + join);
