@@ -136,8 +136,8 @@ bool flushOut(CommandContext& context) {
     return file == nullptr || file->flush();
 }
 
-int writeTable(const RowSource& table, bool csv, CommandContext& context) {
-    const ByteSink out = [&context](QByteArrayView bytes) {
+ByteSink outputSink(CommandContext& context) {
+    return [&context](QByteArrayView bytes) {
         for (qint64 done = 0; done < bytes.size();) {
             const qint64 written = context.out.write(bytes.data() + done, bytes.size() - done);
             if (written <= 0) {
@@ -147,6 +147,10 @@ int writeTable(const RowSource& table, bool csv, CommandContext& context) {
         }
         return true;
     };
+}
+
+int writeTable(const RowSource& table, bool csv, CommandContext& context) {
+    const ByteSink out = outputSink(context);
     const bool whole = csv ? writeCsv(table, out) : writeTextTable(table, out);
     return whole ? exit_status::Ok : exit_status::Failed;
 }

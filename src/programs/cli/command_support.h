@@ -58,6 +58,10 @@ bool flushOut(CommandContext& context);
 // A streamed table as CSV or in columns for a terminal: the rows go out as
 // they are read, never all held at once, and stop at the first that does
 // not get there.
+// Where a command's bytes go: standard output, a piece at a time; false once
+// a piece could not be written.
+ByteSink outputSink(CommandContext& context);
+
 int writeTable(const RowSource& table, bool csv, CommandContext& context);
 
 // A table held whole, in the same columns as text.

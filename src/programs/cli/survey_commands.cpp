@@ -244,20 +244,6 @@ int runShow(const QCommandLineParser& p, Database& db, CommandContext& context) 
 
 namespace {
 
-// Where a table's bytes go: standard output, a piece at a time.
-ByteSink outputSink(CommandContext& context) {
-    return [&context](QByteArrayView bytes) {
-        for (qint64 done = 0; done < bytes.size();) {
-            const qint64 written = context.out.write(bytes.data() + done, bytes.size() - done);
-            if (written <= 0) {
-                return false;
-            }
-            done += written;
-        }
-        return true;
-    };
-}
-
 // The output a table command's line asks for, or why the line is wrong.
 struct TableForm {
     bool csv = false;
