@@ -476,17 +476,10 @@ void ReportsTab::exportWorkbook() {
     if (!survey.selected) {
         return;
     }
-    const QString batch = survey.batchChoice;
-    const QString path = (chooseWorkbook_ ? chooseWorkbook_ : askWorkbookFileName)(
-        this, kExportExcelCaption,
-        QDir(context_.appFolder).filePath(batch + QStringLiteral(".xlsx")));
-    if (path.isEmpty()) {
-        return;
-    }
     WorkbookRequest request;
-    request.batches = {batch};
+    request.batches = {survey.batchChoice};
     request.siteInputs = survey.fieldSetup;
-    saveSurveyWorkbook(context_, this, request, path);
+    exportSurveyWorkbook(context_, this, chooseWorkbook_, request);
 }
 
 SpotStudyWindow* ReportsTab::showSpotStudy() {

@@ -338,18 +338,11 @@ void SpotStudyWindow::exportWorkbook() {
         context_.messenger.inform(noSurveyMessage());
         return;
     }
-    const QString batch = survey.header.batchNumber;
-    const QString path = (chooseWorkbook_ ? chooseWorkbook_ : askWorkbookFileName)(
-        this, kExportExcelCaption,
-        QDir(context_.appFolder).filePath(batch + QStringLiteral(".xlsx")));
-    if (path.isEmpty()) {
-        return;
-    }
     WorkbookRequest request;
-    request.batches = {batch};
+    request.batches = {survey.header.batchNumber};
     request.siteInputs = survey.fieldSetup;
     request.study = options();
-    saveSurveyWorkbook(context_, this, request, path);
+    exportSurveyWorkbook(context_, this, chooseWorkbook_, request);
 }
 
 }  // namespace vimbel

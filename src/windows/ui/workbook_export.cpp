@@ -37,4 +37,15 @@ bool saveSurveyWorkbook(WindowContext& context, QWidget* parent, const WorkbookR
     return false;
 }
 
+void exportSurveyWorkbook(WindowContext& context, QWidget* parent, const SaveFileChooser& chooser,
+                          const WorkbookRequest& request) {
+    const QString suggested = request.batches.isEmpty() ? QString() : request.batches.front();
+    const QString path = (chooser ? chooser : askWorkbookFileName)(
+        parent, kExportExcelCaption,
+        QDir(context.appFolder).filePath(suggested + QStringLiteral(".xlsx")));
+    if (!path.isEmpty()) {
+        saveSurveyWorkbook(context, parent, request, path);
+    }
+}
+
 }  // namespace vimbel

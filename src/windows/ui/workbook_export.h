@@ -25,4 +25,10 @@ inline const QString kExportExcelCaption = QStringLiteral("Export to Excel");
 bool saveSurveyWorkbook(WindowContext& context, QWidget* parent, const WorkbookRequest& request,
                         const QString& path);
 
+// "Export to Excel...": asks where (chooser, or the save dialog when it is
+// empty), suggesting the first batch's name in the application folder, and
+// saves the workbook there. Nothing when the operator cancels.
+void exportSurveyWorkbook(WindowContext& context, QWidget* parent, const SaveFileChooser& chooser,
+                          const WorkbookRequest& request);
+
 }  // namespace vimbel
