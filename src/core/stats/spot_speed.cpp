@@ -52,6 +52,46 @@ double percentOf(qint64 part, qint64 whole) {
     return whole == 0 ? 0.0 : 100.0 * double(part) / double(whole);
 }
 
+// A reading corrected by the factor, as a whole speed: its whole part. A
+// hair of rounding must not put an exact product one below.
+qint64 wholeSpeed(qint64 speed, double factor) {
+    return factor == 1.0 ? speed : qint64(std::floor(double(speed) * factor + 1e-9));
+}
+
+// Whether a reading corrected by the factor is faster than the limit.
+bool isFaster(qint64 speed, double factor, qint64 limit) {
+    return factor == 1.0 ? speed > limit : double(speed) * factor > double(limit) + 1e-9;
+}
+
+qint64 vehiclesFaster(const std::vector<std::pair<qint64, qint64>>& counts, double factor,
+                      qint64 limit) {
+    qint64 over = 0;
+    for (const auto& [speed, vehicles] : counts) {
+        if (isFaster(speed, factor, limit)) {
+            over += vehicles;
+        }
+    }
+    return over;
+}
+
+// The tally with each reading corrected to its whole speed, ascending.
+std::vector<std::pair<qint64, qint64>> wholeSpeedCounts(
+    const std::vector<std::pair<qint64, qint64>>& counts, double factor) {
+    if (factor == 1.0) {
+        return counts;
+    }
+    std::vector<std::pair<qint64, qint64>> whole;
+    for (const auto& [speed, vehicles] : counts) {
+        const qint64 w = wholeSpeed(speed, factor);
+        if (!whole.empty() && whole.back().first == w) {
+            whole.back().second += vehicles;
+        } else {
+            whole.emplace_back(w, vehicles);
+        }
+    }
+    return whole;
+}
+
 // The speed at 0-based rank i of the ascending speeds.
 qint64 speedAtRank(const std::vector<std::pair<qint64, qint64>>& counts, qint64 rank) {
     qint64 seen = 0;
@@ -514,44 +554,50 @@ bool isStudyBinWidth(int width) {
 }
 
 SpeedFigures speedFiguresOf(const std::vector<std::pair<qint64, qint64>>& counts,
-                            const QString& unit, qint64 postedLimit, int binWidth) {
+                            const QString& unit, qint64 postedLimit, int binWidth, double factor,
+                            const ZoneCounts* zone) {
     SpeedFigures f;
     qint64 sum = 0;
     for (const auto& [speed, vehicles] : counts) {
         f.count += vehicles;
         sum += speed * vehicles;
     }
-    f.mean = double(sum) / double(f.count);
+    const double rawMean = double(sum) / double(f.count);
+    f.mean = rawMean * factor;
     if (f.count > 1) {
         double squares = 0;
         for (const auto& [speed, vehicles] : counts) {
-            squares += double(vehicles) * (double(speed) - f.mean) * (double(speed) - f.mean);
+            squares += double(vehicles) * (double(speed) - rawMean) * (double(speed) - rawMean);
         }
-        f.standardDeviation = std::sqrt(squares / double(f.count - 1));
+        f.standardDeviation = std::sqrt(squares / double(f.count - 1)) * factor;
         f.sampleForMean = sampleSize(*f.standardDeviation, 0.0, f.count);
         f.sampleFor85 = sampleSize(*f.standardDeviation, 1.04, f.count);
     }
-    f.minimum = counts.front().first;
-    f.maximum = counts.back().first;
-    f.p15 = percentile(counts, f.count, 15);
-    f.p50 = percentile(counts, f.count, 50);
-    f.p85 = percentile(counts, f.count, 85);
-    f.p95 = percentile(counts, f.count, 95);
-    f.p98 = percentile(counts, f.count, 98);
-    f.pace = paceOf(counts, f.count, paceWidth(unit));
+    // Scaling every speed by one factor scales each percentile by it: the
+    // ranks and their interpolation are the same.
+    f.minimum = double(counts.front().first) * factor;
+    f.maximum = double(counts.back().first) * factor;
+    f.p15 = percentile(counts, f.count, 15) * factor;
+    f.p50 = percentile(counts, f.count, 50) * factor;
+    f.p85 = percentile(counts, f.count, 85) * factor;
+    f.p95 = percentile(counts, f.count, 95) * factor;
+    f.p98 = percentile(counts, f.count, 98) * factor;
+    const auto whole = wholeSpeedCounts(counts, factor);
+    f.pace = paceOf(whole, f.count, paceWidth(unit));
     for (size_t i = 0; i < f.overLimit.size(); ++i) {
         OverLimit& over = f.overLimit[i];
         over.margin = qint64(i) * 5;
-        for (const auto& [speed, vehicles] : counts) {
-            if (speed > postedLimit + over.margin) {
-                over.count += vehicles;
-            }
+        over.count = vehiclesFaster(counts, factor, postedLimit + over.margin);
+        if (zone != nullptr) {
+            over.count += vehiclesFaster(zone->speedCounts, factor, zone->limit + over.margin) -
+                          vehiclesFaster(zone->speedCounts, factor, postedLimit + over.margin);
         }
         over.percent = percentOf(over.count, f.count);
     }
     f.atOrUnderLimit = f.count - f.overLimit[0].count;
-    f.bins = binsOf(counts, f.count, binWidth);
+    f.bins = binsOf(whole, f.count, binWidth);
     f.speedCounts = counts;
+    f.speedFactor = factor;
     return f;
 }
 
@@ -561,7 +607,8 @@ double measuredPercentile(const std::vector<std::pair<qint64, qint64>>& speedCou
 }
 
 SpotSpeedStudy computeSpotSpeedStudy(const Database& db, const QString& batchNumber,
-                                     const SpotFilters& filters, int binWidth) {
+                                     const SpotFilters& filters, int binWidth,
+                                     const std::optional<SpotCorrections>& corrections) {
     if (!isStudyBinWidth(binWidth)) {
         throw StoreError(
             QStringLiteral("A speed bin is 1, 2, 5 or 10 units wide, not %1").arg(binWidth));
@@ -578,6 +625,7 @@ SpotSpeedStudy computeSpotSpeedStudy(const Database& db, const QString& batchNum
     study.filters = filters;
     study.stored = tally.stored;
     study.leftOut = tally.leftOut;
+    study.corrections = corrections ? *corrections : readStudyCorrections(db, batchNumber);
 
     Histogram all = emptyHistogram();
     for (const Histogram& direction : tally.directions) {

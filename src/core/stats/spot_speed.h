@@ -5,6 +5,7 @@
 // same by hour of day and by date, over the vehicles the filters keep.
 #pragma once
 
+#include "stats/study_corrections.h"
 #include "store/database.h"
 
 #include <QDate>
@@ -65,7 +66,8 @@ struct LeftOut {
 };
 
 // The pace: the whole speeds [low, high] (10 MPH or 16 KPH wide) that hold
-// the most vehicles.
+// the most vehicles. Corrected for an angle, a speed is in the pace when its
+// whole part is.
 struct Pace {
     qint64 low = 0;
     qint64 high = 0;
@@ -90,7 +92,7 @@ struct SampleSize {
 };
 
 struct SpeedBin {
-    qint64 low = 0;  // the bin's whole speeds, both included
+    qint64 low = 0;  // the bin's whole speeds, both included (a corrected speed by its whole part)
     qint64 high = 0;
     qint64 count = 0;
     double percent = 0;
@@ -102,8 +104,10 @@ struct SpeedFigures {
     qint64 count = 0;
     double mean = 0;
     std::optional<double> standardDeviation;  // sample (n - 1); none for one vehicle
-    qint64 minimum = 0;
-    qint64 maximum = 0;
+    // Whole speeds as the sign reads them; a sign at an angle makes them
+    // fractions.
+    double minimum = 0;
+    double maximum = 0;
     // Measured percentiles, interpolated between neighbouring ranks.
     double p15 = 0;
     double p50 = 0;
@@ -116,17 +120,94 @@ struct SpeedFigures {
     std::optional<SampleSize> sampleForMean;  // none without a standard deviation
     std::optional<SampleSize> sampleFor85;
     std::vector<SpeedBin> bins;  // from the slowest vehicle's bin to the fastest's
-    // Each whole speed with its vehicles, ascending: what the figures were
+    // Each whole speed read with its vehicles, ascending: what the figures were
     // counted from, so that they can be counted again against another limit.
+    // The speeds are the sign's readings; each counts as speedFactor times
+    // itself (a sign at an angle).
     std::vector<std::pair<qint64, qint64>> speedCounts;
+    double speedFactor = 1.0;
 };
+
+// Approaching and receding vehicles as shares (0 to 100) of a period's
+// vehicles; the rest went in no known direction.
+struct DirectionalSplit {
+    double approachingPercent = 0;
+    double recedingPercent = 0;
+};
+
+// The 60 minutes, starting on a quarter hour, with the most vehicles.
+struct PeakHour {
+    QTime start;    // 00:00-11:45 for the morning, 12:00-23:45 for the afternoon
+    double volume = 0;  // vehicles (an average for the average weekday)
+    double busiestQuarter = 0;
+    // volume / (4 x the busiest quarter hour inside it)
+    double peakHourFactor = 0;
+    // volume / the day's volume
+    double kFactor = 0;
+    DirectionalSplit split;
+};
+
+// One whole day's volume and peaks; the average weekday's are averages
+// over the whole weekdays. A peak is there when its half of the day had a
+// vehicle.
+struct DayVolume {
+    QDate date;  // none for the average weekday
+    double volume = 0;
+    std::optional<DirectionalSplit> split;
+    std::optional<PeakHour> morningPeak;
+    std::optional<PeakHour> afternoonPeak;
+};
+
+// Over whole days (a date covered from 00:00 to 24:00) only; each average
+// is there when the survey covers such a day of its kind.
+struct TrafficVolume {
+    std::optional<double> averageDaily;
+    std::optional<double> averageWeekday;
+    std::optional<double> averageWeekendDay;
+    qint64 weekdays = 0;     // whole weekdays (Monday to Friday) covered
+    qint64 weekendDays = 0;  // whole Saturdays and Sundays covered
+    std::vector<DayVolume> days;            // each whole day, in order
+    std::optional<DayVolume> averageWeekdayVolume;  // the average whole weekday
+};
+
+// One hour of the week, all its occurrences together.
+struct WeekHour {
+    int weekday = 1;  // 1 Monday to 7 Sunday
+    int hour = 0;
+    // The times the survey (and the date-time window) covered some of this
+    // hour of this weekday; the per-week figures are over these.
+    qint64 occurrences = 0;
+    qint64 vehicles = 0;
+    qint64 overLimit = 0;         // over the limit in force
+    qint64 overLimitPlus10 = 0;   // more than 10 over the limit in force
+    // The speeds are there when the volume is not 0.
+    std::optional<double> mean;
+    std::optional<double> p85;
+    std::optional<double> overLimitPercent;
+    // vehicles / occurrences and overLimitPlus10 / occurrences; there when
+    // the hour occurred.
+    std::optional<double> vehiclesPerWeek;
+    std::optional<double> overLimitPlus10PerWeek;
+};
+
+// The week's 168 hours, Monday 00:00 first.
+struct WeekHours {
+    std::array<WeekHour, 168> cells;
+    std::array<qint64, 7> weekdayOccurrences{};  // dates of each weekday covered, Monday first
+    // The hours with the most vehicles more than 10 over the limit per week,
+    // the most first (the earliest in the week on a tie); none with no such
+    // vehicle. At most kEnforcementHours.
+    std::vector<int> enforcementHours;  // indexes into cells
+};
+
+constexpr int kEnforcementHours = 5;
 
 // One hour of day or one date. The speeds are there when the volume is not 0.
 struct PeriodFigures {
     qint64 volume = 0;
     std::optional<double> mean;
     std::optional<double> p85;
-    std::optional<qint64> maximum;
+    std::optional<double> maximum;
     std::optional<double> overLimitPercent;
 };
 
@@ -158,6 +239,10 @@ struct SpotSpeedStudy {
     // days asked for; the average daily volume is taken over these alone.
     std::vector<QDate> wholeDays;
     std::optional<double> averageDailyVolume;
+    TrafficVolume volume;
+    WeekHours weekHours;
+    // The angle and the school zone the figures are corrected for.
+    SpotCorrections corrections;
 
     // True when no vehicle passes the filters: the callers say
     // noVehiclePassesMessage() instead of showing figures.
@@ -170,16 +255,29 @@ QString noVehiclePassesMessage();
 bool isStudyBinWidth(int width);
 
 // Computes the study from one pass over the survey's stored vehicles,
-// tallied per date, hour, direction and speed. Throws StoreError when no
-// survey has the batch number, its radar mode is neither "MPH" nor "KPH",
-// the bin width is not 1, 2, 5 or 10, or a query fails.
+// tallied per date, quarter hour, hour of the week, direction and speed,
+// corrected as asked or, with none asked, as kept with the survey. Throws
+// StoreError when no survey has the batch number, its radar mode is neither
+// "MPH" nor "KPH", the bin width is not 1, 2, 5 or 10, a correction is out
+// of range, or a query fails.
 SpotSpeedStudy computeSpotSpeedStudy(const Database& db, const QString& batchNumber,
-                                     const SpotFilters& filters = {}, int binWidth = 5);
+                                     const SpotFilters& filters = {}, int binWidth = 5,
+                                     const std::optional<SpotCorrections>& corrections = {});
+
+// The vehicles of a tally that passed while the school zone's limit was in
+// force: a part of the tally, ascending speeds, with that limit.
+struct ZoneCounts {
+    std::vector<std::pair<qint64, qint64>> speedCounts;
+    qint64 limit = 0;
+};
 
 // The figures of a tally of speed -> vehicles (ascending speeds, at least
 // one vehicle), in the unit given: what the study computes for each group.
+// Each speed counts as factor times itself; the vehicles in zone are
+// measured against its limit, the rest against the posted limit.
 SpeedFigures speedFiguresOf(const std::vector<std::pair<qint64, qint64>>& speedCounts,
-                            const QString& unit, qint64 postedLimit, int binWidth);
+                            const QString& unit, qint64 postedLimit, int binWidth,
+                            double factor = 1.0, const ZoneCounts* zone = nullptr);
 
 // The measured percentile k (0 to 100) of n vehicles in such a tally, the
 // study's own: interpolated between neighbouring ranks.

@@ -21,6 +21,10 @@ QStringList surveyTables() {
             QStringLiteral("Veh_Data")};
 }
 
+QString studyCorrectionsTable() {
+    return QStringLiteral("Study_Corrections");
+}
+
 void createEmptyDatabase(const QString& path) {
     if (isServerAddress(path)) {
         Database db = Database::open(path);

@@ -15,6 +15,11 @@ QString serverSchemaSql();
 // The seven tables, in the order their names sort.
 QStringList surveyTables();
 
+// The program's own table beside the seven, made the first time something is
+// kept in it: what each survey's spot speed study corrects for. A survey's
+// deletion takes its row with it.
+QString studyCorrectionsTable();
+
 // Writes a new empty survey database at path (which must not exist yet). At
 // a server address, makes the seven tables and the Radar row in the server's
 // database, which must hold none of them yet.
