@@ -20,13 +20,14 @@ double luminance(const QColor& c) {
 // The scale's stops, evenly spaced from nothing to the most.
 constexpr std::array<QRgb, 5> kStops = {0xffffff, 0xfee8a0, 0xfc9d4a, 0xdc3b26, 0x8c0d1e};
 
-}  // namespace
-
-double contrastRatio(const QColor& a, const QColor& b) {
+// The contrast ratio of two colours (1 to 21) from their relative luminance.
+double contrastOf(const QColor& a, const QColor& b) {
     const double la = luminance(a);
     const double lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
+
+}  // namespace
 
 HeatShade heatShade(double share) {
     const double s = std::isfinite(share) ? std::clamp(share, 0.0, 1.0) : 0.0;
@@ -38,7 +39,7 @@ HeatShade heatShade(double share) {
     const auto mix = [t](int x, int y) { return int(std::lround(x + (y - x) * t)); };
     HeatShade shade;
     shade.fill = QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()));
-    shade.text = contrastRatio(shade.fill, Qt::black) >= contrastRatio(shade.fill, Qt::white)
+    shade.text = contrastOf(shade.fill, Qt::black) >= contrastOf(shade.fill, Qt::white)
                      ? QColor(Qt::black)
                      : QColor(Qt::white);
     return shade;

@@ -17,8 +17,4 @@ struct HeatShade {
 // largest value shown; a share outside 0 to 1 is taken as its nearest end.
 HeatShade heatShade(double share);
 
-// The contrast ratio of two colours (1 to 21), as accessibility guidance
-// measures it from their relative luminance.
-double contrastRatio(const QColor& a, const QColor& b);
-
 }  // namespace vimbel
