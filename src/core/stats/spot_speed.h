@@ -47,6 +47,8 @@ constexpr qint64 kLongestMinHeadway = 3600;
 struct SpotStudyOptions {
     SpotFilters filters;
     int binWidth = 5;
+    // None takes what is kept with the survey.
+    std::optional<SpotCorrections> corrections;
 };
 
 // Vehicles the study left out, each under the first reason that applies.
