@@ -225,6 +225,31 @@ QStringList warningsOf(const SpotSpeedStudy& first, const SpotSpeedStudy& later,
     if (!sameFilters(first.filters, later.filters)) {
         warnings << filterDifference(first, later);
     }
+    if (first.corrections.angle != later.corrections.angle) {
+        const auto angle = [](const SpotSpeedStudy& s) {
+            return s.corrections.angle == 0
+                       ? QStringLiteral("no angle")
+                       : QStringLiteral("%1°").arg(QString::number(s.corrections.angle, 'g', 4));
+        };
+        warnings << QStringLiteral("Different sign angles: %1 %2, %3 %4; each survey's speeds "
+                                   "are corrected for its own.")
+                        .arg(first.batchNumber, angle(first), later.batchNumber, angle(later));
+    }
+    if (first.corrections.zone || later.corrections.zone) {
+        const auto zone = [](const SpotSpeedStudy& s) {
+            return s.corrections.zone
+                       ? QStringLiteral("a school zone of %1 %2 %3")
+                             .arg(QString::number(s.corrections.zone->limit), s.unit,
+                                  zoneHoursText(s.corrections.zone->periods))
+                       : QStringLiteral("no school zone");
+        };
+        // The comparison counts every vehicle against its one limit, so a
+        // school zone is worth naming even when both surveys have the same.
+        warnings << QStringLiteral("School zone: %1 %2, %3 %4; over the limit here means faster "
+                                   "than %5 %6 at every hour.")
+                        .arg(first.batchNumber, zone(first), later.batchNumber, zone(later),
+                             QString::number(comparison.limit), first.unit);
+    }
     return warnings;
 }
 
@@ -392,7 +417,8 @@ SpotComparison compareStudies(std::vector<SpotSpeedStudy> studies,
     for (const SpotSpeedStudy& study : studies) {
         const SpeedFigures& f = *study.all;
         comparison.overLimit.push_back(
-            speedFiguresOf(f.speedCounts, study.unit, comparison.limit, study.binWidth)
+            speedFiguresOf(f.speedCounts, study.unit, comparison.limit, study.binWidth,
+                           f.speedFactor)
                 .overLimit[0]);
     }
     const SpeedFigures& first = *studies.front().all;

@@ -194,35 +194,39 @@ std::vector<SpeedBin> binsOf(const std::vector<std::pair<qint64, qint64>>& count
     return bins;
 }
 
-PeriodFigures periodOf(const Histogram& histogram, qint64 postedLimit) {
+// A period's figures from its speeds and its vehicles over the limit in
+// force (counted as they were tallied, each against its own time's limit).
+PeriodFigures periodOf(const Histogram& histogram, qint64 over, double factor) {
     const auto counts = speedCountsOf(histogram);
     PeriodFigures period;
     qint64 sum = 0;
-    qint64 over = 0;
     for (const auto& [speed, vehicles] : counts) {
         period.volume += vehicles;
         sum += speed * vehicles;
-        if (speed > postedLimit) {
-            over += vehicles;
-        }
     }
     if (period.volume == 0) {
         return period;
     }
-    period.mean = double(sum) / double(period.volume);
-    period.p85 = percentile(counts, period.volume, 85);
-    period.maximum = counts.back().first;
+    period.mean = double(sum) / double(period.volume) * factor;
+    period.p85 = percentile(counts, period.volume, 85) * factor;
+    period.maximum = double(counts.back().first) * factor;
     period.overLimitPercent = percentOf(over, period.volume);
     return period;
 }
 
-std::optional<SpeedFigures> figuresOrNothing(const Histogram& histogram, const QString& unit,
-                                             qint64 postedLimit, int binWidth) {
+std::optional<SpeedFigures> figuresOrNothing(const Histogram& histogram, const Histogram& inZone,
+                                             const QString& unit, qint64 postedLimit,
+                                             int binWidth, double factor,
+                                             const std::optional<SchoolZone>& zone) {
     const auto counts = speedCountsOf(histogram);
     if (counts.empty()) {
         return std::nullopt;
     }
-    return speedFiguresOf(counts, unit, postedLimit, binWidth);
+    if (!zone) {
+        return speedFiguresOf(counts, unit, postedLimit, binWidth, factor);
+    }
+    const ZoneCounts zoneCounts{speedCountsOf(inZone), zone->limit};
+    return speedFiguresOf(counts, unit, postedLimit, binWidth, factor, &zoneCounts);
 }
 
 // A date and time as minutes since the start of the Julian calendar, read
@@ -288,14 +292,34 @@ int directionIndex(const QString& direction) {
                           int(bytes.size()));
 }
 
-// The kept vehicles, tallied per direction, hour of day and date, and per
-// clock hour; in one pass over the survey's rows, each read in place.
+constexpr int kQuarters = 96;  // quarter hours of a day
+constexpr int kWeekHours = 168;
+
+// One date's kept vehicles: their speeds, those over the limit in force,
+// and the vehicles of each quarter hour in each stream (approaching,
+// receding, any other direction).
+struct DayTally {
+    Histogram speeds = emptyHistogram();
+    qint64 over = 0;
+    std::array<std::array<qint64, kQuarters>, 3> quarters{};
+};
+
+// The kept vehicles, tallied per direction, hour of day, date and hour of
+// the week; in one pass over the survey's rows, each read in place. Those
+// that passed while a school zone's limit was in force are tallied once
+// more per direction, and every over-limit count is against the limit in
+// force when the vehicle passed.
 struct Tally {
     std::array<Histogram, 4> directions{emptyHistogram(), emptyHistogram(), emptyHistogram(),
                                         emptyHistogram()};
+    std::array<Histogram, 4> directionsInZone{emptyHistogram(), emptyHistogram(),
+                                              emptyHistogram(), emptyHistogram()};
     std::array<Histogram, 24> hours;
-    std::map<qint64, Histogram> dates;               // Julian day -> speeds
-    std::map<qint64, std::array<qint64, 24>> clock;  // Julian day -> vehicles per hour
+    std::array<qint64, 24> hoursOver{};
+    std::map<qint64, DayTally> dates;  // Julian day -> its vehicles
+    std::vector<Histogram> weekHours = std::vector<Histogram>(size_t(kWeekHours), emptyHistogram());
+    std::array<qint64, kWeekHours> weekOver{};
+    std::array<qint64, kWeekHours> weekOverPlus10{};
     qint64 stored = 0;
     LeftOut leftOut;
     std::optional<qint64> firstDay;  // Julian days of the earliest and latest readable dates
@@ -316,8 +340,8 @@ struct DateSeen {
     QByteArray text;
     QDate date;
     bool kept = false;  // of the days asked for
-    Histogram* histogram = nullptr;
-    std::array<qint64, 24>* clock = nullptr;
+    int weekday = 0;    // 1 Monday to 7 Sunday
+    DayTally* day = nullptr;
 };
 
 // What the filters ask, in the forms each row is judged by.
@@ -327,13 +351,19 @@ struct TallyFilters {
     std::optional<qint64> to;
     int wanted = -1;
     qint64 headway = 0;  // seconds; 0 when every vehicle is counted
+    qint64 postedLimit = 0;
+    double factor = 1.0;
+    const SchoolZone* zone = nullptr;
 
-    explicit TallyFilters(const SpotFilters& f)
+    TallyFilters(const SpotFilters& f, qint64 limit, const SpotCorrections& corrections)
         : filters(f),
           from(f.from ? std::optional<qint64>(minutesOf(*f.from)) : std::nullopt),
           to(f.to ? std::optional<qint64>(minutesOf(*f.to)) : std::nullopt),
           wanted(f.direction.isEmpty() ? -1 : directionIndex(f.direction)),
-          headway(std::max<qint64>(0, f.minHeadway.value_or(0))) {}
+          headway(std::max<qint64>(0, f.minHeadway.value_or(0))),
+          postedLimit(limit),
+          factor(corrections.speedFactor()),
+          zone(corrections.zone ? &*corrections.zone : nullptr) {}
 };
 
 // Whether the vehicle at this offset follows the one before it in its stream
@@ -385,8 +415,8 @@ void tallyRow(Tally& tally, DateSeen& seen, const TallyFilters& f, QByteArrayVie
         seen.text = date.toByteArray();
         seen.date = dateFromStored(QString::fromLatin1(seen.text));
         seen.kept = seen.date.isValid() && keepsDay(filters.days, seen.date);
-        seen.histogram = nullptr;
-        seen.clock = nullptr;
+        seen.day = nullptr;
+        seen.weekday = seen.date.isValid() ? seen.date.dayOfWeek() : 0;
         if (seen.date.isValid()) {
             const qint64 day = seen.date.toJulianDay();
             tally.firstDay = std::min(tally.firstDay.value_or(day), day);
@@ -424,16 +454,28 @@ void tallyRow(Tally& tally, DateSeen& seen, const TallyFilters& f, QByteArrayVie
         tally.leftOut.closeFollowing += n;
         return;
     }
-    if (seen.histogram == nullptr) {
-        const qint64 day = seen.date.toJulianDay();
-        seen.histogram = &tally.dates.try_emplace(day, emptyHistogram()).first->second;
-        seen.clock = &tally.clock.try_emplace(day).first->second;
+    if (seen.day == nullptr) {
+        seen.day = &tally.dates[seen.date.toJulianDay()];
     }
     const int hour = minute / 60;
+    const bool inZone = f.zone != nullptr && f.zone->inForce(seen.weekday, minute);
+    const qint64 limit = inZone ? f.zone->limit : f.postedLimit;
+    const qint64 over = isFaster(speed, f.factor, limit) ? n : 0;
+    const size_t weekHour = size_t((seen.weekday - 1) * 24 + hour);
     tally.directions[size_t(way)][size_t(speed)] += n;
+    if (inZone) {
+        tally.directionsInZone[size_t(way)][size_t(speed)] += n;
+    }
     tally.hours[size_t(hour)][size_t(speed)] += n;
-    (*seen.histogram)[size_t(speed)] += n;
-    (*seen.clock)[size_t(hour)] += n;
+    tally.hoursOver[size_t(hour)] += over;
+    seen.day->speeds[size_t(speed)] += n;
+    seen.day->over += over;
+    seen.day->quarters[size_t(std::min(way, 2))][size_t(minute / 15)] += n;
+    tally.weekHours[weekHour][size_t(speed)] += n;
+    tally.weekOver[weekHour] += over;
+    if (over != 0 && isFaster(speed, f.factor, limit + 10)) {
+        tally.weekOverPlus10[weekHour] += n;
+    }
 }
 
 // One pass over the survey's vehicles through the store. A file hands every
@@ -444,8 +486,9 @@ void tallyRow(Tally& tally, DateSeen& seen, const TallyFilters& f, QByteArrayVie
 // vehicle after the one before it: a file's vehicles come in the order they
 // passed as imported, and only when they do not is the pass made again in
 // offset order; a server hands them back one by one in that order.
-Tally tallyOf(const Database& db, const QString& batchNumber, const SpotFilters& filters) {
-    const TallyFilters f(filters);
+Tally tallyOf(const Database& db, const QString& batchNumber, const SpotFilters& filters,
+              qint64 postedLimit, const SpotCorrections& corrections) {
+    const TallyFilters f(filters, postedLimit, corrections);
     const bool byHeadway = f.headway > 0;
     const bool grouped = db.isServer() && !byHeadway;
     const auto pass = [&](bool inOffsetOrder) {
@@ -543,6 +586,211 @@ std::vector<QDate> wholeDaysOf(const SurveyFacts& facts, const Tally& tally,
     return days;
 }
 
+// A day's vehicles of each quarter hour in each stream, with the first
+// quarters of the next date after its own: an afternoon peak hour may start
+// as late as 23:45.
+constexpr int kPeakQuarters = kQuarters + 3;
+using QuarterSeries = std::array<std::array<double, kPeakQuarters>, 3>;
+
+QuarterSeries quarterSeriesOf(const Tally& tally, qint64 day) {
+    QuarterSeries series{};
+    const auto add = [&](qint64 date, int from, int to, int at) {
+        const auto found = tally.dates.find(date);
+        if (found == tally.dates.end()) {
+            return;
+        }
+        for (size_t way = 0; way < 3; ++way) {
+            for (int q = from; q < to; ++q) {
+                series[way][size_t(at + q - from)] += double(found->second.quarters[way][size_t(q)]);
+            }
+        }
+    };
+    add(day, 0, kQuarters, 0);
+    add(day + 1, 0, 3, kQuarters);
+    return series;
+}
+
+std::optional<DirectionalSplit> splitOf(double approaching, double receding, double all) {
+    if (all <= 0) {
+        return std::nullopt;
+    }
+    return DirectionalSplit{100.0 * approaching / all, 100.0 * receding / all};
+}
+
+// The hour starting on a quarter from first to last (quarter indexes) with
+// the most vehicles, the earliest on a tie; none when none of them holds a
+// vehicle.
+std::optional<PeakHour> peakOf(const QuarterSeries& series, int first, int last,
+                               double dayVolume) {
+    const auto quarter = [&](int q) {
+        return series[0][size_t(q)] + series[1][size_t(q)] + series[2][size_t(q)];
+    };
+    int best = first;
+    double bestVolume = -1;
+    for (int start = first; start <= last; ++start) {
+        double volume = 0;
+        for (int q = start; q < start + 4; ++q) {
+            volume += quarter(q);
+        }
+        if (volume > bestVolume) {
+            bestVolume = volume;
+            best = start;
+        }
+    }
+    if (bestVolume <= 0 || dayVolume <= 0) {
+        return std::nullopt;
+    }
+    PeakHour peak;
+    peak.start = QTime(best / 4, best % 4 * 15);
+    peak.volume = bestVolume;
+    double approaching = 0;
+    double receding = 0;
+    for (int q = best; q < best + 4; ++q) {
+        peak.busiestQuarter = std::max(peak.busiestQuarter, quarter(q));
+        approaching += series[0][size_t(q)];
+        receding += series[1][size_t(q)];
+    }
+    peak.peakHourFactor = bestVolume / (4.0 * peak.busiestQuarter);
+    peak.kFactor = bestVolume / dayVolume;
+    peak.split = *splitOf(approaching, receding, bestVolume);
+    return peak;
+}
+
+DayVolume dayVolumeOf(const QuarterSeries& series, const QDate& date) {
+    DayVolume day;
+    day.date = date;
+    double approaching = 0;
+    double receding = 0;
+    for (int q = 0; q < kQuarters; ++q) {
+        approaching += series[0][size_t(q)];
+        receding += series[1][size_t(q)];
+        day.volume += series[0][size_t(q)] + series[1][size_t(q)] + series[2][size_t(q)];
+    }
+    day.split = splitOf(approaching, receding, day.volume);
+    day.morningPeak = peakOf(series, 0, kQuarters / 2 - 1, day.volume);
+    day.afternoonPeak = peakOf(series, kQuarters / 2, kQuarters - 1, day.volume);
+    return day;
+}
+
+TrafficVolume trafficVolumeOf(const Tally& tally, const std::vector<QDate>& wholeDays) {
+    TrafficVolume volume;
+    double all = 0;
+    double weekdays = 0;
+    double weekend = 0;
+    QuarterSeries weekdaySum{};
+    for (const QDate& date : wholeDays) {
+        const QuarterSeries series = quarterSeriesOf(tally, date.toJulianDay());
+        DayVolume day = dayVolumeOf(series, date);
+        all += day.volume;
+        if (isWeekend(date)) {
+            ++volume.weekendDays;
+            weekend += day.volume;
+        } else {
+            ++volume.weekdays;
+            weekdays += day.volume;
+            for (size_t way = 0; way < 3; ++way) {
+                for (size_t q = 0; q < size_t(kPeakQuarters); ++q) {
+                    weekdaySum[way][q] += series[way][q];
+                }
+            }
+        }
+        volume.days.push_back(std::move(day));
+    }
+    if (!wholeDays.empty()) {
+        volume.averageDaily = all / double(wholeDays.size());
+    }
+    if (volume.weekendDays > 0) {
+        volume.averageWeekendDay = weekend / double(volume.weekendDays);
+    }
+    if (volume.weekdays > 0) {
+        volume.averageWeekday = weekdays / double(volume.weekdays);
+        for (auto& way : weekdaySum) {
+            for (double& q : way) {
+                q /= double(volume.weekdays);
+            }
+        }
+        volume.averageWeekdayVolume = dayVolumeOf(weekdaySum, QDate());
+    }
+    return volume;
+}
+
+// The minutes [start, stop) the survey and the window cover, as minutesOf.
+// Without a readable start and stop, the survey covers its first vehicle's
+// date to its last's, whole.
+std::optional<std::pair<qint64, qint64>> coveredSpan(const SurveyFacts& facts, const Tally& tally,
+                                                     const SpotFilters& filters) {
+    std::optional<qint64> start = facts.start;
+    std::optional<qint64> stop = facts.stop;
+    if (!start || !stop) {
+        if (!tally.firstDay || !tally.lastDay) {
+            return std::nullopt;
+        }
+        start = *tally.firstDay * kMinutesPerDay;
+        stop = (*tally.lastDay + 1) * kMinutesPerDay;
+    }
+    if (filters.from) {
+        start = std::max(*start, minutesOf(*filters.from));
+    }
+    if (filters.to) {
+        stop = std::min(*stop, minutesOf(*filters.to));
+    }
+    if (*stop <= *start) {
+        return std::nullopt;
+    }
+    return std::pair{*start, *stop};
+}
+
+WeekHours weekHoursOf(const Tally& tally, const SurveyFacts& facts, const SpotFilters& filters,
+                      double factor) {
+    WeekHours week;
+    // Julian day 0 was a Monday.
+    const auto weekdayOf = [](qint64 day) { return int(day % 7) + 1; };
+    if (const auto span = coveredSpan(facts, tally, filters)) {
+        const auto [start, stop] = *span;
+        // Every clock hour with a minute inside the span, on the days asked for.
+        for (qint64 hour = start / 60; hour * 60 < stop; ++hour) {
+            const qint64 day = hour / 24;
+            if (keepsDay(filters.days, QDate::fromJulianDay(day))) {
+                ++week.cells[size_t((weekdayOf(day) - 1) * 24 + hour % 24)].occurrences;
+            }
+        }
+        for (qint64 day = start / kMinutesPerDay; day * kMinutesPerDay < stop; ++day) {
+            if (keepsDay(filters.days, QDate::fromJulianDay(day))) {
+                ++week.weekdayOccurrences[size_t(weekdayOf(day) - 1)];
+            }
+        }
+    }
+    for (size_t i = 0; i < size_t(kWeekHours); ++i) {
+        WeekHour& cell = week.cells[i];
+        cell.weekday = int(i / 24) + 1;
+        cell.hour = int(i % 24);
+        const PeriodFigures period = periodOf(tally.weekHours[i], tally.weekOver[i], factor);
+        cell.vehicles = period.volume;
+        cell.overLimit = tally.weekOver[i];
+        cell.overLimitPlus10 = tally.weekOverPlus10[i];
+        cell.mean = period.mean;
+        cell.p85 = period.p85;
+        cell.overLimitPercent = period.overLimitPercent;
+        if (cell.occurrences > 0) {
+            cell.vehiclesPerWeek = double(cell.vehicles) / double(cell.occurrences);
+            cell.overLimitPlus10PerWeek = double(cell.overLimitPlus10) / double(cell.occurrences);
+        }
+    }
+    std::vector<int> ranked;
+    for (int i = 0; i < kWeekHours; ++i) {
+        if (week.cells[size_t(i)].overLimitPlus10PerWeek.value_or(0) > 0) {
+            ranked.push_back(i);
+        }
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [&](int a, int b) {
+        return *week.cells[size_t(a)].overLimitPlus10PerWeek >
+               *week.cells[size_t(b)].overLimitPlus10PerWeek;
+    });
+    ranked.resize(std::min<size_t>(ranked.size(), kEnforcementHours));
+    week.enforcementHours = ranked;
+    return week;
+}
+
 }  // namespace
 
 QString noVehiclePassesMessage() {
@@ -615,7 +863,15 @@ SpotSpeedStudy computeSpotSpeedStudy(const Database& db, const QString& batchNum
     }
     const SurveyFacts facts = surveyFacts(db, batchNumber);
     paceWidth(facts.unit);  // refuses a survey in no known unit
-    const Tally tally = tallyOf(db, batchNumber, filters);
+    const SpotCorrections used = corrections ? *corrections : readStudyCorrections(db, batchNumber);
+    if (const Outcome angle = checkSignAngle(used.angle); !angle.ok) {
+        throw StudyRefused(angle.why);
+    }
+    if (used.zone && used.zone->limit < 0) {
+        throw StudyRefused(QStringLiteral("A school zone's limit is a speed of 0 or more"));
+    }
+    const Tally tally = tallyOf(db, batchNumber, filters, facts.postedLimit, used);
+    const double factor = used.speedFactor();
 
     SpotSpeedStudy study;
     study.batchNumber = batchNumber;
@@ -625,46 +881,44 @@ SpotSpeedStudy computeSpotSpeedStudy(const Database& db, const QString& batchNum
     study.filters = filters;
     study.stored = tally.stored;
     study.leftOut = tally.leftOut;
-    study.corrections = corrections ? *corrections : readStudyCorrections(db, batchNumber);
+    study.corrections = used;
 
     Histogram all = emptyHistogram();
-    for (const Histogram& direction : tally.directions) {
-        for (int s = 0; s < kSpeeds; ++s) {
-            all[size_t(s)] += direction[size_t(s)];
+    Histogram allInZone = emptyHistogram();
+    for (size_t d = 0; d < tally.directions.size(); ++d) {
+        for (size_t s = 0; s < size_t(kSpeeds); ++s) {
+            all[s] += tally.directions[d][s];
+            allInZone[s] += tally.directionsInZone[d][s];
         }
     }
     const qint64 limit = facts.postedLimit;
-    study.all = figuresOrNothing(all, facts.unit, limit, binWidth);
-    study.approaching = figuresOrNothing(tally.directions[0], facts.unit, limit, binWidth);
-    study.receding = figuresOrNothing(tally.directions[1], facts.unit, limit, binWidth);
-    study.unknown = figuresOrNothing(tally.directions[2], facts.unit, limit, binWidth);
+    const auto figures = [&](const Histogram& speeds, const Histogram& inZone) {
+        return figuresOrNothing(speeds, inZone, facts.unit, limit, binWidth, factor, used.zone);
+    };
+    study.all = figures(all, allInZone);
+    study.approaching = figures(tally.directions[0], tally.directionsInZone[0]);
+    study.receding = figures(tally.directions[1], tally.directionsInZone[1]);
+    study.unknown = figures(tally.directions[2], tally.directionsInZone[2]);
     for (size_t h = 0; h < 24; ++h) {
-        study.hours[h] = periodOf(tally.hours[h], limit);
+        study.hours[h] = periodOf(tally.hours[h], tally.hoursOver[h], factor);
     }
-    for (const auto& [day, histogram] : tally.dates) {
-        study.days.push_back({QDate::fromJulianDay(day), periodOf(histogram, limit)});
-    }
-    for (const auto& [day, perHour] : tally.clock) {
-        for (int h = 0; h < 24; ++h) {
-            if (perHour[size_t(h)] > study.busiestHourVolume) {
-                study.busiestHourVolume = perHour[size_t(h)];
-                study.busiestHour = QDateTime(QDate::fromJulianDay(day), QTime(h, 0), Qt::UTC);
+    for (const auto& [day, tallied] : tally.dates) {
+        study.days.push_back({QDate::fromJulianDay(day), periodOf(tallied.speeds, tallied.over, factor)});
+        for (size_t h = 0; h < 24; ++h) {
+            qint64 volume = 0;
+            for (const auto& way : tallied.quarters) {
+                volume += way[4 * h] + way[4 * h + 1] + way[4 * h + 2] + way[4 * h + 3];
+            }
+            if (volume > study.busiestHourVolume) {
+                study.busiestHourVolume = volume;
+                study.busiestHour = QDateTime(QDate::fromJulianDay(day), QTime(int(h), 0), Qt::UTC);
             }
         }
     }
     study.wholeDays = wholeDaysOf(facts, tally, filters);
-    if (!study.wholeDays.empty()) {
-        qint64 volume = 0;
-        for (const QDate& date : study.wholeDays) {
-            const auto found = tally.dates.find(date.toJulianDay());
-            if (found != tally.dates.end()) {
-                for (qint64 vehicles : found->second) {
-                    volume += vehicles;
-                }
-            }
-        }
-        study.averageDailyVolume = double(volume) / double(study.wholeDays.size());
-    }
+    study.volume = trafficVolumeOf(tally, study.wholeDays);
+    study.averageDailyVolume = study.volume.averageDaily;
+    study.weekHours = weekHoursOf(tally, facts, filters, factor);
     return study;
 }
 
