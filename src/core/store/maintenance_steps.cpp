@@ -1,5 +1,7 @@
 #include "store/maintenance_steps.h"
 
+#include "store/schema.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -537,6 +539,14 @@ int deleteSurvey(Database& db, const QString& batchNumber) {
         del.bind(1, batchNumber);
         del.run();
         removed += db.changes();
+    }
+    // What the program kept of the survey's study goes with it; it is not
+    // counted among the survey's rows.
+    if (db.tableExists(studyCorrectionsTable())) {
+        Statement del(db, QStringLiteral("DELETE FROM %1 WHERE Batch_Number = ?1")
+                              .arg(studyCorrectionsTable()));
+        del.bind(1, batchNumber);
+        del.run();
     }
     transaction.commit();
     return removed;
