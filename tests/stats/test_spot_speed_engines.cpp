@@ -202,6 +202,41 @@ class SpotSpeedEnginesTest : public QObject {
                      studyText(file_, filters, QStringLiteral("0630")));
         }
     }
+
+    // An angle and a school zone kept with the survey on either engine come
+    // back with its next study, and both engines count them alike.
+    void bothEnginesKeepCorrections() {
+        SpotCorrections kept{30, SchoolZone{20, {}}};
+        QVERIFY(parseZoneHours(QStringLiteral("Sat 07:00-08:00"), kept.zone->periods).ok);
+        std::vector<SpotSpeedStudy> studies;
+        for (const QString& address : {file_, onServer_}) {
+            Database db = Database::open(address);
+            keepStudyCorrections(db, QStringLiteral("0629"), kept);
+            QCOMPARE(readStudyCorrections(db, QStringLiteral("0629")), kept);
+            studies.push_back(computeSpotSpeedStudy(db, QStringLiteral("0629")));
+        }
+        const QByteArray onFile = studyText(file_, {});
+        QCOMPARE(studyText(onServer_, {}), onFile);
+        const SpotSpeedStudy& file = studies[0];
+        const SpotSpeedStudy& server = studies[1];
+        QCOMPARE(file.corrections, kept);
+        QCOMPARE(server.corrections, kept);
+        for (size_t m = 0; m < file.all->overLimit.size(); ++m) {
+            QCOMPARE(server.all->overLimit[m].count, file.all->overLimit[m].count);
+        }
+        QCOMPARE(server.volume.averageDaily, file.volume.averageDaily);
+        for (size_t i = 0; i < file.weekHours.cells.size(); ++i) {
+            QCOMPARE(server.weekHours.cells[i].vehicles, file.weekHours.cells[i].vehicles);
+            QCOMPARE(server.weekHours.cells[i].overLimitPlus10,
+                     file.weekHours.cells[i].overLimitPlus10);
+        }
+        QCOMPARE(server.weekHours.enforcementHours, file.weekHours.enforcementHours);
+        for (const QString& address : {file_, onServer_}) {
+            Database db = Database::open(address);
+            keepStudyCorrections(db, QStringLiteral("0629"), SpotCorrections{});
+            QCOMPARE(readStudyCorrections(db, QStringLiteral("0629")), SpotCorrections{});
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(SpotSpeedEnginesTest)
