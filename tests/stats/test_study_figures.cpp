@@ -6,6 +6,7 @@
 #include "stats/study_corrections.h"
 #include "store/maintenance_steps.h"
 #include "store/schema.h"
+#include "store/survey_copy.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -254,6 +255,12 @@ class StudyFiguresTest : public QObject {
         QCOMPARE(readStudyCorrections(db, "K"), kept);
         QCOMPARE(readStudyCorrections(db, "L"), SpotCorrections{});
         QCOMPARE(computeSpotSpeedStudy(db, "K").corrections, kept);
+        // A copy into another database takes them along with the survey.
+        const QString other = dir_.filePath(QStringLiteral("other.mdb"));
+        createEmptyDatabase(other);
+        QCOMPARE(copySurveys(path, other).copied, QStringList({"K", "L"}));
+        QCOMPARE(readStudyCorrections(Database::open(other), "K"), kept);
+        QCOMPARE(readStudyCorrections(Database::open(other), "L"), SpotCorrections{});
         QVERIFY(db.tableExists(studyCorrectionsTable()));
         deleteSurvey(db, "K");
         QCOMPARE(readStudyCorrections(db, "K"), SpotCorrections{});

@@ -207,9 +207,7 @@ void keepStudyCorrections(Database& db, const QString& batchNumber,
         if (corrections.none()) {
             return;
         }
-        db.exec(QStringLiteral("CREATE TABLE %1 (Batch_Number TEXT PRIMARY KEY, Angle REAL, "
-                               "Zone_Limit INTEGER, Zone_Hours TEXT)")
-                    .arg(studyCorrectionsTable()));
+        db.exec(studyCorrectionsTableSql());
     }
     Statement del(db, QStringLiteral("DELETE FROM %1 WHERE Batch_Number = ?1")
                           .arg(studyCorrectionsTable()));

@@ -25,6 +25,12 @@ QString studyCorrectionsTable() {
     return QStringLiteral("Study_Corrections");
 }
 
+QString studyCorrectionsTableSql() {
+    return QStringLiteral("CREATE TABLE %1 (Batch_Number TEXT PRIMARY KEY, Angle REAL, "
+                          "Zone_Limit INTEGER, Zone_Hours TEXT)")
+        .arg(studyCorrectionsTable());
+}
+
 void createEmptyDatabase(const QString& path) {
     if (isServerAddress(path)) {
         Database db = Database::open(path);

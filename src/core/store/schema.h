@@ -19,6 +19,8 @@ QStringList surveyTables();
 // kept in it: what each survey's spot speed study corrects for. A survey's
 // deletion takes its row with it.
 QString studyCorrectionsTable();
+// The statement that makes it.
+QString studyCorrectionsTableSql();
 
 // Writes a new empty survey database at path (which must not exist yet). At
 // a server address, makes the seven tables and the Radar row in the server's

@@ -114,6 +114,33 @@ void copyRadarMode(Database& from, Database& to) {
     set.run();
 }
 
+// What the program kept of the survey's study, made in the copy when the
+// first survey that has some arrives.
+void copyStudyCorrections(Database& from, Database& to, const QString& batch) {
+    const QString table = studyCorrectionsTable();
+    if (!from.tableExists(table)) {
+        return;
+    }
+    Statement q(from, QStringLiteral("SELECT Angle, Zone_Limit, Zone_Hours FROM %1 WHERE "
+                                     "Batch_Number = ?1")
+                          .arg(table));
+    q.bind(1, batch);
+    if (!q.step()) {
+        return;
+    }
+    if (!to.tableExists(table)) {
+        to.exec(studyCorrectionsTableSql());
+    }
+    Statement put(to, QStringLiteral("INSERT INTO %1 (Batch_Number, Angle, Zone_Limit, "
+                                     "Zone_Hours) VALUES (?1, ?2, ?3, ?4)")
+                          .arg(table));
+    put.bind(1, batch);
+    for (int column = 0; column < 3; ++column) {
+        put.bind(column + 2, q.value(column));
+    }
+    put.run();
+}
+
 }  // namespace
 
 SurveyCopyResult copySurveys(Database& from, Database& to) {
@@ -133,6 +160,7 @@ SurveyCopyResult copySurveys(Database& from, Database& to) {
             }
             const qint64 vehicles =
                 copyRows(from, to, QStringLiteral("Veh_Data"), vehicleFields, where, batch);
+            copyStudyCorrections(from, to, batch);
             t.commit();
             result.vehicles += vehicles;
             result.copied << batch;
