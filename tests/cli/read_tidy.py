@@ -17,13 +17,19 @@ import re
 import sys
 
 INTEGERS = {"offset_s", "speed", "bin_minutes", "approaching", "receding", "unknown", "total",
-            "over_limit", "vehicles", "hour", "speed_low", "speed_high", "min_speed",
-            "max_speed"}
+            "over_limit", "vehicles", "hour", "speed_low", "speed_high", "days", "occurrences",
+            "over_limit_plus10", "enforcement_rank"}
+# The speeds of a sign at an angle are fractions.
 DECIMALS = {"mean_speed", "p85_speed", "p15_speed", "p50_speed", "standard_deviation",
-            "percent", "cumulative_percent", "over_limit_percent", "value"}
+            "percent", "cumulative_percent", "over_limit_percent", "value", "min_speed",
+            "max_speed", "volume", "busiest_quarter", "peak_hour_factor", "k_factor",
+            "approaching_percent", "receding_percent", "vehicles_per_week",
+            "over_limit_plus10_per_week"}
 DATE_TIMES = {"date_time", "bin_start"}
 DATES = {"date"}
-TEXTS = {"batch", "direction", "unit", "figure", "weekday"}
+TIMES = {"start"}
+TEXTS = {"batch", "direction", "unit", "figure", "weekday", "period", "peak"}
+CLOCK = re.compile(r"^\d{2}:\d{2}$")
 SECOND = re.compile(r"^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}$")
 
 
@@ -52,6 +58,11 @@ def typed(name, text):
         return text
     if name in DATES:
         datetime.date.fromisoformat(text)
+        return text
+    if name in TIMES:
+        if not CLOCK.match(text):
+            fail(f"{name}: {text!r} is no time of day HH:MM")
+        datetime.time.fromisoformat(text)
         return text
     fail(f"no type known for the column {name!r}")
 

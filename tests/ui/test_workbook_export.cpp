@@ -114,11 +114,12 @@ class WorkbookExportTest : public QObject {
         }
         QCOMPARE(program.messenger.texts().filter(QStringLiteral("could not")), QStringList());
         const QJsonArray sheets = readBack(path);
-        QCOMPARE(sheets.size(), 8);
+        // Survey, the study's seven, the two flow tables, the vehicles.
+        QCOMPARE(sheets.size(), 11);
         QCOMPARE(sheets.at(0)[QStringLiteral("name")].toString(), batch + QStringLiteral(" Survey"));
         QCOMPARE(sheets.at(0)[QStringLiteral("last")].toArray().at(1).toString(),
                  QStringLiteral("SetName"));
-        const QJsonObject vehicles = sheets.at(7).toObject();
+        const QJsonObject vehicles = sheets.at(10).toObject();
         QCOMPARE(vehicles[QStringLiteral("name")].toString(), batch + QStringLiteral(" Vehicles"));
         QCOMPARE(vehicles[QStringLiteral("rows")].toInt(), 11 + 1);
         // The study's sheets as the window asks for them: approaching only.

@@ -27,8 +27,9 @@ namespace {
 
 const QString kBatch = QStringLiteral("062103-A");
 constexpr qint64 kVehicles = 1490;  // survey_two_days.svy
-const QStringList kSheetWords = {"Survey", "Figures",     "Bins",        "Hours",
-                                 "Dates",  "Flow 15 min", "Flow 60 min", "Vehicles"};
+const QStringList kSheetWords = {"Survey", "Figures", "Bins",       "Hours",
+                                 "Dates",  "Volume",  "Peaks",      "Week hours",
+                                 "Flow 15 min", "Flow 60 min", "Vehicles"};
 
 // What the reader makes of the workbook: its sheets in order.
 QJsonArray readBack(const QString& path) {
@@ -157,6 +158,22 @@ class WorkbookTest : public QObject {
         QCOMPARE(sumUnder(dates, "vehicles"), double(kVehicles));
         QCOMPARE(sumUnder(sheetNamed(sheets, kBatch + QStringLiteral(" Hours")), "vehicles"),
                  double(kVehicles));
+        // The hours of the week hold every vehicle; Sunday 22 June is the one
+        // whole day, its volume the averages' too; its peaks' starts are times.
+        const QJsonObject week = sheetNamed(sheets, kBatch + QStringLiteral(" Week hours"));
+        QCOMPARE(week[QStringLiteral("rows")].toInt(), 1 + 168);
+        QCOMPARE(sumUnder(week, "vehicles"), double(kVehicles));
+        QVERIFY(kindsUnder(week, "mean_speed (MPH)").contains("float"));
+        QCOMPARE(kindsUnder(week, "weekday"), QStringList{"str"});
+        const QJsonObject volume = sheetNamed(sheets, kBatch + QStringLiteral(" Volume"));
+        QCOMPARE(volume[QStringLiteral("rows")].toInt(), 1 + 1 + 2);
+        QCOMPARE(volume[QStringLiteral("first")].toArray().at(5).toInt(), 722);
+        QCOMPARE(sumUnder(volume, "volume"), 3 * 722.0);
+        const QJsonObject peaks = sheetNamed(sheets, kBatch + QStringLiteral(" Peaks"));
+        QCOMPARE(peaks[QStringLiteral("rows")].toInt(), 1 + 2);
+        QCOMPARE(kindsUnder(peaks, "start"), QStringList{"time"});
+        QCOMPARE(kindsUnder(peaks, "date"), QStringList{"datetime"});
+        QCOMPARE(kindsUnder(peaks, "peak_hour_factor"), QStringList{"float"});
 
         // The survey's fields typed by what they hold, the stored text beside.
         const QJsonObject survey = sheetNamed(sheets, kBatch + QStringLiteral(" Survey"));

@@ -150,6 +150,9 @@ QByteArray tidyCellText(const TidyCell& cell) {
     if (const auto* when = std::get_if<QDateTime>(&cell)) {
         return isoSecond(*when).toLatin1();
     }
+    if (const auto* time = std::get_if<QTime>(&cell)) {
+        return time->toString(QStringLiteral("HH:mm")).toLatin1();
+    }
     return {};
 }
 
@@ -163,7 +166,8 @@ QJsonValue tidyCellJson(const TidyCell& cell) {
     if (const auto* text = std::get_if<QString>(&cell)) {
         return *text;
     }
-    if (std::holds_alternative<QDate>(cell) || std::holds_alternative<QDateTime>(cell)) {
+    if (std::holds_alternative<QDate>(cell) || std::holds_alternative<QDateTime>(cell) ||
+        std::holds_alternative<QTime>(cell)) {
         const QByteArray text = tidyCellText(cell);
         return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(QString::fromLatin1(text));
     }

@@ -1,8 +1,8 @@
 // The tidy tables written out for other programs: CSV as csv.h writes it
 // (one header row, RFC 4180 quoting, CR LF rows, UTF-8) and JSON, the values
 // typed: numbers as plain numbers, dates and times in ISO 8601
-// ("2003-06-21", "2003-06-21T14:05:07"), an empty field or null where there
-// is no value.
+// ("2003-06-21", "2003-06-21T14:05:07", a time of day alone "07:15"), an
+// empty field or null where there is no value.
 #pragma once
 
 #include "stats/csv.h"

@@ -112,8 +112,24 @@ QStringList periodHeader(const QString& first, const QStringList& more = {}) {
 }
 
 std::vector<TidyCell> periodCells(const PeriodFigures& f, const QString& unit) {
-    return {f.volume, speedCell(f.mean), speedCell(f.p85), countCell(f.maximum),
+    return {f.volume, speedCell(f.mean), speedCell(f.p85), speedCell(f.maximum),
             speedCell(f.overLimitPercent), unit};
+}
+
+TidyCell roundedCell(const std::optional<double>& value, int decimals) {
+    return value ? TidyCell(roundedTo(*value, decimals)) : TidyCell();
+}
+
+QString weekdayName(int weekday) {
+    return QLocale::c().dayName(weekday, QLocale::ShortFormat);
+}
+
+// A day's approaching and receding shares, or two empty cells.
+std::array<TidyCell, 2> splitCells(const std::optional<DirectionalSplit>& split) {
+    if (!split) {
+        return {};
+    }
+    return {roundedTo(split->approachingPercent, 1), roundedTo(split->recedingPercent, 1)};
 }
 
 }  // namespace
@@ -323,8 +339,8 @@ TidyTable tidyStudyFigures(const SpotSpeedStudy& study) {
         row("Standard deviation",
             f.standardDeviation ? TidyCell(roundedTo(*f.standardDeviation, 2)) : TidyCell(),
             speed);
-        row("Minimum speed", f.minimum, speed);
-        row("Maximum speed", f.maximum, speed);
+        row("Minimum speed", speedCell(f.minimum), speed);
+        row("Maximum speed", speedCell(f.maximum), speed);
         row("15th percentile", speedCell(f.p15), speed);
         row("50th percentile", speedCell(f.p50), speed);
         row("85th percentile", speedCell(f.p85), speed);
@@ -351,6 +367,14 @@ TidyTable tidyStudyFigures(const SpotSpeedStudy& study) {
         if (g == 0 && study.filters.minHeadway.value_or(0) > 0) {
             row("Minimum headway", *study.filters.minHeadway, QStringLiteral("s"));
             row("Left out following closer", study.leftOut.closeFollowing, vehicles);
+        }
+        // What the speeds and the over-limit figures were corrected for.
+        if (g == 0 && study.corrections.angle > 0) {
+            row("Sign angle", study.corrections.angle, QStringLiteral("degrees"));
+            row("Speed factor", roundedTo(study.corrections.speedFactor(), 4), QString());
+        }
+        if (g == 0 && study.corrections.zone) {
+            row("School zone limit", study.corrections.zone->limit, speed);
         }
     }
     return table;
@@ -423,8 +447,107 @@ TidyTable tidyStudyDirections(const SpotSpeedStudy& study) {
         table.rows.push_back(
             {study.batchNumber, directionName(g), f.count, speedCell(f.mean),
              f.standardDeviation ? TidyCell(roundedTo(*f.standardDeviation, 2)) : TidyCell(),
-             f.minimum, f.maximum, speedCell(f.p15), speedCell(f.p50), speedCell(f.p85),
+             speedCell(f.minimum), speedCell(f.maximum), speedCell(f.p15), speedCell(f.p50), speedCell(f.p85),
              f.overLimit[0].count, speedCell(f.overLimit[0].percent), study.unit});
+    }
+    return table;
+}
+
+TidyTable tidyStudyVolume(const SpotSpeedStudy& study) {
+    TidyTable table;
+    table.header = {QStringLiteral("batch"),   QStringLiteral("period"),
+                    QStringLiteral("date"),    QStringLiteral("weekday"),
+                    QStringLiteral("days"),    QStringLiteral("volume"),
+                    QStringLiteral("approaching_percent"), QStringLiteral("receding_percent")};
+    const TrafficVolume& v = study.volume;
+    for (const DayVolume& day : v.days) {
+        const auto split = splitCells(day.split);
+        table.rows.push_back({study.batchNumber, QStringLiteral("day"), day.date,
+                              weekdayName(day.date.dayOfWeek()), qint64(1),
+                              roundedTo(day.volume, 1), split[0], split[1]});
+    }
+    const auto average = [&](const char* period, const std::optional<double>& value,
+                             qint64 days, const std::optional<DirectionalSplit>& split) {
+        if (!value) {
+            return;
+        }
+        const auto shares = splitCells(split);
+        table.rows.push_back({study.batchNumber, QLatin1String(period), {}, {}, days,
+                              roundedTo(*value, 1), shares[0], shares[1]});
+    };
+    average("average daily", v.averageDaily, v.weekdays + v.weekendDays, std::nullopt);
+    average("average weekday", v.averageWeekday, v.weekdays,
+            v.averageWeekdayVolume ? v.averageWeekdayVolume->split : std::nullopt);
+    average("average weekend day", v.averageWeekendDay, v.weekendDays, std::nullopt);
+    return table;
+}
+
+TidyTable tidyStudyPeaks(const SpotSpeedStudy& study) {
+    TidyTable table;
+    table.header = {QStringLiteral("batch"),
+                    QStringLiteral("period"),
+                    QStringLiteral("date"),
+                    QStringLiteral("weekday"),
+                    QStringLiteral("peak"),
+                    QStringLiteral("start"),
+                    QStringLiteral("volume"),
+                    QStringLiteral("busiest_quarter"),
+                    QStringLiteral("peak_hour_factor"),
+                    QStringLiteral("k_factor"),
+                    QStringLiteral("approaching_percent"),
+                    QStringLiteral("receding_percent")};
+    const auto peaksOf = [&](const QString& period, const DayVolume& day) {
+        const TidyCell date = day.date.isValid() ? TidyCell(day.date) : TidyCell();
+        const TidyCell weekday =
+            day.date.isValid() ? TidyCell(weekdayName(day.date.dayOfWeek())) : TidyCell();
+        for (const auto& [name, peak] : {std::pair{"AM", &day.morningPeak},
+                                         std::pair{"PM", &day.afternoonPeak}}) {
+            if (!*peak) {
+                continue;
+            }
+            const PeakHour& p = **peak;
+            table.rows.push_back({study.batchNumber, period, date, weekday, QLatin1String(name),
+                                  p.start, roundedTo(p.volume, 1), roundedTo(p.busiestQuarter, 1),
+                                  roundedTo(p.peakHourFactor, 3), roundedTo(p.kFactor, 3),
+                                  roundedTo(p.split.approachingPercent, 1),
+                                  roundedTo(p.split.recedingPercent, 1)});
+        }
+    };
+    for (const DayVolume& day : study.volume.days) {
+        peaksOf(QStringLiteral("day"), day);
+    }
+    if (study.volume.averageWeekdayVolume) {
+        peaksOf(QStringLiteral("average weekday"), *study.volume.averageWeekdayVolume);
+    }
+    return table;
+}
+
+TidyTable tidyStudyWeekHours(const SpotSpeedStudy& study) {
+    TidyTable table;
+    table.header = {QStringLiteral("batch"),
+                    QStringLiteral("weekday"),
+                    QStringLiteral("hour"),
+                    QStringLiteral("occurrences"),
+                    QStringLiteral("vehicles"),
+                    QStringLiteral("vehicles_per_week"),
+                    QStringLiteral("mean_speed"),
+                    QStringLiteral("p85_speed"),
+                    QStringLiteral("over_limit_percent"),
+                    QStringLiteral("over_limit_plus10"),
+                    QStringLiteral("over_limit_plus10_per_week"),
+                    QStringLiteral("enforcement_rank"),
+                    QStringLiteral("unit")};
+    const std::vector<int>& ranked = study.weekHours.enforcementHours;
+    for (std::size_t i = 0; i < study.weekHours.cells.size(); ++i) {
+        const WeekHour& cell = study.weekHours.cells[i];
+        const auto at = std::find(ranked.begin(), ranked.end(), int(i));
+        table.rows.push_back(
+            {study.batchNumber, weekdayName(cell.weekday), qint64(cell.hour), cell.occurrences,
+             cell.vehicles, roundedCell(cell.vehiclesPerWeek, 2), speedCell(cell.mean),
+             speedCell(cell.p85), speedCell(cell.overLimitPercent), cell.overLimitPlus10,
+             roundedCell(cell.overLimitPlus10PerWeek, 2),
+             at == ranked.end() ? TidyCell() : TidyCell(qint64(at - ranked.begin()) + 1),
+             study.unit});
     }
     return table;
 }

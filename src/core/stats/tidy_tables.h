@@ -14,6 +14,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QTime>
 #include <QStringList>
 #include <functional>
 #include <optional>
@@ -87,7 +88,9 @@ std::vector<TidyFlowBin> tidyFlowBins(const Database& db, const TidySurvey& surv
                                       int binMinutes);
 
 // One cell of a table held whole.
-using TidyCell = std::variant<std::monostate, qint64, double, QString, QDate, QDateTime>;
+// A time of day stands alone where there is no date (the average
+// weekday's peak hours).
+using TidyCell = std::variant<std::monostate, qint64, double, QString, QDate, QDateTime, QTime>;
 struct TidyTable {
     QStringList header;  // lower-case names, units in a column or in the name
     std::vector<std::vector<TidyCell>> rows;
@@ -122,5 +125,24 @@ TidyTable tidyStudyDates(const SpotSpeedStudy& study);
 // min_speed, max_speed, p15_speed, p50_speed, p85_speed, over_limit,
 // over_limit_percent, unit (all, approaching, receding, unknown).
 TidyTable tidyStudyDirections(const SpotSpeedStudy& study);
+// volume: batch, period, date, weekday, days, volume, approaching_percent,
+// receding_percent. One row for each whole day (period "day", its date and
+// weekday, days 1), then the averages over whole days ("average daily",
+// "average weekday", "average weekend day", no date, days the whole days
+// averaged over), each there when the survey covers such a day; the
+// average weekday's directional split is the average of its days'.
+TidyTable tidyStudyVolume(const SpotSpeedStudy& study);
+// peaks: batch, period, date, weekday, peak, start, volume, busiest_quarter,
+// peak_hour_factor, k_factor, approaching_percent, receding_percent. One
+// row for each whole day's AM and PM peak hour (period "day"), then the
+// average weekday's ("average weekday", no date); start is the clock time
+// the 60 minutes begin (HH:MM).
+TidyTable tidyStudyPeaks(const SpotSpeedStudy& study);
+// weekhours: batch, weekday, hour, occurrences, vehicles, vehicles_per_week,
+// mean_speed, p85_speed, over_limit_percent, over_limit_plus10,
+// over_limit_plus10_per_week, enforcement_rank, unit. The week's 168 hours,
+// Monday 00 first; enforcement_rank 1 to 5 for the enforcement hours (the
+// most vehicles over the limit + 10 per week first), empty for the rest.
+TidyTable tidyStudyWeekHours(const SpotSpeedStudy& study);
 
 }  // namespace vimbel

@@ -110,6 +110,8 @@ class SheetWriter {
             date(column, *day);
         } else if (const auto* moment = std::get_if<QDateTime>(&value)) {
             dateTime(column, *moment);
+        } else if (const auto* clock = std::get_if<QTime>(&value)) {
+            time(column, *clock);
         }
     }
     void nextRow() { ++row_; }
@@ -363,13 +365,18 @@ void writeBatch(XlsxWorkbook& book, const Database& db, const QString& batch,
     study.batchNumber = batch;
     study.unit = survey->unit;
     try {
-        study = computeSpotSpeedStudy(db, batch, request.study.filters, request.study.binWidth);
+        study = computeSpotSpeedStudy(db, batch, request.study.filters, request.study.binWidth,
+                                      request.study.corrections);
     } catch (const StudyRefused&) {
     }
     writeTable(book, label + QStringLiteral(" Figures"), tidyStudyFigures(study), survey->unit);
     writeTable(book, label + QStringLiteral(" Bins"), tidyStudyBins(study), survey->unit);
     writeTable(book, label + QStringLiteral(" Hours"), tidyStudyHours(study), survey->unit);
     writeTable(book, label + QStringLiteral(" Dates"), tidyStudyDates(study), survey->unit);
+    writeTable(book, label + QStringLiteral(" Volume"), tidyStudyVolume(study), survey->unit);
+    writeTable(book, label + QStringLiteral(" Peaks"), tidyStudyPeaks(study), survey->unit);
+    writeTable(book, label + QStringLiteral(" Week hours"), tidyStudyWeekHours(study),
+               survey->unit);
 
     for (const int minutes : {15, 60}) {
         writeTable(book, label + QStringLiteral(" Flow %1 min").arg(minutes),

@@ -6,6 +6,10 @@
 //                       given;
 //   "BATCH Figures", "BATCH Bins", "BATCH Hours", "BATCH Dates"
 //                       the spot speed study's tables;
+//   "BATCH Volume", "BATCH Peaks", "BATCH Week hours"
+//                       its traffic volume over whole days, each day's and
+//                       the average weekday's AM and PM peak hours, and the
+//                       168 hours of the week;
 //   "BATCH Flow 15 min", "BATCH Flow 60 min"
 //                       the traffic-flow bins;
 //   "BATCH Vehicles"    every stored vehicle, in further sheets "BATCH
@@ -34,8 +38,9 @@ struct WorkbookRequest {
     QStringList batches;
     // The field setup panel's inputs, which only the windows have.
     std::optional<FieldSetupInputs> siteInputs;
-    // The study the sheets show: the whole survey in 5-unit bins, unless the
-    // spot speed study window asks for its own.
+    // The study the sheets show: the whole survey in 5-unit bins with the
+    // corrections kept with it, unless the spot speed study window asks for
+    // its own.
     SpotStudyOptions study;
     // Data rows of a vehicle sheet before the next begins (Excel's, less the
     // header row); a test gives fewer.

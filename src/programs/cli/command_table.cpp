@@ -143,9 +143,12 @@ QList<CommandRow> reportCommands() {
          onSurveyDatabase(runReport)},
         {QStringLiteral("stats"), CommandSection::Surveys,
          QStringLiteral("Writes the survey's spot speed study: measured percentiles, pace, "
-                        "shares over the limit, speed bins, hours and dates."),
-         QStringLiteral("BATCH [FILTERS] [--min-headway S] [--bins 1|2|5|10] [--json | --csv "
-                        "[--table figures|bins|hours|dates|directions|all] [--bom]]"),
+                        "shares over the limit, speed bins, hours and dates, traffic volume and "
+                        "peak hours, the hours of the week."),
+         QStringLiteral("BATCH [FILTERS] [--min-headway S] [--angle DEG] [--zone-limit N "
+                        "--zone-hours HOURS | --no-zone] [--bins 1|2|5|10] [--json | --csv "
+                        "[--table figures|bins|hours|dates|directions|volume|peaks|weekhours|all] "
+                        "[--bom]]"),
          std::nullopt,
          CommandArguments::OneBatch, QList<QCommandLineOption>{dbOption()} + statsOptions(),
          QString(), onSurveyDatabase(runStats)},

@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <variant>
@@ -119,6 +120,77 @@ std::variant<SpotFilters, LineRefusal> filtersOf(const QCommandLineParser& p) {
     return filters;
 }
 
+// The corrections the line asks for, each over the one kept with the survey.
+struct AskedCorrections {
+    std::optional<double> angle;
+    std::optional<SchoolZone> zone;
+    bool noZone = false;
+
+    bool any() const { return angle || zone || noZone; }
+    SpotCorrections over(SpotCorrections kept) const {
+        if (angle) {
+            kept.angle = *angle;
+        }
+        if (zone) {
+            kept.zone = zone;
+        } else if (noZone) {
+            kept.zone.reset();
+        }
+        return kept;
+    }
+};
+
+// The angle and the school zone on the line, or why they cannot be taken:
+// each a wrong line.
+std::variant<AskedCorrections, LineRefusal> correctionsOf(const QCommandLineParser& p) {
+    AskedCorrections asked;
+    const auto wrong = [](const QString& why) { return LineRefusal{exit_status::Usage, why}; };
+    if (p.isSet(QStringLiteral("angle"))) {
+        const QString text = p.value(QStringLiteral("angle"));
+        bool ok = isNumberForm(text);
+        const double angle = ok ? text.toDouble(&ok) : 0;
+        if (!ok) {
+            return wrong(QStringLiteral("--angle must be degrees from 0 to %1, such as 30 or 12.5")
+                             .arg(kLargestSignAngle));
+        }
+        if (const Outcome checked = checkSignAngle(angle); !checked.ok) {
+            QString why = checked.why;
+            why[0] = why[0].toLower();
+            return wrong(QStringLiteral("--angle %1: %2").arg(text, why));
+        }
+        asked.angle = angle;
+    }
+    const bool limitSet = p.isSet(QStringLiteral("zone-limit"));
+    const bool hoursSet = p.isSet(QStringLiteral("zone-hours"));
+    asked.noZone = p.isSet(QStringLiteral("no-zone"));
+    if (asked.noZone && (limitSet || hoursSet)) {
+        return wrong(QStringLiteral("give --no-zone or --zone-limit with --zone-hours, not both"));
+    }
+    if (limitSet != hoursSet) {
+        return wrong(QStringLiteral("--zone-limit and --zone-hours go together: the school "
+                                    "zone's limit and when it is in force"));
+    }
+    if (limitSet) {
+        const QString text = p.value(QStringLiteral("zone-limit"));
+        bool ok = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+            return c >= u'0' && c <= u'9';
+        });
+        const qint64 limit = ok ? text.toLongLong(&ok) : 0;
+        if (!ok || limit < 1 || limit > kHighestMeasuredSpeed) {
+            return wrong(QStringLiteral("--zone-limit must be a whole speed from 1 to %1")
+                             .arg(kHighestMeasuredSpeed));
+        }
+        SchoolZone zone;
+        zone.limit = limit;
+        if (const Outcome read = parseZoneHours(p.value(QStringLiteral("zone-hours")), zone.periods);
+            !read.ok) {
+            return wrong(QStringLiteral("--zone-hours: ") + read.why);
+        }
+        asked.zone = std::move(zone);
+    }
+    return asked;
+}
+
 QString daysName(StudyDays days) {
     switch (days) {
         case StudyDays::Weekdays:
@@ -165,8 +237,8 @@ QJsonObject figuresJson(const SpeedFigures& f) {
         {QStringLiteral("mean"), rounded(f.mean)},
         {QStringLiteral("standardDeviation"),
          orNull(f.standardDeviation, [](double sd) { return rounded(sd, 2); })},
-        {QStringLiteral("minimum"), f.minimum},
-        {QStringLiteral("maximum"), f.maximum},
+        {QStringLiteral("minimum"), rounded(f.minimum)},
+        {QStringLiteral("maximum"), rounded(f.maximum)},
         {QStringLiteral("percentiles"), QJsonObject{{QStringLiteral("p15"), rounded(f.p15)},
                                                     {QStringLiteral("p50"), rounded(f.p50)},
                                                     {QStringLiteral("p85"), rounded(f.p85)},
@@ -192,7 +264,7 @@ QJsonObject periodJson(const PeriodFigures& f) {
     return {{QStringLiteral("volume"), f.volume},
             {QStringLiteral("mean"), orNull(f.mean, speed)},
             {QStringLiteral("p85"), orNull(f.p85, speed)},
-            {QStringLiteral("maximum"), orNull(f.maximum, [](qint64 v) { return QJsonValue(v); })},
+            {QStringLiteral("maximum"), orNull(f.maximum, speed)},
             {QStringLiteral("overLimitPercent"), orNull(f.overLimitPercent, speed)}};
 }
 
@@ -217,6 +289,113 @@ QJsonObject filtersJson(const SpotFilters& f) {
         json.insert(QStringLiteral("minHeadway"), *f.minHeadway);
     }
     return json;
+}
+
+QString weekdayName(int weekday) {
+    return QLocale::c().dayName(weekday, QLocale::ShortFormat);
+}
+
+QJsonObject correctionsJson(const SpotCorrections& c) {
+    return {{QStringLiteral("angle"), c.angle},
+            {QStringLiteral("speedFactor"), rounded(c.speedFactor(), 4)},
+            {QStringLiteral("zone"),
+             orNull(c.zone, [](const SchoolZone& zone) {
+                 return QJsonValue(
+                     QJsonObject{{QStringLiteral("limit"), zone.limit},
+                                 {QStringLiteral("hours"), zoneHoursText(zone.periods)}});
+             })}};
+}
+
+QJsonValue splitJson(const std::optional<DirectionalSplit>& split) {
+    return orNull(split, [](const DirectionalSplit& s) {
+        return QJsonValue(QJsonObject{{QStringLiteral("approachingPercent"),
+                                       rounded(s.approachingPercent)},
+                                      {QStringLiteral("recedingPercent"),
+                                       rounded(s.recedingPercent)}});
+    });
+}
+
+// A peak hour; its start a date and time on a date, a clock time on the
+// average weekday.
+QJsonValue peakJson(const std::optional<PeakHour>& peak, const QDate& date) {
+    return orNull(peak, [&date](const PeakHour& p) {
+        const QString start = date.isValid()
+                                  ? isoMinute(QDateTime(date, p.start, Qt::UTC))
+                                  : p.start.toString(QStringLiteral("HH:mm"));
+        return QJsonValue(QJsonObject{
+            {QStringLiteral("start"), start},
+            {QStringLiteral("volume"), rounded(p.volume)},
+            {QStringLiteral("busiestQuarter"), rounded(p.busiestQuarter)},
+            {QStringLiteral("peakHourFactor"), rounded(p.peakHourFactor, 3)},
+            {QStringLiteral("kFactor"), rounded(p.kFactor, 3)},
+            {QStringLiteral("split"), splitJson(p.split)}});
+    });
+}
+
+QJsonObject dayVolumeJson(const DayVolume& day) {
+    QJsonObject json{{QStringLiteral("volume"), rounded(day.volume)},
+                     {QStringLiteral("split"), splitJson(day.split)},
+                     {QStringLiteral("amPeak"), peakJson(day.morningPeak, day.date)},
+                     {QStringLiteral("pmPeak"), peakJson(day.afternoonPeak, day.date)}};
+    if (day.date.isValid()) {
+        json.insert(QStringLiteral("date"), day.date.toString(Qt::ISODate));
+    }
+    return json;
+}
+
+QJsonObject volumeJson(const TrafficVolume& v) {
+    QJsonArray days;
+    for (const DayVolume& day : v.days) {
+        days.append(dayVolumeJson(day));
+    }
+    const auto average = [](double value) { return rounded(value); };
+    return {{QStringLiteral("averageDaily"), orNull(v.averageDaily, average)},
+            {QStringLiteral("averageWeekday"), orNull(v.averageWeekday, average)},
+            {QStringLiteral("averageWeekendDay"), orNull(v.averageWeekendDay, average)},
+            {QStringLiteral("wholeWeekdays"), v.weekdays},
+            {QStringLiteral("wholeWeekendDays"), v.weekendDays},
+            {QStringLiteral("days"), days},
+            {QStringLiteral("averageWeekdayFigures"),
+             orNull(v.averageWeekdayVolume,
+                    [](const DayVolume& day) { return QJsonValue(dayVolumeJson(day)); })}};
+}
+
+QJsonObject weekHoursJson(const WeekHours& w) {
+    QJsonObject occurrences;
+    for (int d = 1; d <= 7; ++d) {
+        occurrences.insert(weekdayName(d), w.weekdayOccurrences[std::size_t(d - 1)]);
+    }
+    const auto speed = [](double v) { return rounded(v); };
+    const auto perWeek = [](double v) { return rounded(v, 2); };
+    QJsonArray cells;
+    for (const WeekHour& c : w.cells) {
+        cells.append(QJsonObject{
+            {QStringLiteral("weekday"), weekdayName(c.weekday)},
+            {QStringLiteral("hour"), c.hour},
+            {QStringLiteral("occurrences"), c.occurrences},
+            {QStringLiteral("vehicles"), c.vehicles},
+            {QStringLiteral("vehiclesPerWeek"), orNull(c.vehiclesPerWeek, perWeek)},
+            {QStringLiteral("mean"), orNull(c.mean, speed)},
+            {QStringLiteral("p85"), orNull(c.p85, speed)},
+            {QStringLiteral("overLimitPercent"), orNull(c.overLimitPercent, speed)},
+            {QStringLiteral("overLimitPlus10"), c.overLimitPlus10},
+            {QStringLiteral("overLimitPlus10PerWeek"), orNull(c.overLimitPlus10PerWeek, perWeek)},
+        });
+    }
+    QJsonArray enforcement;
+    for (const int index : w.enforcementHours) {
+        if (index < 0 || std::size_t(index) >= w.cells.size()) {
+            continue;
+        }
+        const WeekHour& c = w.cells[std::size_t(index)];
+        enforcement.append(QJsonObject{
+            {QStringLiteral("weekday"), weekdayName(c.weekday)},
+            {QStringLiteral("hour"), c.hour},
+            {QStringLiteral("overLimitPlus10PerWeek"), orNull(c.overLimitPlus10PerWeek, perWeek)}});
+    }
+    return {{QStringLiteral("weekdayOccurrences"), occurrences},
+            {QStringLiteral("cells"), cells},
+            {QStringLiteral("enforcementHours"), enforcement}};
 }
 
 QJsonObject studyJson(const SpotSpeedStudy& s) {
@@ -271,6 +450,9 @@ QJsonObject studyJson(const SpotSpeedStudy& s) {
         {QStringLiteral("wholeDays"), wholeDays},
         {QStringLiteral("averageDailyVolume"),
          orNull(s.averageDailyVolume, [](double v) { return rounded(v); })},
+        {QStringLiteral("corrections"), correctionsJson(s.corrections)},
+        {QStringLiteral("volume"), volumeJson(s.volume)},
+        {QStringLiteral("weekHours"), weekHoursJson(s.weekHours)},
     };
 }
 
@@ -374,15 +556,18 @@ QByteArray studyCsv(const SpotSpeedStudy& study) {
 }
 
 // The tables stats --csv writes, by --table.
-enum class StudyTable { Figures, Bins, Hours, Dates, Directions, All };
+enum class StudyTable { Figures, Bins, Hours, Dates, Directions, Volume, Peaks, WeekHours, All };
+
+constexpr std::pair<const char*, StudyTable> kStudyTables[] = {
+    {"figures", StudyTable::Figures},       {"bins", StudyTable::Bins},
+    {"hours", StudyTable::Hours},           {"dates", StudyTable::Dates},
+    {"directions", StudyTable::Directions}, {"volume", StudyTable::Volume},
+    {"peaks", StudyTable::Peaks},           {"weekhours", StudyTable::WeekHours},
+    {"all", StudyTable::All},
+};
 
 std::optional<StudyTable> studyTableNamed(const QString& name) {
-    static const std::pair<const char*, StudyTable> kTables[] = {
-        {"figures", StudyTable::Figures}, {"bins", StudyTable::Bins},
-        {"hours", StudyTable::Hours},     {"dates", StudyTable::Dates},
-        {"directions", StudyTable::Directions}, {"all", StudyTable::All},
-    };
-    for (const auto& [known, table] : kTables) {
+    for (const auto& [known, table] : kStudyTables) {
         if (name == QLatin1String(known)) {
             return table;
         }
@@ -400,6 +585,12 @@ TidyTable tidyStudyTable(const SpotSpeedStudy& study, StudyTable table) {
             return tidyStudyDates(study);
         case StudyTable::Directions:
             return tidyStudyDirections(study);
+        case StudyTable::Volume:
+            return tidyStudyVolume(study);
+        case StudyTable::Peaks:
+            return tidyStudyPeaks(study);
+        case StudyTable::WeekHours:
+            return tidyStudyWeekHours(study);
         default:
             return tidyStudyFigures(study);
     }
@@ -506,14 +697,31 @@ QList<QCommandLineOption> statsOptions() {
                       "Free-flowing vehicles only: leaves out a vehicle less than S seconds "
                       "behind the one before it in its direction (0 counts every vehicle).",
                       "S"),
+               option("angle",
+                      "A sign at an angle to the traffic: each reading divided by cos DEG "
+                      "(0 to 45, decimals allowed; 0 takes a kept angle off). Kept with the "
+                      "survey for the next study.",
+                      "DEG"),
+               option("zone-limit",
+                      "A school zone's limit: over-limit figures count each vehicle against "
+                      "it during --zone-hours, against the posted limit otherwise. Kept with "
+                      "the survey.",
+                      "N"),
+               option("zone-hours",
+                      "With --zone-limit: when the zone's limit is in force, such as "
+                      "\"Mon-Fri 07:00-09:00,14:00-16:00\" (more groups after a ;).",
+                      "HOURS"),
+               option("no-zone", "Takes a school zone kept with the survey off."),
                option("bins", "Speed bin width: 1, 2, 5 (default) or 10 units.", "N"),
                option("csv",
                       "Writes comma-separated values: one table (--table), one row an "
                       "observation, plain numbers with the unit in a column or the name."),
                option("table",
                       "With --csv: figures (the default; batch, figure, direction, value, unit), "
-                      "bins, hours, dates, directions; all gives the printed tables one after "
-                      "another as before.",
+                      "bins, hours, dates, directions, volume (each whole day and the "
+                      "averages), peaks (each day's AM and PM peak hour), weekhours (the 168 "
+                      "hours of the week); all gives the printed tables one after another as "
+                      "before.",
                       "NAME"),
                option("bom", "With --csv: a UTF-8 byte-order mark first."),
            };
@@ -595,6 +803,10 @@ int runStats(const QCommandLineParser& p, Database& db, CommandContext& context)
         }
         std::get<SpotFilters>(filters).minHeadway = seconds;
     }
+    const auto asked = correctionsOf(p);
+    if (const LineRefusal* why = std::get_if<LineRefusal>(&asked)) {
+        return refused(context, QStringLiteral("stats"), *why);
+    }
     int bins = 5;
     if (p.isSet(QStringLiteral("bins"))) {
         bool ok = false;
@@ -625,13 +837,27 @@ int runStats(const QCommandLineParser& p, Database& db, CommandContext& context)
     if (!table) {
         return refused(context, QStringLiteral("stats"),
                        QStringLiteral("--table must be figures, bins, hours, dates, directions "
-                                      "or all"));
+                                      "or all, or volume, peaks or weekhours"));
     }
     if (!readShownSurvey(db, batch)) {
         return unknownBatch(context, batch);
     }
+    // Corrections on the line are kept with the survey, over the kept ones;
+    // a database that cannot keep them still gives the study they ask for.
+    std::optional<SpotCorrections> corrections;
+    if (const AskedCorrections& line = std::get<AskedCorrections>(asked); line.any()) {
+        corrections = line.over(readStudyCorrections(db, batch));
+        try {
+            keepStudyCorrections(db, batch, *corrections);
+        } catch (const StoreError& e) {
+            complain(context, exit_status::Ok,
+                     QStringLiteral("stats: warning: the angle and school zone could not be kept "
+                                    "with the survey (%1); this study uses them all the same")
+                         .arg(e.message()));
+        }
+    }
     const SpotSpeedStudy study =
-        computeSpotSpeedStudy(db, batch, std::get<SpotFilters>(filters), bins);
+        computeSpotSpeedStudy(db, batch, std::get<SpotFilters>(filters), bins, corrections);
     if (study.empty()) {
         return complain(context, exit_status::Refused, nothingKept(study));
     }
