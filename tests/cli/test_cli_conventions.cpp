@@ -370,6 +370,13 @@ class CliConventionsTest : public QObject {
         QTest::newRow("study tables")
             << QStringList{"vimbel-cli", "stats", kFirst, "--csv", "--table", "d"}
             << QStringList{"dates", "directions"};
+        QTest::newRow("every study table")
+            << QStringList{"vimbel-cli", "stats", kFirst, "--csv", "--table", ""}
+            << QStringList{"figures", "bins",   "hours", "dates", "directions",
+                           "volume",  "peaks", "weekhours", "all"};
+        QTest::newRow("a zone's hours it cannot know")
+            << QStringList{"CLI", "--db", "DB", "stats", kFirst, "--zone-hours", ""}
+            << QStringList{};
         QTest::newRow("a value it cannot know")
             << QStringList{"vimbel-cli", "import", "--location", ""} << QStringList{};
         QTest::newRow("standard output")
