@@ -262,7 +262,7 @@ class CliSpotTest : public QObject {
         QTest::addColumn<QString>("pages");
         QTest::addColumn<QStringList>("texts");
         QTest::newRow("study") << QStringList{"report", "031403-A", "--kind", "spotspeed"}
-                               << "3 page(s)"
+                               << "4 page(s)"
                                << QStringList{
                                       "Spot Speed Study",
                                       "Batch Number: 031403-A",
@@ -280,8 +280,8 @@ class CliSpotTest : public QObject {
                                       "from every vehicle counted.",
                                       "Speeds by Date",
                                       "2003-03-15",
-                                      "page 1 of 3",
-                                      "page 3 of 3",
+                                      "page 1 of 4",
+                                      "page 3 of 4",
                                       "Spot Speed Study, Batch 031403-A, Elm Street (continued)"};
         QTest::newRow("comparison") << QStringList{"compare", "031403-A", "062103-B"} << "1 page(s)"
                                     << QStringList{"Spot Speed Comparison",

@@ -885,11 +885,12 @@ class ReportsTest : public QObject {
     }
 
     // The printed spot speed study: heading and figures on page 1, the
-    // charts after them, the day table last; every page after the first
+    // charts after them, the day table and the traffic volume, the hours of
+    // the week on a page of their own, the last; every page after the first
     // names the survey at its head, and every page says "page N of M".
     void spotStudyPages() {
         const Document& d = build(ReportKind::SpotSpeedStudy, survey_);
-        QCOMPARE(d.pageCount(), 3);
+        QCOMPARE(d.pageCount(), 4);
         QCOMPARE(d.title, QStringLiteral("Spot Speed Study"));
         const auto title = findText(d, QStringLiteral("Spot Speed Study"));
         QVERIFY(title && title->page == 1 && title->style.bold);
@@ -930,7 +931,7 @@ class ReportsTest : public QObject {
 
         int pictures = 0;
         for (int page = 1; page <= d.pageCount(); ++page) {
-            const auto pageLine = findText(d, QStringLiteral("page %1 of 3").arg(page));
+            const auto pageLine = findText(d, QStringLiteral("page %1 of 4").arg(page));
             QVERIFY2(pageLine && pageLine->page == page, qPrintable(QString::number(page)));
             QVERIFY(pageLine->box.top() > 14760);
             for (const PageItem& item : d.pages[size_t(page - 1)].items) {
@@ -947,6 +948,10 @@ class ReportsTest : public QObject {
         QCOMPARE(pictures, 3);
         const auto day = findText(d, QStringLiteral("2003-03-15"));
         QVERIFY(day && day->page == 3);
+        const auto volume = findText(d, QStringLiteral("Traffic Volume"));
+        QVERIFY(volume && volume->page == 3 && volume->box.top() > day->box.top());
+        const auto week = findText(d, QStringLiteral("Hours of the Week"));
+        QVERIFY(week && week->page == 4);
     }
 
     // Nothing to show is said on the page: no survey picked, or filters

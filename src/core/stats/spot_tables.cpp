@@ -64,12 +64,88 @@ QString directionText(const QString& direction) {
     return QStringLiteral("all directions");
 }
 
-QStringList periodCells(const PeriodFigures& f) {
+// A speed the sign read whole: whole as read, to one decimal once
+// corrected for the sign's angle.
+QString readSpeed(double value, bool angled) {
+    return angled ? decimalText(value, 1) : count(qint64(std::llround(value)));
+}
+
+bool angledStudy(const SpotSpeedStudy& study) {
+    return study.corrections.angle != 0;
+}
+
+QStringList periodCells(const PeriodFigures& f, bool angled) {
     if (f.volume == 0) {
         return {count(0), kNone, kNone, kNone, kNone};
     }
-    return {count(f.volume), speed(*f.mean), speed(*f.p85), count(*f.maximum),
+    return {count(f.volume), speed(*f.mean), speed(*f.p85), readSpeed(*f.maximum, angled),
             percent(*f.overLimitPercent)};
+}
+
+// Vehicles, whole for a day, to one decimal for an average of days.
+QString vehicles(double value) {
+    return value == std::floor(value) ? count(qint64(value)) : decimalText(value, 1);
+}
+
+QString optionalText(const std::optional<double>& value, int decimals) {
+    return value ? decimalText(*value, decimals) : kNone;
+}
+
+QString splitText(const std::optional<DirectionalSplit>& split) {
+    if (!split) {
+        return kNone;
+    }
+    return decimalText(split->approachingPercent, 1) + QStringLiteral(" / ") +
+           decimalText(split->recedingPercent, 1);
+}
+
+QStringList peakCells(const std::optional<PeakHour>& peak) {
+    if (!peak) {
+        return {kNone, kNone, kNone, kNone, kNone};
+    }
+    return {peak->start.toString(QStringLiteral("HH:mm")), vehicles(peak->volume),
+            decimalText(peak->peakHourFactor, 2), decimalText(peak->kFactor, 3),
+            splitText(peak->split)};
+}
+
+QStringList peakCaptions(const QString& half) {
+    return {half + QStringLiteral(" peak start"), half + QStringLiteral(" peak volume"),
+            half + QStringLiteral(" peak hour factor"), half + QStringLiteral(" K factor"),
+            half + QStringLiteral(" approaching / receding %")};
+}
+
+QString weekdayText(int weekday) {
+    return QLocale::c().dayName(weekday, QLocale::ShortFormat);
+}
+
+QString hourText(int hour) {
+    return QStringLiteral("%1:00").arg(hour, 2, 10, QLatin1Char('0'));
+}
+
+QStringList weekHourCaptions() {
+    return {QStringLiteral("Weekday"),
+            QStringLiteral("Hour"),
+            QStringLiteral("Occurrences"),
+            QStringLiteral("Vehicles"),
+            QStringLiteral("Vehicles per week"),
+            QStringLiteral("Mean"),
+            QStringLiteral("85th percentile"),
+            QStringLiteral("Over the limit"),
+            QStringLiteral("Over the limit + 10"),
+            QStringLiteral("Over the limit + 10 per week")};
+}
+
+QStringList weekHourCells(const WeekHour& cell) {
+    return {weekdayText(cell.weekday),
+            hourText(cell.hour),
+            count(cell.occurrences),
+            count(cell.vehicles),
+            optionalText(cell.vehiclesPerWeek, 1),
+            optionalText(cell.mean, 1),
+            optionalText(cell.p85, 1),
+            cell.overLimitPercent ? percent(*cell.overLimitPercent) : kNone,
+            count(cell.overLimitPlus10),
+            optionalText(cell.overLimitPlus10PerWeek, 1)};
 }
 
 QStringList periodCaptions() {
@@ -94,6 +170,7 @@ QString isoMinute(const QDateTime& when) {
 }
 
 CsvTable studyFiguresTable(const SpotSpeedStudy& study) {
+    const bool angled = angledStudy(study);
     const std::vector<std::pair<QString, Figure>> figures = {
         {QStringLiteral("Vehicles"), [](const SpeedFigures& f) { return count(f.count); }},
         {QStringLiteral("Mean speed"), [](const SpeedFigures& f) { return speed(f.mean); }},
@@ -101,8 +178,10 @@ CsvTable studyFiguresTable(const SpotSpeedStudy& study) {
          [](const SpeedFigures& f) {
              return f.standardDeviation ? decimalText(*f.standardDeviation, 2) : kNone;
          }},
-        {QStringLiteral("Minimum speed"), [](const SpeedFigures& f) { return count(f.minimum); }},
-        {QStringLiteral("Maximum speed"), [](const SpeedFigures& f) { return count(f.maximum); }},
+        {QStringLiteral("Minimum speed"),
+         [angled](const SpeedFigures& f) { return readSpeed(f.minimum, angled); }},
+        {QStringLiteral("Maximum speed"),
+         [angled](const SpeedFigures& f) { return readSpeed(f.maximum, angled); }},
         {QStringLiteral("15th percentile"), [](const SpeedFigures& f) { return speed(f.p15); }},
         {QStringLiteral("50th percentile"), [](const SpeedFigures& f) { return speed(f.p50); }},
         {QStringLiteral("85th percentile"), [](const SpeedFigures& f) { return speed(f.p85); }},
@@ -164,7 +243,7 @@ CsvTable studyHoursTable(const SpotSpeedStudy& study) {
     table.header = QStringList{QStringLiteral("Hour")} + periodCaptions();
     for (int h = 0; h < 24; ++h) {
         table.rows.push_back(QStringList{QStringLiteral("%1:00").arg(h, 2, 10, QLatin1Char('0'))} +
-                             periodCells(study.hours[size_t(h)]));
+                             periodCells(study.hours[size_t(h)], angledStudy(study)));
     }
     return table;
 }
@@ -176,9 +255,84 @@ CsvTable studyDaysTable(const SpotSpeedStudy& study) {
         table.rows.push_back(
             QStringList{day.date.toString(Qt::ISODate),
                         QLocale::c().dayName(day.date.dayOfWeek(), QLocale::ShortFormat)} +
-            periodCells(day.figures));
+            periodCells(day.figures, angledStudy(study)));
     }
     return table;
+}
+
+CsvTable studyVolumeTable(const SpotSpeedStudy& study) {
+    const TrafficVolume& v = study.volume;
+    CsvTable table;
+    table.header = {QStringLiteral("Average"), QStringLiteral("Vehicles per day"),
+                    QStringLiteral("Whole days")};
+    table.rows.push_back({QStringLiteral("Average daily traffic"), optionalText(v.averageDaily, 1),
+                          count(v.weekdays + v.weekendDays)});
+    table.rows.push_back({QStringLiteral("Average weekday traffic"),
+                          optionalText(v.averageWeekday, 1), count(v.weekdays)});
+    table.rows.push_back({QStringLiteral("Average weekend day traffic"),
+                          optionalText(v.averageWeekendDay, 1), count(v.weekendDays)});
+    return table;
+}
+
+CsvTable studyPeaksTable(const SpotSpeedStudy& study) {
+    CsvTable table;
+    table.header =
+        QStringList{QStringLiteral("Date"), QStringLiteral("Day"), QStringLiteral("Volume")} +
+        peakCaptions(QStringLiteral("AM")) + peakCaptions(QStringLiteral("PM")) +
+        QStringList{QStringLiteral("Day approaching / receding %")};
+    auto rowOf = [](const QString& date, const QString& day, const DayVolume& v) {
+        return QStringList{date, day, vehicles(v.volume)} + peakCells(v.morningPeak) +
+               peakCells(v.afternoonPeak) + QStringList{splitText(v.split)};
+    };
+    for (const DayVolume& day : study.volume.days) {
+        table.rows.push_back(
+            rowOf(day.date.toString(Qt::ISODate), weekdayText(day.date.dayOfWeek()), day));
+    }
+    if (study.volume.averageWeekdayVolume) {
+        table.rows.push_back(rowOf(QStringLiteral("Average weekday"), QStringLiteral("Mon-Fri"),
+                                   *study.volume.averageWeekdayVolume));
+    }
+    return table;
+}
+
+CsvTable studyWeekHoursTable(const SpotSpeedStudy& study) {
+    CsvTable table;
+    table.header = weekHourCaptions();
+    for (const WeekHour& cell : study.weekHours.cells) {
+        table.rows.push_back(weekHourCells(cell));
+    }
+    return table;
+}
+
+CsvTable studyEnforcementHoursTable(const SpotSpeedStudy& study) {
+    CsvTable table;
+    table.header = QStringList{QStringLiteral("Rank")} + weekHourCaptions();
+    int rank = 0;
+    for (int index : study.weekHours.enforcementHours) {
+        table.rows.push_back(QStringList{count(++rank)} +
+                             weekHourCells(study.weekHours.cells[size_t(index)]));
+    }
+    return table;
+}
+
+QString signAngleStatement(const SpotCorrections& corrections) {
+    if (corrections.angle == 0) {
+        return {};
+    }
+    const QString angle = QString::number(roundedTo(corrections.angle, 2));
+    return QStringLiteral(
+               "Sign at %1\u00b0 to the traffic: each reading divided by cos %1\u00b0 (%2)")
+        .arg(angle, decimalText(1.0 / corrections.speedFactor(), 3));
+}
+
+QString schoolZoneStatement(const SpotCorrections& corrections, const QString& unit) {
+    if (!corrections.zone) {
+        return {};
+    }
+    return QStringLiteral(
+               "School zone: %1 %2 %3; over-limit figures count each vehicle against "
+               "the limit in force at its time")
+        .arg(count(corrections.zone->limit), unit, zoneHoursText(corrections.zone->periods));
 }
 
 QStringList studyNotes(const SpotSpeedStudy& study) {
@@ -229,8 +383,19 @@ QStringList studyNotes(const SpotSpeedStudy& study) {
                  .arg(count(study.stored), count(study.stored - out.total()), count(out.total()),
                       why.isEmpty() ? QString()
                                     : QStringLiteral(" (") + why.join(QStringLiteral(", ")) + u')');
+    const QString angle = signAngleStatement(study.corrections);
+    const QString zone = schoolZoneStatement(study.corrections, study.unit);
+    auto corrections = [&] {
+        if (!angle.isEmpty()) {
+            lines << angle;
+        }
+        if (!zone.isEmpty()) {
+            lines << zone;
+        }
+    };
     if (study.empty()) {
         lines << noVehiclePassesMessage();
+        corrections();
         return lines;
     }
     lines << QStringLiteral("Busiest hour: %1, %2 vehicles")
@@ -240,6 +405,7 @@ QStringList studyNotes(const SpotSpeedStudy& study) {
                         .arg(decimalText(*study.averageDailyVolume, 1),
                              count(qint64(study.wholeDays.size())))
                   : QStringLiteral("Average daily volume: no whole day"));
+    corrections();
     return lines;
 }
 

@@ -2,13 +2,16 @@
 
 #include "base/no_survey_message.h"
 #include "graphs/chart_painter.h"
+#include "graphs/heat_scale.h"
 #include "graphs/spot_charts.h"
 #include "pages/page_builder.h"
 #include "reports/report_frame.h"
 #include "stats/spot_tables.h"
 #include "store/database.h"
 
+#include <QLocale>
 #include <algorithm>
+#include <cmath>
 
 namespace vimbel {
 
@@ -20,6 +23,12 @@ constexpr double kCurveHeight = 4320;
 constexpr double kBarChartHeight = 3600;
 const QColor kHeadingFill(235, 235, 235);
 const QColor kTableLines(160, 160, 160);
+// An hour of the week the survey did not cover.
+const QColor kNotCovered(215, 215, 215);
+// The heat map: a weekday's name, its 24 hours, its occurrences.
+constexpr double kHeatLabelWidth = 900;
+constexpr double kHeatCellHeight = 400;
+constexpr double kHeatTextSize = 7;
 
 // A text that stands in the running line as it is: the bars there part
 // left, centre and right, and "%d" stands for the page number.
@@ -145,14 +154,42 @@ void placeChart(PageBuilder& vp, double height, const QString& identification,
     vp.setCursorY(top + height + kChartGap);
 }
 
-// A table of the study's texts, the first column left, the rest right,
-// the header row shaded; flowing on over pages with its header repeated.
-void writeTable(PageBuilder& vp, const CsvTable& table, double firstWidth, double otherWidth) {
-    QString layout = QStringLiteral("<") + QString::number(firstWidth);
-    for (int c = 1; c < int(table.header.size()); ++c) {
-        layout += QStringLiteral("|>") + QString::number(otherWidth);
+// A row whose texts wrap in their cells made tall enough for the most
+// lines of any of them; the rest keep the table's own height.
+void fitWrappedRows(PageBuilder& vp) {
+    constexpr double kCellPadding = 60;
+    constexpr double kRowAir = 40;
+    TextStyle style = vp.textStyle();
+    for (int row = 0; row < vp.tableRowCount(); ++row) {
+        qsizetype most = 1;
+        double line = 0;
+        for (int c = 1; c <= vp.tableColumnCount(); ++c) {
+            style.bold = vp.cellBold(row, c);
+            const QFontMetricsF metrics(pageFont(style));
+            line = std::max(line, metrics.lineSpacing());
+            const QString text = vp.cellText(row, c);
+            const double room = vp.columnWidth(c) - 2 * kCellPadding;
+            if (text.contains(u' ') && metrics.horizontalAdvance(text) > room) {
+                most = std::max(most, wrapText(text, metrics, room).size());
+            }
+        }
+        if (most > 1) {
+            vp.setRowHeight(row, double(most) * line + 2 * kRowAir);
+        }
     }
-    vp.setTextSize(9);
+}
+
+// A table of the study's texts, the first leftColumns columns left, the
+// rest right, the header row shaded; flowing on over pages with its header
+// repeated.
+void writeTable(PageBuilder& vp, const CsvTable& table, const std::vector<double>& widths,
+                double textSize = 9, int leftColumns = 1) {
+    QString layout;
+    for (int c = 0; c < int(table.header.size()); ++c) {
+        layout += (c == 0 ? QString() : QStringLiteral("|")) + (c < leftColumns ? u'<' : u'>') +
+                  QString::number(widths[size_t(std::min(c, int(widths.size()) - 1))]);
+    }
+    vp.setTextSize(textSize);
     vp.setLineColour(kTableLines);
     vp.setLineWidth(10);
     vp.setTableLines(1);
@@ -162,12 +199,20 @@ void writeTable(PageBuilder& vp, const CsvTable& table, double firstWidth, doubl
     for (int c = 1; c <= vp.tableColumnCount(); ++c) {
         vp.setCellBold(0, c, true);
         vp.setCellBackground(0, c, kHeadingFill);
-        vp.setCellAlignment(0, c, c == 1 ? TextAlign::Left : TextAlign::Right);
+        vp.setCellAlignment(0, c, c <= leftColumns ? TextAlign::Left : TextAlign::Right);
     }
+    fitWrappedRows(vp);
     vp.finishTable();
+    vp.setTextSize(9);
     vp.setTableLines(0);
     vp.setLineColour(Qt::black);
     vp.setCursorY(vp.cursorY() + kChartGap);
+}
+
+// The first column this wide, every other that wide.
+void writeTable(PageBuilder& vp, const CsvTable& table, double firstWidth, double otherWidth,
+                double textSize = 9) {
+    writeTable(vp, table, {firstWidth, otherWidth}, textSize);
 }
 
 QString dateAndTime(const QString& date, const QString& time) {
@@ -224,6 +269,148 @@ void writeFigures(PageBuilder& vp, const ShownSurvey& survey, const SpotSpeedStu
     vp.setCursorY(vp.cursorY() + kChartGap);
 }
 
+// The averages over whole days, then each whole day's and the average
+// weekday's peak hours.
+void writeTrafficVolume(PageBuilder& vp, const SpotSpeedStudy& study, const QString& id) {
+    makeRoom(vp, 1800, id);
+    writeSectionTitle(vp, QStringLiteral("Traffic Volume"));
+    writeTable(vp, studyVolumeTable(study), 3600, 1800);
+    if (study.volume.days.empty()) {
+        vp.writeLine(QStringLiteral("No whole day (00:00 to 24:00) was covered: no peak hours."));
+        vp.setCursorY(vp.cursorY() + kChartGap);
+        return;
+    }
+    makeRoom(vp, 1600, id);
+    writeSectionTitle(vp, QStringLiteral("Peak Hours"));
+    // On paper, captions short enough for the columns; the split in
+    // percent approaching / receding, explained under the table.
+    CsvTable peaks = studyPeaksTable(study);
+    peaks.header = {QStringLiteral("Date"), QStringLiteral("Day"), QStringLiteral("Volume")};
+    for (const QString& half : {QStringLiteral("AM"), QStringLiteral("PM")}) {
+        peaks.header << half + QStringLiteral(" peak") << half + QStringLiteral(" volume")
+                     << half + QStringLiteral(" PHF") << half + QStringLiteral(" K")
+                     << half + QStringLiteral(" split %");
+    }
+    peaks.header << QStringLiteral("Day split %");
+    std::vector<double> widths = {960, 440, 720};
+    for (int half = 0; half < 2; ++half) {
+        widths.insert(widths.end(), {600, 720, 520, 560, 1000});
+    }
+    widths.push_back(1000);
+    writeTable(vp, peaks, widths, 8, 2);
+    vp.setCursorY(vp.cursorY() - kChartGap);
+    vp.writeLine(QStringLiteral(
+        "Peak hour: the 60 minutes starting on a quarter hour with the most vehicles (AM peak "
+        "from 00:00 to 11:45, PM peak from 12:00 to 23:45). Peak hour factor: the peak's "
+        "volume / (4 x its busiest quarter hour), PHF. K factor: the peak's volume / the day's, K. "
+        "Split: approaching / receding, in percent of the vehicles."));
+    vp.setCursorY(vp.cursorY() + kChartGap);
+}
+
+// One text centred in a cell of the heat map.
+void writeInCell(PageBuilder& vp, const QRectF& cell, const QString& text, const QColor& colour) {
+    if (text.isEmpty()) {
+        return;
+    }
+    const double rightMargin = vp.rightMargin();
+    vp.setRightMargin(vp.pageSize().width() - cell.right());
+    vp.setTextColour(colour);
+    vp.setAlignment(TextAlign::Centre);
+    vp.setCursorX(cell.left());
+    vp.setCursorY(cell.top() + (cell.height() - vp.textHeightOf(text)) / 2);
+    vp.writeLine(text);
+    vp.setAlignment(TextAlign::Left);
+    vp.setTextColour(Qt::black);
+    vp.setRightMargin(rightMargin);
+}
+
+// A cell's number: to one decimal under 10, whole from 10 on; none for 0.
+QString heatNumber(double value) {
+    if (value <= 0) {
+        return {};
+    }
+    return QString::number(roundedTo(value, value < 10 ? 1 : 0));
+}
+
+// The hours of the week on a page of their own: a grid of the seven
+// weekdays by the 24 hours, each hour shaded by its vehicles more than 10
+// over the limit per week, with the number in it and each weekday's
+// occurrences beside its row; the legend; the enforcement hours.
+void writeWeekHours(PageBuilder& vp, const SpotSpeedStudy& study, const QString& id) {
+    continuationPage(vp, id);
+    writeSectionTitle(vp, QStringLiteral("Hours of the Week"));
+    const WeekHours& week = study.weekHours;
+    double most = 0;
+    for (const WeekHour& cell : week.cells) {
+        most = std::max(most, cell.overLimitPlus10PerWeek.value_or(0));
+    }
+    const double left = vp.leftMargin();
+    const double right = vp.pageSize().width() - vp.rightMargin();
+    const double cellWidth = (right - left - 2 * kHeatLabelWidth) / 24;
+    const double gridLeft = left + kHeatLabelWidth;
+    const double gridRight = gridLeft + 24 * cellWidth;
+    vp.setTextSize(kHeatTextSize);
+    double top = vp.cursorY() + 72;
+    vp.setBold(true);
+    for (int hour = 0; hour < 24; ++hour) {
+        writeInCell(vp, QRectF(gridLeft + hour * cellWidth, top, cellWidth, kHeatCellHeight),
+                    QStringLiteral("%1").arg(hour, 2, 10, QLatin1Char('0')), Qt::black);
+    }
+    writeInCell(vp, QRectF(gridRight, top, kHeatLabelWidth, kHeatCellHeight),
+                QStringLiteral("Occurrences"), Qt::black);
+    vp.setBold(false);
+    top += kHeatCellHeight;
+    vp.setLineColour(kTableLines);
+    vp.setLineWidth(10);
+    for (int day = 0; day < 7; ++day) {
+        const double y = top + day * kHeatCellHeight;
+        vp.setBold(true);
+        vp.setCursorX(left);
+        vp.setCursorY(y + (kHeatCellHeight - vp.textHeightOf(QStringLiteral("Mon"))) / 2);
+        vp.writeLine(QLocale::c().dayName(day + 1, QLocale::ShortFormat));
+        vp.setBold(false);
+        for (int hour = 0; hour < 24; ++hour) {
+            const WeekHour& cell = week.cells[size_t(day * 24 + hour)];
+            const QRectF box(gridLeft + hour * cellWidth, y, cellWidth, kHeatCellHeight);
+            const double value = cell.overLimitPlus10PerWeek.value_or(0);
+            const HeatShade shade = heatShade(most > 0 ? value / most : 0);
+            vp.setBoxFill(BoxFill::Solid);
+            vp.setFillColour(cell.occurrences > 0 ? shade.fill : kNotCovered);
+            vp.drawBox(box.left(), box.top(), box.right(), box.bottom());
+            if (cell.occurrences > 0) {
+                writeInCell(vp, box, heatNumber(value), shade.text);
+            }
+        }
+        writeInCell(vp, QRectF(gridRight, y, kHeatLabelWidth, kHeatCellHeight),
+                    QString::number(week.weekdayOccurrences[size_t(day)]), Qt::black);
+    }
+    vp.setLineColour(Qt::black);
+    vp.setCursorX(left);
+    vp.setCursorY(top + 7 * kHeatCellHeight + 144);
+    vp.setTextSize(9);
+    vp.writeLine(
+        QStringLiteral("Shade and number: Over the limit + 10 per week, the vehicles more than 10 "
+                       "%1 over the limit in force in that hour, over the times the survey "
+                       "covered it; the darker, the more (the darkest %2). Blank: none; grey: an "
+                       "hour the survey did not cover. Occurrences: the dates of each weekday "
+                       "covered. Hours from 00 (00:00-01:00) to 23.")
+            .arg(study.unit, QString::number(roundedTo(most, 1))));
+    vp.setCursorY(vp.cursorY() + kChartGap);
+    writeSectionTitle(vp, QStringLiteral("Enforcement Hours"));
+    if (week.enforcementHours.empty()) {
+        vp.writeLine(QStringLiteral("No vehicle more than 10 %1 over the limit: no enforcement "
+                                    "hours.")
+                         .arg(study.unit));
+        return;
+    }
+    vp.writeLine(
+        QStringLiteral("The hours of the week with the most vehicles over the limit + 10 "
+                       "per week, the most first."));
+    vp.setCursorY(vp.cursorY() + 72);
+    writeTable(vp, studyEnforcementHoursTable(study),
+               {500, 840, 700, 1120, 800, 900, 700, 900, 900, 900, 1000}, 8, 3);
+}
+
 void writeStudyBody(PageBuilder& vp, const ShownSurvey& survey, const SpotSpeedStudy& study) {
     const QString id = studyIdentification(survey);
     writeSurveyHeading(vp, survey, study);
@@ -251,6 +438,9 @@ void writeStudyBody(PageBuilder& vp, const ShownSurvey& survey, const SpotSpeedS
     makeRoom(vp, 1200, id);
     writeSectionTitle(vp, QStringLiteral("Speeds by Date"));
     writeTable(vp, studyDaysTable(study), 1500, 1430);
+
+    writeTrafficVolume(vp, study, id);
+    writeWeekHours(vp, study, id);
 }
 
 }  // namespace
@@ -286,9 +476,9 @@ void spotSpeedStudyReport(ReportContext& context) {
     const ShownSurvey& survey = context.survey;
     std::optional<SpotSpeedStudy> study;
     if (survey.selected && !survey.header.batchNumber.isEmpty()) {
-        study =
-            computeSpotSpeedStudy(Database::open(context.databasePath), survey.header.batchNumber,
-                                  survey.spotStudy.filters, survey.spotStudy.binWidth);
+        study = computeSpotSpeedStudy(Database::open(context.databasePath),
+                                      survey.header.batchNumber, survey.spotStudy.filters,
+                                      survey.spotStudy.binWidth, survey.spotStudy.corrections);
     }
     writeSpotStudyDocument(context.vp, survey, study ? &*study : nullptr, context.today,
                            context.beep);
@@ -330,9 +520,10 @@ void writeComparisonDocument(PageBuilder& vp, const SpotComparison& comparison,
             vp.writeLine(QStringLiteral("Changes are each later survey less %1; the tests are "
                                         "two-sided at 95 % confidence.")
                              .arg(first.batchNumber));
-            vp.writeLine(QStringLiteral("The 85th percentile's test stands on its standard error "
-                                        "S x sqrt((2 + 1.04^2) / 2n); the mean's interval on "
-                                        "Welch's t."));
+            vp.writeLine(
+                QStringLiteral("The 85th percentile's test stands on its standard error "
+                               "S x sqrt((2 + 1.04^2) / 2n); the mean's interval on "
+                               "Welch's t."));
         }
         if (!comparison.warnings.isEmpty()) {
             vp.setTextSize(10);
