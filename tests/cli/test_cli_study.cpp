@@ -242,6 +242,23 @@ class CliStudyTest : public QObject {
         QCOMPARE(statsJson()["corrections"].toObject()["angle"].toDouble(), 0.0);
     }
 
+    // The printed tables one after another: the volume, the peaks, the
+    // hours of the week and the enforcement hours after the dates.
+    void stackedTablesAndText() {
+        const Run all = stats({"--csv", "--table", "all"});
+        QCOMPARE(all.status, 0);
+        QVERIFY2(all.out.contains("\r\nAverage daily traffic,5.0,2\r\n"), all.out.constData());
+        QVERIFY(all.out.contains("\r\nFri,07:00,1,4,4.0,36.0,42.2,75.0 %,1,1.0\r\n"));
+        QVERIFY(all.out.contains("\r\n1,Fri,07:00,1,4,4.0,36.0,42.2,75.0 %,1,1.0\r\n"));
+        QVERIFY(all.out.endsWith("\r\n2,Sat,14:00,1,1,1.0,52.0,52.0,100.0 %,1,1.0\r\n"));
+        const Run text = stats({});
+        QCOMPARE(text.status, 0);
+        for (const char* caption :
+             {"\nTraffic volume, whole days:\n", "\nPeak hours:\n", "\nEnforcement hours:\n"}) {
+            QVERIFY2(text.out.contains(caption), caption);
+        }
+    }
+
     // The tidy tables read back by Python's csv reader: typed, rectangular.
     void tidyTablesReadBack_data() {
         QTest::addColumn<QString>("table");

@@ -542,6 +542,11 @@ QString studyText(const SpotSpeedStudy& study) {
     text += QStringLiteral("\nBy hour of day, all days together:\n") +
             textTableOf(studyHoursTable(study));
     text += QStringLiteral("\nBy date:\n") + textTableOf(studyDaysTable(study));
+    text += QStringLiteral("\nTraffic volume, whole days:\n") +
+            textTableOf(studyVolumeTable(study));
+    text += QStringLiteral("\nPeak hours:\n") + textTableOf(studyPeaksTable(study));
+    text += QStringLiteral("\nEnforcement hours:\n") +
+            textTableOf(studyEnforcementHoursTable(study));
     return text;
 }
 
@@ -549,7 +554,9 @@ QString studyText(const SpotSpeedStudy& study) {
 QByteArray studyCsv(const SpotSpeedStudy& study) {
     QByteArray bytes = toCsv(studyFiguresTable(study));
     for (const CsvTable& table :
-         {studyBinsTable(*study.all), studyHoursTable(study), studyDaysTable(study)}) {
+         {studyBinsTable(*study.all), studyHoursTable(study), studyDaysTable(study),
+          studyVolumeTable(study), studyPeaksTable(study), studyWeekHoursTable(study),
+          studyEnforcementHoursTable(study)}) {
         bytes += "\r\n" + toCsv(table);
     }
     return bytes;
