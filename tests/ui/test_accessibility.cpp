@@ -182,6 +182,8 @@ class AccessibilityTest : public QObject {
                                   "spot speed study",
                                   "spot speed study, speed bins",
                                   "spot speed study, charts",
+                                  "spot speed study, traffic volume",
+                                  "spot speed study, hours of the week",
                                   "compare surveys",
                                   "pace",
                                   "85th percentile",
@@ -286,7 +288,8 @@ class AccessibilityTest : public QObject {
             << "spot speed study"
             << QStringList{"StudyUseFrom",   "StudyFrom", "StudyUseTo",    "StudyTo",
                            "StudyDirection", "StudyDays", "StudyMinSpeed", "StudyMaxSpeed",
-                           "StudyBinWidth",  "StudyUseHeadway", "StudyHeadway", "StudyShow",
+                           "StudyBinWidth",  "StudyUseHeadway", "StudyHeadway", "SignAngle",
+                           "UseZone",        "ZoneLimit", "ZoneHours",     "StudyShow",
                            "StudyPreview",   "StudyExportExcel", "StudyClose"};
         QTest::newRow("compare surveys")
             << "compare surveys"
@@ -468,7 +471,13 @@ class AccessibilityTest : public QObject {
         if (state.startsWith("spot speed study")) {
             SpotStudyWindow* study = reports->showSpotStudy();
             auto* pages = study->findChild<QTabWidget*>(QStringLiteral("StudyPages"));
-            pages->setCurrentIndex(state.endsWith("bins") ? 1 : state.endsWith("charts") ? 2 : 0);
+            // The page the state names after the window ("speed bins"), else the first.
+            const QString part = state.section(QStringLiteral(", "), 1);
+            for (int i = 0; i < pages->count() && !part.isEmpty(); ++i) {
+                if (pages->tabText(i).compare(part, Qt::CaseInsensitive) == 0) {
+                    pages->setCurrentIndex(i);
+                }
+            }
             return study;
         }
         if (state == "compare surveys") {

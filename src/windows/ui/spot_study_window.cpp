@@ -4,19 +4,22 @@
 #include "graphs/chart_painter.h"
 #include "graphs/spot_charts.h"
 #include "stats/spot_tables.h"
+#include "ui/week_heat_map.h"
 #include "ui/workbook_export.h"
 #include "window_base/busy_pointer.h"
 #include "window_base/keyboard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QDateTimeEdit>
+#include <QDir>
+#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -30,6 +33,7 @@ namespace {
 
 constexpr QSize kChartSize(900, 380);
 constexpr int kNoSpeed = -1;
+constexpr int kDefaultZoneLimit = 20;
 
 QDateTime asMinute(const QDateTime& shown) {
     return QDateTime(shown.date(), QTime(shown.time().hour(), shown.time().minute()), Qt::UTC);
@@ -62,6 +66,62 @@ void markMeasured(QTableWidget* figures) {
             caption->setToolTip(QStringLiteral("Measured from every vehicle counted"));
         }
     }
+}
+
+QLabel* textLabel(const QString& name, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+QTableWidget* smallGrid(const QString& name, const QString& spoken, QWidget* parent) {
+    auto* grid = new QTableWidget(parent);
+    grid->setObjectName(name);
+    grid->setAccessibleName(spoken);
+    grid->verticalHeader()->hide();
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setTabKeyNavigation(false);
+    return grid;
+}
+
+// A grid as tall as its rows, so that the page around it scrolls instead.
+void fitRows(QTableWidget* grid) {
+    grid->resizeRowsToContents();
+    grid->setFixedHeight(grid->horizontalHeader()->sizeHint().height() +
+                         grid->verticalHeader()->length() + 2 * grid->frameWidth() + 2);
+}
+
+// A whole day's vehicles are whole; an average over days is given to a tenth.
+QString volumeText(double volume, bool average) {
+    return decimalText(volume, average ? 1 : 0);
+}
+
+// A day's (or the average weekday's) peak: its start, volume, peak hour
+// factor, K factor and split; dashes where the half of the day had no vehicle.
+QStringList peakCells(const std::optional<PeakHour>& peak, bool average) {
+    if (!peak) {
+        return {QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"),
+                QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-")};
+    }
+    return {peak->start.toString(QStringLiteral("HH:mm")),
+            volumeText(peak->volume, average),
+            decimalText(peak->peakHourFactor, 2),
+            decimalText(peak->kFactor, 3),
+            decimalText(peak->split.approachingPercent, 1),
+            decimalText(peak->split.recedingPercent, 1)};
+}
+
+QString averageLine(const QString& caption, const std::optional<double>& average, qint64 days,
+                    const char* one, const char* many) {
+    const QString counted =
+        QStringLiteral("%1 %2").arg(days).arg(QLatin1String(days == 1 ? one : many));
+    if (!average) {
+        return QStringLiteral("%1: none (no whole %2)").arg(caption, QLatin1String(one));
+    }
+    return QStringLiteral("%1: %2 vehicles a day (%3)")
+        .arg(caption, volumeText(*average, true), counted);
 }
 
 QPixmap chartPixmap(const std::function<void(QPainter&, const QRectF&)>& paint) {
@@ -166,6 +226,7 @@ void SpotStudyWindow::buildFilters() {
     headway->addWidget(headway_);
     headway->addStretch();
     grid->addLayout(headway, 1, 6, 1, 4);
+    buildCorrections(box, grid);
 
     auto* show = new QPushButton(QStringLiteral("&Show Study"), box);
     show->setObjectName(QStringLiteral("StudyShow"));
@@ -187,7 +248,46 @@ void SpotStudyWindow::buildFilters() {
     layout()->addWidget(box);
     // Row by row, left to right as the grid shows them.
     setTabChain({useFrom_, from_, useTo_, to_, direction_, days_, minSpeed_, maxSpeed_, binWidth_,
-                 useHeadway_, headway_, show, preview, excel, close});
+                 useHeadway_, headway_, signAngle_, useZone_, zoneLimit_, zoneHours_, show, preview,
+                 excel, close});
+}
+
+void SpotStudyWindow::buildCorrections(QWidget* box, QGridLayout* grid) {
+    signAngle_ = new QDoubleSpinBox(box);
+    signAngle_->setObjectName(QStringLiteral("SignAngle"));
+    signAngle_->setRange(0.0, kLargestSignAngle);
+    signAngle_->setDecimals(1);
+    signAngle_->setSingleStep(1.0);
+    signAngle_->setToolTip(QStringLiteral(
+        "The angle between the sign and the traffic: the sign reads each speed times its cosine"));
+    useZone_ = new QCheckBox(QStringLiteral("School &zone limit"), box);
+    useZone_->setObjectName(QStringLiteral("UseZone"));
+    zoneLimit_ = new QSpinBox(box);
+    zoneLimit_->setObjectName(QStringLiteral("ZoneLimit"));
+    zoneLimit_->setAccessibleName(QStringLiteral("School Zone Limit"));
+    zoneLimit_->setRange(0, int(kHighestMeasuredSpeed));
+    zoneLimit_->setValue(kDefaultZoneLimit);
+    zoneHours_ = new QLineEdit(box);
+    zoneHours_->setObjectName(QStringLiteral("ZoneHours"));
+    zoneHours_->setPlaceholderText(QStringLiteral("Mon-Fri 07:00-09:00,14:00-16:00"));
+    zoneHours_->setToolTip(QStringLiteral(
+        "Days (Mon to Sun, in runs or lists) and runs of hours HH:MM-HH:MM; more such groups "
+        "after a \";\""));
+    zoneHours_->setMinimumWidth(
+        zoneHours_->fontMetrics().horizontalAdvance(zoneHours_->placeholderText()) + 24);
+
+    auto* angleCaption = new QLabel(QStringLiteral("Sign &angle (degrees)"), box);
+    nameByCaption(angleCaption, signAngle_);
+    auto* hoursCaption = new QLabel(QStringLiteral("Zone &hours"), box);
+    nameByCaption(hoursCaption, zoneHours_, QStringLiteral("School Zone Hours"));
+    grid->addWidget(angleCaption, 2, 0);
+    grid->addWidget(signAngle_, 2, 1);
+    auto* zone = new QHBoxLayout;
+    zone->addWidget(useZone_);
+    zone->addWidget(zoneLimit_);
+    zone->addWidget(hoursCaption);
+    zone->addWidget(zoneHours_, 1);
+    grid->addLayout(zone, 2, 2, 1, 4);
 }
 
 void SpotStudyWindow::buildResults() {
@@ -218,6 +318,8 @@ void SpotStudyWindow::buildResults() {
     }
     tabs->addTab(figures_, QStringLiteral("Figures"));
     tabs->addTab(bins_, QStringLiteral("Speed Bins"));
+    tabs->addTab(buildVolumePage(), QStringLiteral("Traffic Volume"));
+    tabs->addTab(buildWeekPage(), QStringLiteral("Hours of the Week"));
 
     auto* charts = new QWidget;
     auto* column = new QVBoxLayout(charts);
@@ -233,6 +335,68 @@ void SpotStudyWindow::buildResults() {
     scroll->setWidgetResizable(true);
     tabs->addTab(scroll, QStringLiteral("Charts"));
     layout()->addWidget(tabs);
+}
+
+QWidget* SpotStudyWindow::buildVolumePage() {
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    volume_ = textLabel(QStringLiteral("StudyVolume"), page);
+    column->addWidget(volume_);
+    weekdayCaption_ = textLabel(QStringLiteral("StudyWeekdayPeaksCaption"), page);
+    column->addWidget(weekdayCaption_);
+    weekdayPeaks_ = smallGrid(QStringLiteral("StudyWeekdayPeaks"),
+                              QStringLiteral("Peak Hours of the Average Weekday"), page);
+    column->addWidget(weekdayPeaks_);
+    daysCaption_ = textLabel(QStringLiteral("StudyDayPeaksCaption"), page);
+    column->addWidget(daysCaption_);
+    dayPeaks_ =
+        smallGrid(QStringLiteral("StudyDayPeaks"), QStringLiteral("Peak Hours of Each Day"), page);
+    column->addWidget(dayPeaks_);
+    column->addStretch();
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("StudyVolumePage"));
+    scroll->setAccessibleName(QStringLiteral("Study Traffic Volume"));
+    scroll->setWidget(page);
+    scroll->setWidgetResizable(true);
+    return scroll;
+}
+
+QWidget* SpotStudyWindow::buildWeekPage() {
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    heatMap_ = new WeekHeatMap(page);
+    heatMap_->setObjectName(QStringLiteral("StudyHeatMap"));
+    column->addWidget(heatMap_);
+    enforcement_ = textLabel(QStringLiteral("StudyEnforcementHours"), page);
+    column->addWidget(enforcement_);
+    column->addStretch();
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("StudyWeekPage"));
+    scroll->setAccessibleName(QStringLiteral("Study Hours of the Week"));
+    scroll->setWidget(page);
+    scroll->setWidgetResizable(true);
+    return scroll;
+}
+
+void SpotStudyWindow::showCorrections(const SpotCorrections& corrections) {
+    signAngle_->setValue(corrections.angle);
+    useZone_->setChecked(corrections.zone.has_value());
+    zoneLimit_->setValue(corrections.zone ? int(corrections.zone->limit) : kDefaultZoneLimit);
+    zoneHours_->setText(corrections.zone ? zoneHoursText(corrections.zone->periods) : QString());
+}
+
+Outcome SpotStudyWindow::askedCorrections(SpotCorrections& corrections) const {
+    SpotCorrections asked;
+    asked.angle = signAngle_->value();
+    if (useZone_->isChecked()) {
+        std::vector<ZonePeriod> periods;
+        if (const Outcome read = parseZoneHours(zoneHours_->text(), periods); !read.ok) {
+            return read;
+        }
+        asked.zone = SchoolZone{zoneLimit_->value(), std::move(periods)};
+    }
+    corrections = std::move(asked);
+    return Outcome::done();
 }
 
 SpotStudyOptions SpotStudyWindow::options() const {
@@ -256,13 +420,17 @@ SpotStudyOptions SpotStudyWindow::options() const {
         f.minHeadway = headway_->value();
     }
     options.binWidth = binWidth_->currentData().toInt();
+    SpotCorrections corrections;
+    if (!correctionsBatch_.isEmpty() && askedCorrections(corrections).ok) {
+        options.corrections = corrections;
+    }
     return options;
 }
 
 void SpotStudyWindow::clearResults(const QString& why) {
     notes_->setText(why);
     measured_->clear();
-    for (QTableWidget* grid : {figures_, bins_}) {
+    for (QTableWidget* grid : {figures_, bins_, weekdayPeaks_, dayPeaks_}) {
         grid->clear();
         grid->setRowCount(0);
         grid->setColumnCount(0);
@@ -270,6 +438,10 @@ void SpotStudyWindow::clearResults(const QString& why) {
     for (QLabel* chart : {curve_, histogram_, hours_}) {
         chart->clear();
     }
+    for (QLabel* text : {volume_, weekdayCaption_, daysCaption_, enforcement_}) {
+        text->clear();
+    }
+    heatMap_->clear();
 }
 
 bool SpotStudyWindow::showStudy() {
@@ -279,12 +451,48 @@ bool SpotStudyWindow::showStudy() {
         context_.messenger.inform(noSurveyMessage());
         return false;
     }
-    const SpotStudyOptions asked = options();
+    const QString& batch = survey.header.batchNumber;
     SpotSpeedStudy study;
     try {
         BusyPointer busy;
-        study = computeSpotSpeedStudy(Database::open(context_.shared.databasePath),
-                                      survey.header.batchNumber, asked.filters, asked.binWidth);
+        Database db = Database::open(context_.shared.databasePath);
+        if (correctionsBatch_ != batch) {
+            // A survey new to the window: its corrections as they were kept.
+            kept_ = readStudyCorrections(db, batch);
+            showCorrections(kept_);
+            correctionsBatch_ = batch;
+            keepFailureTold_ = false;
+        }
+        SpotCorrections corrections;
+        if (const Outcome read = askedCorrections(corrections); !read.ok) {
+            const QString why =
+                QStringLiteral("The school zone's hours were not taken.\n%1").arg(read.why);
+            clearResults(why);
+            context_.messenger.inform(why);
+            return false;
+        }
+        if (corrections.zone) {
+            // The hours as they were read, in the program's own spelling.
+            zoneHours_->setText(zoneHoursText(corrections.zone->periods));
+        }
+        if (corrections != kept_) {
+            try {
+                keepStudyCorrections(db, batch, corrections);
+                kept_ = corrections;
+                keepFailureTold_ = false;
+            } catch (const StoreError& e) {
+                // The study is still made with them, for this time only.
+                if (!keepFailureTold_) {
+                    keepFailureTold_ = true;
+                    context_.messenger.inform(
+                        QStringLiteral("The sign angle and school zone could not be kept with "
+                                       "the survey; this study uses them all the same.\n%1")
+                            .arg(e.message()));
+                }
+            }
+        }
+        const SpotStudyOptions asked = options();
+        study = computeSpotSpeedStudy(db, batch, asked.filters, asked.binWidth, corrections);
     } catch (const StoreError& e) {
         clearResults(e.message());
         context_.messenger.inform(
@@ -323,7 +531,87 @@ bool SpotStudyWindow::showStudy() {
     const HourProfile hours = hourProfileOf(study);
     hours_->setPixmap(chartPixmap(
         [&hours](QPainter& p, const QRectF& area) { paintHourProfile(p, area, hours); }));
+    showVolume(study);
+    showWeek(study);
     return true;
+}
+
+void SpotStudyWindow::showVolume(const SpotSpeedStudy& study) {
+    const TrafficVolume& v = study.volume;
+    volume_->setText(
+        QStringList{averageLine(QStringLiteral("Average daily traffic"), v.averageDaily,
+                                v.weekdays + v.weekendDays, "day", "days"),
+                    averageLine(QStringLiteral("Average weekday traffic"), v.averageWeekday,
+                                v.weekdays, "weekday", "weekdays"),
+                    averageLine(QStringLiteral("Average weekend day traffic"), v.averageWeekendDay,
+                                v.weekendDays, "weekend day", "weekend days")}
+            .join(u'\n'));
+
+    CsvTable weekday;
+    weekday.header = {QStringLiteral("Peak hour"), QStringLiteral("Start"),
+                      QStringLiteral("Volume"),    QStringLiteral("Peak hour factor"),
+                      QStringLiteral("K factor"),  QStringLiteral("Approaching %"),
+                      QStringLiteral("Receding %")};
+    if (v.averageWeekdayVolume) {
+        weekday.rows.push_back(QStringList{QStringLiteral("AM peak")} +
+                               peakCells(v.averageWeekdayVolume->morningPeak, true));
+        weekday.rows.push_back(QStringList{QStringLiteral("PM peak")} +
+                               peakCells(v.averageWeekdayVolume->afternoonPeak, true));
+    }
+    showTable(weekdayPeaks_, weekday);
+    fitRows(weekdayPeaks_);
+    weekdayPeaks_->setVisible(v.averageWeekdayVolume.has_value());
+    weekdayCaption_->setText(v.averageWeekdayVolume
+                                 ? QStringLiteral("Peak hours of the average weekday")
+                                 : QStringLiteral("Peak hours of the average weekday: none (no "
+                                                  "whole weekday)"));
+
+    CsvTable days;
+    days.header = {QStringLiteral("Date"),          QStringLiteral("Volume"),
+                   QStringLiteral("Approaching %"), QStringLiteral("Receding %"),
+                   QStringLiteral("AM peak"),       QStringLiteral("AM volume"),
+                   QStringLiteral("AM PHF"),        QStringLiteral("AM K factor"),
+                   QStringLiteral("PM peak"),       QStringLiteral("PM volume"),
+                   QStringLiteral("PM PHF"),        QStringLiteral("PM K factor")};
+    for (const DayVolume& day : v.days) {
+        QStringList row{
+            day.date.toString(Qt::ISODate), volumeText(day.volume, false),
+            day.split ? decimalText(day.split->approachingPercent, 1) : QStringLiteral("-"),
+            day.split ? decimalText(day.split->recedingPercent, 1) : QStringLiteral("-")};
+        for (const std::optional<PeakHour>& peak : {day.morningPeak, day.afternoonPeak}) {
+            row << peakCells(peak, false).mid(0, 4);
+        }
+        days.rows.push_back(row);
+    }
+    showTable(dayPeaks_, days);
+    fitRows(dayPeaks_);
+    dayPeaks_->setVisible(!v.days.empty());
+    daysCaption_->setText(!v.days.empty()
+                              ? QStringLiteral("Peak hours of each whole day")
+                              : QStringLiteral("Peak hours of each whole day: none (no whole "
+                                               "day)"));
+}
+
+void SpotStudyWindow::showWeek(const SpotSpeedStudy& study) {
+    const WeekHours& week = study.weekHours;
+    heatMap_->showWeek(week, study.unit);
+    if (week.enforcementHours.empty()) {
+        enforcement_->setText(QStringLiteral(
+            "Enforcement hours: none, no vehicle more than 10 over the limit in force"));
+        return;
+    }
+    QStringList lines{QStringLiteral(
+        "Enforcement hours (the most vehicles over the limit + 10 per week first):")};
+    for (int index : week.enforcementHours) {
+        const WeekHour& cell = week.cells[size_t(index)];
+        lines << QStringLiteral("%1: %2 per week (%3 vehicles over %4 %5)")
+                     .arg(weekHourName(index),
+                          decimalText(cell.overLimitPlus10PerWeek.value_or(0), 1))
+                     .arg(cell.overLimitPlus10)
+                     .arg(cell.occurrences)
+                     .arg(QLatin1String(cell.occurrences == 1 ? "week" : "weeks"));
+    }
+    enforcement_->setText(lines.join(u'\n'));
 }
 
 void SpotStudyWindow::previewStudy() {
