@@ -127,7 +127,7 @@ class CliStudyTest : public QObject {
         QCOMPARE(pm["peakHourFactor"].toDouble(), 0.25);
         // The average weekday is the one Friday; its peak a time of day.
         const QJsonObject average = v["averageWeekdayFigures"].toObject();
-        QVERIFY(!average.contains("date"));
+        QCOMPARE(average["date"], QJsonValue(QJsonValue::Null));
         QCOMPARE(average["amPeak"].toObject()["start"].toString(), "07:15");
         QCOMPARE(average["amPeak"].toObject()["volume"].toDouble(), 5.0);
 

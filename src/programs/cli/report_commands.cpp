@@ -333,14 +333,13 @@ QJsonValue peakJson(const std::optional<PeakHour>& peak, const QDate& date) {
 }
 
 QJsonObject dayVolumeJson(const DayVolume& day) {
-    QJsonObject json{{QStringLiteral("volume"), rounded(day.volume)},
-                     {QStringLiteral("split"), splitJson(day.split)},
-                     {QStringLiteral("amPeak"), peakJson(day.morningPeak, day.date)},
-                     {QStringLiteral("pmPeak"), peakJson(day.afternoonPeak, day.date)}};
-    if (day.date.isValid()) {
-        json.insert(QStringLiteral("date"), day.date.toString(Qt::ISODate));
-    }
-    return json;
+    // The average weekday's date is null.
+    return {{QStringLiteral("date"), day.date.isValid() ? QJsonValue(day.date.toString(Qt::ISODate))
+                                                        : QJsonValue(QJsonValue::Null)},
+            {QStringLiteral("volume"), rounded(day.volume)},
+            {QStringLiteral("split"), splitJson(day.split)},
+            {QStringLiteral("amPeak"), peakJson(day.morningPeak, day.date)},
+            {QStringLiteral("pmPeak"), peakJson(day.afternoonPeak, day.date)}};
 }
 
 QJsonObject volumeJson(const TrafficVolume& v) {
