@@ -14,6 +14,7 @@
 //   over 45 those over 38.97: 40 41 44 47 52;
 // - a zone limit of 20 in force then: all eleven over it (100 %), more than
 //   10 over it the 8 above 30; at 30 degrees all eleven (28 reads 32.3).
+#include "database_faults.h"
 #include "operator_steps.h"
 #include "running_program.h"
 #include "stats/study_corrections.h"
@@ -303,6 +304,38 @@ class SpotStudyWindowTest : public QObject {
         QCOMPARE(in<QTableWidget>(study, "StudyWeekdayPeaks")->rowCount(), 0);
     }
 
+    // A database that can only be read keeps nothing: told once however
+    // often the study is shown, the study made with the inputs all the same.
+    void readOnlyDatabaseStillShowsTheStudy() {
+        if (!testing::kPrivateMounts) {
+            QSKIP(testing::kNoPrivateMounts);
+        }
+        batch_ = program_->survey("survey_small.svy");
+        QVERIFY(!batch_.isEmpty());
+        testing::Mounted mount;
+        QVERIFY(mount.readOnly(program_->folder.path()));
+        program_->start();
+        program_->showMainWindow();
+        program_->messenger.clear();
+        SpotStudyWindow* study = openStudy();
+        QVERIFY(study != nullptr);
+        typeCorrections(study, 30.0, QString());
+        auto* choice = in<QComboBox>(study, "HeatMapFigure");
+        choice->setCurrentIndex(choice->findText(QStringLiteral("Mean speed")));
+        for (int shown = 0; shown < 2; ++shown) {
+            QTest::mouseClick(in<QPushButton>(study, "StudyShow"), Qt::LeftButton);
+            QCOMPARE(cellText(study, kSaturday, kTwoPm), QStringLiteral("43.8"));
+        }
+        const QStringList told = program_->messenger.texts();
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().startsWith(QStringLiteral(
+                     "The sign angle and school zone could not be kept with the survey; this "
+                     "study uses them all the same.\n")),
+                 qPrintable(told.first()));
+        mount.undo();
+        QVERIFY(keptWith(*program_, batch_).none());
+    }
+
   private:
     // survey_small stored, picked on tab 2 and its study opened.
     SpotStudyWindow* openSmallSurvey() {
@@ -310,6 +343,10 @@ class SpotStudyWindowTest : public QObject {
         if (batch_.isEmpty()) {
             return nullptr;
         }
+        return openStudy();
+    }
+    // The stored survey picked on tab 2 and its study opened.
+    SpotStudyWindow* openStudy() {
         MainWindow* main = program_->mainWindow();
         main->tabs()->setCurrentIndex(1);
         QTest::mouseClick(program_->control<QPushButton>("SelectSurvey"), Qt::LeftButton);
