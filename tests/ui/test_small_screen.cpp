@@ -7,11 +7,14 @@
 #include "preview/print_preview_window.h"
 #include "running_program.h"
 #include "ui/main_window.h"
+#include "ui/reports_tab.h"
+#include "ui/spot_study_window.h"
 #include "window_base/twips.h"
 
 #include <QApplication>
 #include <QGraphicsItem>
 #include <QGraphicsView>
+#include <QListWidget>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -191,6 +194,64 @@ class SmallScreenTest : public QObject {
         const Operator secondOperator(secondRun);
         QCOMPARE(program.app->run(), 0);
         QCOMPARE(reopened, chosen);
+    }
+
+    // The spot speed study window of the running program within the
+    // screen; it scrolls, and each of its inputs and buttons comes into view
+    // as the keyboard reaches it.
+    void studyWindowScrollsEachControlIntoView() {
+        testing::RunningProgram program;
+        SpotStudyWindow* study = nullptr;
+        QString batch;
+        QSize window;
+        QStringList hidden;
+        int visited = 0;
+        const QList<Step> steps = {
+            [&] {
+                batch = program.survey("survey_small.svy");
+                program.mainWindow()->tabs()->setCurrentIndex(1);
+                return !batch.isEmpty() && clickIn(program.mainWindow(), "SelectSurvey");
+            },
+            [&] {
+                auto* list = program.control<QListWidget>("Batch_List");
+                const QList<QListWidgetItem*> items = list->findItems(batch, Qt::MatchExactly);
+                if (items.isEmpty()) {
+                    return false;
+                }
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                  list->visualItemRect(items.first()).center());
+                study = program.mainWindow()->reportsTab()->showSpotStudy();
+                return study != nullptr;
+            },
+            [&] {
+                if (!QTest::qWaitForWindowActive(study)) {
+                    return false;
+                }
+                window = study->frameGeometry().size();
+                const auto* scroll = study->findChild<QScrollArea*>(QStringLiteral("StudyScroll"));
+                for (QWidget* control : keyboardStops(study)) {
+                    if (!scroll->widget()->isAncestorOf(control) ||
+                        qobject_cast<QAbstractScrollArea*>(control) != nullptr) {
+                        continue;  // the pages' own views
+                    }
+                    control->setFocus(Qt::TabFocusReason);
+                    QCoreApplication::processEvents();
+                    ++visited;
+                    const QString why = outOfView(scroll, control);
+                    if (!why.isEmpty()) {
+                        hidden << why;
+                    }
+                }
+                return true;
+            },
+            [&] { return clickIn(program.mainWindow(), "Command11"); },
+        };
+        const Operator operatorAtWork(steps);
+        QCOMPARE(program.app->run(), 0);
+        QVERIFY2(window.width() <= kSmallScreen.width() && window.height() <= kSmallScreen.height(),
+                 qPrintable(QStringLiteral("%1x%2").arg(window.width()).arg(window.height())));
+        QVERIFY(visited >= 19);
+        QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(u'\n')));
     }
 };
 

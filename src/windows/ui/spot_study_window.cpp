@@ -9,6 +9,7 @@
 #include "window_base/busy_pointer.h"
 #include "window_base/keyboard.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -21,11 +22,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace vimbel {
 
@@ -152,10 +156,42 @@ SpotStudyWindow::SpotStudyWindow(WindowContext& context, QWidget* parent)
     : QWidget(parent, Qt::Window), context_(context) {
     setObjectName(QStringLiteral("SpotStudyWindow"));
     setWindowTitle(QStringLiteral("Spot Speed Study"));
-    new QVBoxLayout(this);
+    // On a screen smaller than the study the whole window scrolls; the
+    // scroll area is no stop of the keyboard, which brings each control it
+    // reaches into view.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("StudyScroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFocusPolicy(Qt::NoFocus);
+    content_ = new QWidget;
+    new QVBoxLayout(content_);
     buildFilters();
     buildResults();
-    resize(1000, 760);
+    scroll_->setWidget(content_);
+    outer->addWidget(scroll_);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* /*old*/, QWidget* now) {
+        // The whole control, not only its text cursor, with some room
+        // around it, its top left first where it is larger than the view.
+        if (now != nullptr && content_->isAncestorOf(now)) {
+            const int margin =
+                std::min({24, scroll_->viewport()->width() / 8, scroll_->viewport()->height() / 8});
+            const QRect control(now->mapTo(content_, QPoint(0, 0)), now->size());
+            scroll_->ensureVisible(control.right(), control.bottom(), margin, margin);
+            scroll_->ensureVisible(control.left(), control.top(), margin, margin);
+        }
+    });
+    // Within the screen, with room for the window's frame and title.
+    QSize size(1000, 760);
+    if (const QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr) {
+        const int frame = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+        size =
+            size.boundedTo(screen->availableGeometry().size() -
+                           QSize(frame, frame + style()->pixelMetric(QStyle::PM_TitleBarHeight)));
+    }
+    resize(size);
     closeOnKeys(this, [this] { close(); });
 }
 
@@ -245,7 +281,7 @@ void SpotStudyWindow::buildFilters() {
     grid->addWidget(preview, 2, 7);
     grid->addWidget(excel, 2, 8);
     grid->addWidget(close, 2, 9);
-    layout()->addWidget(box);
+    content_->layout()->addWidget(box);
     // Row by row, left to right as the grid shows them.
     setTabChain({useFrom_, from_, useTo_, to_, direction_, days_, minSpeed_, maxSpeed_, binWidth_,
                  useHeadway_, headway_, signAngle_, useZone_, zoneLimit_, zoneHours_, show, preview,
@@ -295,12 +331,12 @@ void SpotStudyWindow::buildResults() {
     notes_->setObjectName(QStringLiteral("StudyNotes"));
     notes_->setWordWrap(true);
     notes_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout()->addWidget(notes_);
+    content_->layout()->addWidget(notes_);
     measured_ = new QLabel(this);
     measured_->setObjectName(QStringLiteral("StudyMeasured"));
     measured_->setWordWrap(true);
     measured_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout()->addWidget(measured_);
+    content_->layout()->addWidget(measured_);
 
     auto* tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("StudyPages"));
@@ -334,7 +370,7 @@ void SpotStudyWindow::buildResults() {
     scroll->setWidget(charts);
     scroll->setWidgetResizable(true);
     tabs->addTab(scroll, QStringLiteral("Charts"));
-    layout()->addWidget(tabs);
+    content_->layout()->addWidget(tabs);
 }
 
 QWidget* SpotStudyWindow::buildVolumePage() {

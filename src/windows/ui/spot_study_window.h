@@ -23,6 +23,7 @@ class QDoubleSpinBox;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 class QSpinBox;
 class QTableWidget;
 
@@ -79,6 +80,8 @@ class SpotStudyWindow : public QWidget {
     void showWeek(const SpotSpeedStudy& study);
 
     WindowContext& context_;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* content_ = nullptr;
     QCheckBox* useFrom_ = nullptr;
     QDateTimeEdit* from_ = nullptr;
     QCheckBox* useTo_ = nullptr;
