@@ -157,7 +157,12 @@ class SpotStudyPageFiguresTest : public QObject {
                          "13:15", "1", "0.25", "0.500", "0.0 / 100.0", "50.0 / 50.0"}));
         QCOMPARE(rowOf(peaks, "2003-06-22"),
                  (QStringList{"2003-06-22", "Sun", "0"} + QStringList(11, QStringLiteral("-"))));
-        QCOMPARE(rowOf(peaks, "Average weekday").mid(2), friday.mid(2));
+        // The one whole weekday is its average, its volumes told as averages.
+        QStringList average = friday.mid(2);
+        for (int volume : {0, 2, 7}) {
+            average[volume] += QStringLiteral(".0");
+        }
+        QCOMPARE(rowOf(peaks, "Average weekday").mid(2), average);
         QCOMPARE(peaks.rows.size(), size_t(4));
 
         const CsvTable hours = studyWeekHoursTable(study);

@@ -83,8 +83,10 @@ QStringList periodCells(const PeriodFigures& f, bool angled) {
 }
 
 // Vehicles, whole for a day, to one decimal for an average of days.
-QString vehicles(double value) {
-    return value == std::floor(value) ? count(qint64(value)) : decimalText(value, 1);
+// A day's vehicles are whole; an average over days has a decimal, whatever
+// it comes to.
+QString vehicles(double value, bool average) {
+    return average ? decimalText(value, 1) : count(qint64(std::llround(value)));
 }
 
 QString optionalText(const std::optional<double>& value, int decimals) {
@@ -99,11 +101,11 @@ QString splitText(const std::optional<DirectionalSplit>& split) {
            decimalText(split->recedingPercent, 1);
 }
 
-QStringList peakCells(const std::optional<PeakHour>& peak) {
+QStringList peakCells(const std::optional<PeakHour>& peak, bool average) {
     if (!peak) {
         return {kNone, kNone, kNone, kNone, kNone};
     }
-    return {peak->start.toString(QStringLiteral("HH:mm")), vehicles(peak->volume),
+    return {peak->start.toString(QStringLiteral("HH:mm")), vehicles(peak->volume, average),
             decimalText(peak->peakHourFactor, 2), decimalText(peak->kFactor, 3),
             splitText(peak->split)};
 }
@@ -281,8 +283,10 @@ CsvTable studyPeaksTable(const SpotSpeedStudy& study) {
         peakCaptions(QStringLiteral("AM")) + peakCaptions(QStringLiteral("PM")) +
         QStringList{QStringLiteral("Day approaching / receding %")};
     auto rowOf = [](const QString& date, const QString& day, const DayVolume& v) {
-        return QStringList{date, day, vehicles(v.volume)} + peakCells(v.morningPeak) +
-               peakCells(v.afternoonPeak) + QStringList{splitText(v.split)};
+        const bool average = !v.date.isValid();
+        return QStringList{date, day, vehicles(v.volume, average)} +
+               peakCells(v.morningPeak, average) + peakCells(v.afternoonPeak, average) +
+               QStringList{splitText(v.split)};
     };
     for (const DayVolume& day : study.volume.days) {
         table.rows.push_back(
