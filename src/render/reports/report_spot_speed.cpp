@@ -292,7 +292,12 @@ void writeTrafficVolume(PageBuilder& vp, const SpotSpeedStudy& study, const QStr
                      << half + QStringLiteral(" split %");
     }
     peaks.header << QStringLiteral("Day split %");
-    std::vector<double> widths = {960, 440, 720};
+    for (QStringList& row : peaks.rows) {
+        if (row.value(0) == QLatin1String("Average weekday")) {
+            row[0] = QStringLiteral("Average");
+        }
+    }
+    std::vector<double> widths = {960, 640, 720};
     for (int half = 0; half < 2; ++half) {
         widths.insert(widths.end(), {600, 720, 520, 560, 1000});
     }
