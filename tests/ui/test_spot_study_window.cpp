@@ -219,6 +219,19 @@ class SpotStudyWindowTest : public QObject {
         QVERIFY(in<QLabel>(study, "StudyVolume")->text().isEmpty());
         QVERIFY(keptWith(*program_, batch_).none());
         QVERIFY(!study->options().corrections.has_value());
+
+        // Nor does Export to Excel take the kept ones in their place: it is
+        // refused before the question where.
+        bool asked = false;
+        study->setWorkbookChooser([&asked](QWidget*, const QString&, const QString&) {
+            asked = true;
+            return QString();
+        });
+        program_->messenger.clear();
+        QTest::mouseClick(in<QPushButton>(study, "StudyExportExcel"), Qt::LeftButton);
+        QVERIFY(!asked);
+        QVERIFY2(program_->messenger.lastText().contains(reason),
+                 qPrintable(program_->messenger.lastText()));
     }
 
     // The cell of Sat 14:00-15:00 for each figure the map offers, with and

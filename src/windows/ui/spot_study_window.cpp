@@ -421,6 +421,10 @@ void SpotStudyWindow::showCorrections(const SpotCorrections& corrections) {
     zoneHours_->setText(corrections.zone ? zoneHoursText(corrections.zone->periods) : QString());
 }
 
+QString SpotStudyWindow::zoneHoursRefusal(const QString& why) {
+    return QStringLiteral("The school zone's hours were not taken.\n%1").arg(why);
+}
+
 Outcome SpotStudyWindow::askedCorrections(SpotCorrections& corrections) const {
     SpotCorrections asked;
     asked.angle = signAngle_->value();
@@ -501,8 +505,7 @@ bool SpotStudyWindow::showStudy() {
         }
         SpotCorrections corrections;
         if (const Outcome read = askedCorrections(corrections); !read.ok) {
-            const QString why =
-                QStringLiteral("The school zone's hours were not taken.\n%1").arg(read.why);
+            const QString why = zoneHoursRefusal(read.why);
             clearResults(why);
             context_.messenger.inform(why);
             return false;
@@ -661,6 +664,15 @@ void SpotStudyWindow::exportWorkbook() {
     if (!survey.selected || survey.header.batchNumber.isEmpty()) {
         context_.messenger.inform(noSurveyMessage());
         return;
+    }
+    if (correctionsBatch_ == survey.header.batchNumber) {
+        // The inputs are this survey's: hours that cannot be read are not
+        // quietly replaced by the ones kept.
+        SpotCorrections corrections;
+        if (const Outcome read = askedCorrections(corrections); !read.ok) {
+            context_.messenger.inform(zoneHoursRefusal(read.why));
+            return;
+        }
     }
     WorkbookRequest request;
     request.batches = {survey.header.batchNumber};

@@ -75,6 +75,7 @@ class SpotStudyWindow : public QWidget {
     void showCorrections(const SpotCorrections& corrections);
     // The corrections the controls ask for; refused, with the reason, when
     // the school zone's hours cannot be read.
+    static QString zoneHoursRefusal(const QString& why);
     Outcome askedCorrections(SpotCorrections& corrections) const;
     void showVolume(const SpotSpeedStudy& study);
     void showWeek(const SpotSpeedStudy& study);
