@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -94,6 +95,19 @@ struct RunningProgram {
         }
         QTest::mouseClick(control<QPushButton>("Process"), Qt::LeftButton);
         return control<QWidget>("Input_Batch_Number")->property("text").toString();
+    }
+
+    // Clicks the survey in tab 2's list as the operator does; false when
+    // the list does not hold it.
+    bool pickSurvey(const QString& batch) const {
+        auto* list = control<QListWidget>("Batch_List");
+        const QList<QListWidgetItem*> items = list->findItems(batch, Qt::MatchExactly);
+        if (items.isEmpty()) {
+            return false;
+        }
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(items.first()).center());
+        return true;
     }
 
     template <typename T>

@@ -213,13 +213,9 @@ class SmallScreenTest : public QObject {
                 return !batch.isEmpty() && clickIn(program.mainWindow(), "SelectSurvey");
             },
             [&] {
-                auto* list = program.control<QListWidget>("Batch_List");
-                const QList<QListWidgetItem*> items = list->findItems(batch, Qt::MatchExactly);
-                if (items.isEmpty()) {
+                if (!program.pickSurvey(batch)) {
                     return false;
                 }
-                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                                  list->visualItemRect(items.first()).center());
                 study = program.mainWindow()->reportsTab()->showSpotStudy();
                 return study != nullptr;
             },

@@ -68,14 +68,7 @@ QList<Step> openStudySteps(const RunningProgram& program, const QString& batch,
             return clickIn(program.mainWindow(), "SelectSurvey");
         },
         [&program, &batch] {
-            auto* list = program.control<QListWidget>("Batch_List");
-            const QList<QListWidgetItem*> items = list->findItems(batch, Qt::MatchExactly);
-            if (items.isEmpty()) {
-                return false;
-            }
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                              list->visualItemRect(items.first()).center());
-            return true;
+            return program.pickSurvey(batch);
         },
         [&program, &study] {
             study = program.mainWindow()->reportsTab()->showSpotStudy();

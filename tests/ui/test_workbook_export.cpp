@@ -76,14 +76,7 @@ class WorkbookExportTest : public QObject {
                 return testing::clickIn(program.mainWindow(), "SelectSurvey");
             },
             [&] {
-                auto* list = program.control<QListWidget>("Batch_List");
-                const QList<QListWidgetItem*> items = list->findItems(batch, Qt::MatchExactly);
-                if (items.isEmpty()) {
-                    return false;
-                }
-                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                                  list->visualItemRect(items.first()).center());
-                return true;
+                return program.pickSurvey(batch);
             },
             [&] {
                 ReportsTab* tab = program.mainWindow()->reportsTab();
