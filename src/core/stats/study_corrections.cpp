@@ -175,36 +175,63 @@ Outcome checkSignAngle(double angle) {
     return Outcome::done();
 }
 
-SpotCorrections readStudyCorrections(const Database& db, const QString& batchNumber) {
+namespace {
+
+// The angle and school zone of a row (Angle, Zone_Limit, Zone_Hours from
+// column `first` on). What cannot be read back as a correction is no
+// correction: the row is the program's own, but the file may have been
+// edited by hand.
+SpotCorrections correctionsFrom(const Statement& q, int first) {
     SpotCorrections corrections;
-    if (!db.tableExists(studyCorrectionsTable())) {
-        return corrections;
-    }
-    Statement q(db, QStringLiteral("SELECT Angle, Zone_Limit, Zone_Hours FROM %1 WHERE "
-                                   "Batch_Number = ?1")
-                        .arg(studyCorrectionsTable()));
-    q.bind(1, batchNumber);
-    if (!q.step()) {
-        return corrections;
-    }
-    // What cannot be read back as a correction is no correction: the row is
-    // the program's own, but the file may have been edited by hand.
-    const double angle = q.isNull(0) ? 0.0 : q.real(0);
+    const double angle = q.isNull(first) ? 0.0 : q.real(first);
     if (checkSignAngle(angle).ok) {
         corrections.angle = angle;
     }
     std::vector<ZonePeriod> periods;
-    if (q.isInteger(1) && q.integer(1) >= 0 && parseZoneHours(q.text(2), periods).ok) {
-        corrections.zone = SchoolZone{q.integer(1), std::move(periods)};
+    if (q.isInteger(first + 1) && q.integer(first + 1) >= 0 &&
+        parseZoneHours(q.text(first + 2), periods).ok) {
+        corrections.zone = SchoolZone{q.integer(first + 1), std::move(periods)};
     }
     return corrections;
+}
+
+// The corrections of the site the survey is linked to; none when it is
+// linked to none.
+SpotCorrections siteCorrections(const Database& db, const QString& batchNumber) {
+    if (!db.tableExists(siteTable()) || !db.tableExists(siteSurveyTable())) {
+        return {};
+    }
+    Statement q(db, QStringLiteral("SELECT s.Angle, s.Zone_Limit, s.Zone_Hours FROM %1 s JOIN %2 l "
+                                   "ON l.Site_Name = s.Site_Name WHERE l.Batch_Number = ?1")
+                        .arg(siteTable(), siteSurveyTable()));
+    q.bind(1, batchNumber);
+    return q.step() ? correctionsFrom(q, 0) : SpotCorrections{};
+}
+
+}  // namespace
+
+SpotCorrections readStudyCorrections(const Database& db, const QString& batchNumber) {
+    if (db.tableExists(studyCorrectionsTable())) {
+        Statement q(db, QStringLiteral("SELECT Angle, Zone_Limit, Zone_Hours FROM %1 WHERE "
+                                       "Batch_Number = ?1")
+                            .arg(studyCorrectionsTable()));
+        q.bind(1, batchNumber);
+        if (q.step()) {
+            return correctionsFrom(q, 0);
+        }
+    }
+    // A survey that keeps none of its own is studied as its site is.
+    return siteCorrections(db, batchNumber);
 }
 
 void keepStudyCorrections(Database& db, const QString& batchNumber,
                           const SpotCorrections& corrections) {
     Transaction t(db);
+    // No correction is kept as a row of its own only where the survey's
+    // site would otherwise lend it one.
+    const bool row = !corrections.none() || !siteCorrections(db, batchNumber).none();
     if (!db.tableExists(studyCorrectionsTable())) {
-        if (corrections.none()) {
+        if (!row) {
             return;
         }
         db.exec(studyCorrectionsTableSql());
@@ -213,7 +240,7 @@ void keepStudyCorrections(Database& db, const QString& batchNumber,
                           .arg(studyCorrectionsTable()));
     del.bind(1, batchNumber);
     del.run();
-    if (!corrections.none()) {
+    if (row) {
         Statement put(db, QStringLiteral("INSERT INTO %1 (Batch_Number, Angle, Zone_Limit, "
                                          "Zone_Hours) VALUES (?1, ?2, ?3, ?4)")
                               .arg(studyCorrectionsTable()));

@@ -59,11 +59,13 @@ QString zoneHoursText(const std::vector<ZonePeriod>& periods);
 // Refused, with the reason, for an angle outside 0 to 45 degrees or no number.
 Outcome checkSignAngle(double angle);
 
-// The corrections kept with a survey; none kept (or a database that has
-// never kept any) reads as no correction.
+// The corrections kept with a survey; a survey that keeps none is studied
+// as the site it is linked to is, and without a site (or in a database that
+// has never kept any) reads as no correction.
 SpotCorrections readStudyCorrections(const Database& db, const QString& batchNumber);
 // Keeps the corrections with the survey, in the program's own table (made
-// the first time one is kept); no correction removes the survey's row.
+// the first time one is kept); no correction removes the survey's row,
+// unless its site has corrections of its own, which it then overrides.
 void keepStudyCorrections(Database& db, const QString& batchNumber,
                           const SpotCorrections& corrections);
 }  // namespace vimbel

@@ -542,11 +542,12 @@ int deleteSurvey(Database& db, const QString& batchNumber) {
     }
     // What the program kept of the survey's study goes with it; it is not
     // counted among the survey's rows.
-    if (db.tableExists(studyCorrectionsTable())) {
-        Statement del(db, QStringLiteral("DELETE FROM %1 WHERE Batch_Number = ?1")
-                              .arg(studyCorrectionsTable()));
-        del.bind(1, batchNumber);
-        del.run();
+    for (const QString& table : {studyCorrectionsTable(), siteSurveyTable()}) {
+        if (db.tableExists(table)) {
+            Statement del(db, QStringLiteral("DELETE FROM %1 WHERE Batch_Number = ?1").arg(table));
+            del.bind(1, batchNumber);
+            del.run();
+        }
     }
     transaction.commit();
     return removed;

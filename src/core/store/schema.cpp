@@ -31,6 +31,27 @@ QString studyCorrectionsTableSql() {
         .arg(studyCorrectionsTable());
 }
 
+QString siteTable() {
+    return QStringLiteral("Site");
+}
+
+QString siteSurveyTable() {
+    return QStringLiteral("Site_Survey");
+}
+
+QString siteTableSql() {
+    return QStringLiteral("CREATE TABLE %1 (Site_Name TEXT PRIMARY KEY, Street TEXT, "
+                          "Cross_Street TEXT, Travel_Direction TEXT, Latitude REAL, Longitude "
+                          "REAL, Site_Limit INTEGER, Angle REAL, Zone_Limit INTEGER, Zone_Hours "
+                          "TEXT, Note TEXT)")
+        .arg(siteTable());
+}
+
+QString siteSurveyTableSql() {
+    return QStringLiteral("CREATE TABLE %1 (Batch_Number TEXT PRIMARY KEY, Site_Name TEXT)")
+        .arg(siteSurveyTable());
+}
+
 void createEmptyDatabase(const QString& path) {
     if (isServerAddress(path)) {
         Database db = Database::open(path);

@@ -22,6 +22,14 @@ QString studyCorrectionsTable();
 // The statement that makes it.
 QString studyCorrectionsTableSql();
 
+// The program's own tables of the agency's sites and of which site each
+// survey was taken at, made the first time a site is kept; a survey's
+// deletion takes its link with it.
+QString siteTable();
+QString siteSurveyTable();
+QString siteTableSql();
+QString siteSurveyTableSql();
+
 // Writes a new empty survey database at path (which must not exist yet). At
 // a server address, makes the seven tables and the Radar row in the server's
 // database, which must hold none of them yet.
