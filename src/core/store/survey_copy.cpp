@@ -114,30 +114,98 @@ void copyRadarMode(Database& from, Database& to) {
     set.run();
 }
 
-// What the program kept of the survey's study, made in the copy when the
-// first survey that has some arrives.
-void copyStudyCorrections(Database& from, Database& to, const QString& batch) {
-    const QString table = studyCorrectionsTable();
+// A row of one of the program's own tables, copied whole into the copy's
+// table of the same name (made there when the first row arrives).
+void copyOwnRow(Database& from, Database& to, const QString& table, const QString& createSql,
+                const QStringList& columns, const QString& key, const QVariant& value) {
     if (!from.tableExists(table)) {
         return;
     }
-    Statement q(from, QStringLiteral("SELECT Angle, Zone_Limit, Zone_Hours FROM %1 WHERE "
-                                     "Batch_Number = ?1")
-                          .arg(table));
-    q.bind(1, batch);
+    Statement q(from, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?1")
+                          .arg(columns.join(QStringLiteral(", ")), table, key));
+    q.bind(1, value);
     if (!q.step()) {
         return;
     }
     if (!to.tableExists(table)) {
-        to.exec(studyCorrectionsTableSql());
+        to.exec(createSql);
     }
-    Statement put(to, QStringLiteral("INSERT INTO %1 (Batch_Number, Angle, Zone_Limit, "
-                                     "Zone_Hours) VALUES (?1, ?2, ?3, ?4)")
-                          .arg(table));
-    put.bind(1, batch);
-    for (int column = 0; column < 3; ++column) {
-        put.bind(column + 2, q.value(column));
+    QStringList places;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        places << QStringLiteral("?%1").arg(i + 1);
     }
+    Statement put(to, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(table, columns.join(QStringLiteral(", ")),
+                               places.join(QStringLiteral(", "))));
+    for (int column = 0; column < int(columns.size()); ++column) {
+        put.bind(column + 1, q.value(column));
+    }
+    put.run();
+}
+
+// The name the copy keeps a site under, letter case set aside; empty when
+// it keeps no such site.
+QString siteNameIn(Database& db, const QString& name) {
+    if (!db.tableExists(siteTable())) {
+        return {};
+    }
+    Statement q(db, QStringLiteral("SELECT Site_Name FROM %1 WHERE lower(Site_Name) = lower(?1)")
+                        .arg(siteTable()));
+    q.bind(1, name);
+    return q.step() ? q.text(0) : QString();
+}
+
+// The agency's sites the copy does not keep yet, whole.
+void copySites(Database& from, Database& to) {
+    if (!from.tableExists(siteTable())) {
+        return;
+    }
+    QStringList names;
+    Statement q(from, QStringLiteral("SELECT Site_Name FROM %1").arg(siteTable()));
+    while (q.step()) {
+        names << q.text(0);
+    }
+    Transaction t(to);
+    const QStringList columns = {
+        QStringLiteral("Site_Name"),  QStringLiteral("Street"),     QStringLiteral("Cross_Street"),
+        QStringLiteral("Travel_Direction"), QStringLiteral("Latitude"), QStringLiteral("Longitude"),
+        QStringLiteral("Site_Limit"), QStringLiteral("Angle"),      QStringLiteral("Zone_Limit"),
+        QStringLiteral("Zone_Hours"), QStringLiteral("Note")};
+    for (const QString& name : names) {
+        if (siteNameIn(to, name).isEmpty()) {
+            copyOwnRow(from, to, siteTable(), siteTableSql(), columns, QStringLiteral("Site_Name"),
+                       name);
+        }
+    }
+    t.commit();
+}
+
+// What the program kept of one survey: its study's corrections and the site
+// it was taken at (under the name the copy keeps that site by).
+void copySurveyOwnRows(Database& from, Database& to, const QString& batch) {
+    copyOwnRow(from, to, studyCorrectionsTable(), studyCorrectionsTableSql(),
+               {QStringLiteral("Batch_Number"), QStringLiteral("Angle"),
+                QStringLiteral("Zone_Limit"), QStringLiteral("Zone_Hours")},
+               QStringLiteral("Batch_Number"), batch);
+    if (!from.tableExists(siteSurveyTable())) {
+        return;
+    }
+    Statement q(from, QStringLiteral("SELECT Site_Name FROM %1 WHERE Batch_Number = ?1")
+                          .arg(siteSurveyTable()));
+    q.bind(1, batch);
+    if (!q.step()) {
+        return;
+    }
+    const QString site = siteNameIn(to, q.text(0));
+    if (site.isEmpty()) {
+        return;
+    }
+    if (!to.tableExists(siteSurveyTable())) {
+        to.exec(siteSurveyTableSql());
+    }
+    Statement put(to, QStringLiteral("INSERT INTO %1 (Batch_Number, Site_Name) VALUES (?1, ?2)")
+                          .arg(siteSurveyTable()));
+    put.bind(1, batch).bind(2, site);
     put.run();
 }
 
@@ -147,6 +215,7 @@ SurveyCopyResult copySurveys(Database& from, Database& to) {
     SurveyCopyResult result;
     const bool fresh = batchesOf(to).isEmpty();
     const QStringList vehicleFields = sharedFields(from, to, QStringLiteral("Veh_Data"));
+    copySites(from, to);
     for (const QString& batch : batchesOf(from)) {
         if (holdsBatch(to, batch)) {
             result.skipped << batch;
@@ -160,7 +229,7 @@ SurveyCopyResult copySurveys(Database& from, Database& to) {
             }
             const qint64 vehicles =
                 copyRows(from, to, QStringLiteral("Veh_Data"), vehicleFields, where, batch);
-            copyStudyCorrections(from, to, batch);
+            copySurveyOwnRows(from, to, batch);
             t.commit();
             result.vehicles += vehicles;
             result.copied << batch;
