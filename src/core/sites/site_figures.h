@@ -24,6 +24,7 @@ struct SurveyFigures {
     QDate lastDay;
     qint64 days = 0;  // dates covered, first to last
     qint64 vehicles = 0;
+    qint64 overLimitVehicles = 0;  // of those, faster than the posted limit
     std::optional<double> averageDailyVolume;  // over whole days
     // The speeds are there when a vehicle was counted.
     std::optional<double> mean;
