@@ -7,6 +7,8 @@
 #include "running_program.h"
 #include "ui/application.h"
 #include "ui/compare_window.h"
+#include "ui/program_summary_window.h"
+#include "ui/site_history_window.h"
 #include "ui/database_maintenance_dialog.h"
 #include "ui/finish_panel.h"
 #include "ui/import_tab.h"
@@ -185,6 +187,8 @@ class AccessibilityTest : public QObject {
                                   "spot speed study, traffic volume",
                                   "spot speed study, hours of the week",
                                   "compare surveys",
+                                  "site history",
+                                  "program summary",
                                   "pace",
                                   "85th percentile",
                                   "print preview",
@@ -256,7 +260,8 @@ class AccessibilityTest : public QObject {
                            "Text4_4", "Text4_5", "Text4_6", "ApplyChanges"};
         QTest::newRow("reports tab")
             << "reports tab, a survey selected"
-            << QStringList{"SelectSurvey",      "Batch_List",      "CompareSurveysButton",
+            << QStringList{"SelectSurvey",      "Batch_List",      "SiteHistoryButton",
+                           "ProgramSummaryButton", "CompareSurveysButton",
                            "ExportSurveyExcel", "ExportSurveyCsv", "Text2",
                            "Text3",             "PaceButton",      "PercentButton",
                            "Print_choice",      "PrintReport",     "Command4"};
@@ -295,6 +300,15 @@ class AccessibilityTest : public QObject {
             << "compare surveys"
             << QStringList{"CompareList", "CompareLimit", "CompareShow", "ComparePrint",
                            "ComparePdf",  "CompareClose", "CompareTable"};
+        QTest::newRow("site history")
+            << "site history"
+            << QStringList{"HistorySite", "HistoryShow", "HistoryExportCsv", "HistoryTable",
+                           "HistoryFirstLatest", "HistoryTreatment", "HistoryBeforeAfter",
+                           "HistoryComparison", "HistoryClose"};
+        QTest::newRow("program summary")
+            << "program summary"
+            << QStringList{"ProgramFrom", "ProgramTo", "ProgramSites", "ProgramShow",
+                           "ProgramExportCsv", "ProgramTable", "ProgramClose"};
         QTest::newRow("database management")
             << "database management" << QStringList{"cmdDelete",  "cmdRepair",  "cmdBackup",
                                                     "cmdRestore", "cmdReplace", "cmdReturn"};
@@ -482,6 +496,12 @@ class AccessibilityTest : public QObject {
         }
         if (state == "compare surveys") {
             return reports->showCompareSurveys();
+        }
+        if (state == "site history") {
+            return reports->showSiteHistory();
+        }
+        if (state == "program summary") {
+            return reports->showProgramSummary();
         }
         if (state == "pace" || state == "85th percentile") {
             click(state == "pace" ? "PaceButton" : "PercentButton");

@@ -1,6 +1,7 @@
 #include "ui/reports_tab.h"
 
 #include "reports/report_kinds.h"
+#include "sites/sites.h"
 #include "stats/stored_survey.h"
 #include "store/maintenance_steps.h"
 #include "store/table_cursor.h"
@@ -8,6 +9,8 @@
 #include "ui/compare_window.h"
 #include "ui/flow_table.h"
 #include "ui/info_windows.h"
+#include "ui/program_summary_window.h"
+#include "ui/site_history_window.h"
 #include "ui/spot_study_window.h"
 #include "ui/text_limit_guard.h"
 #include "ui/workbook_export.h"
@@ -103,7 +106,7 @@ ReportsTab::ReportsTab(WindowContext& context, const DataSources& data, QWidget*
     batchList_ = new QListWidget(panel());
     batchList_->setObjectName(QStringLiteral("Batch_List"));
     batchList_->setAccessibleName(QStringLiteral("Stored Surveys"));
-    placeTwips(batchList_, 240, 1080, 1575, 3900);
+    placeTwips(batchList_, 240, 1080, 1575, 2340);
     batchList_->hide();
     connect(batchList_, &QListWidget::itemClicked, this, &ReportsTab::chooseSurvey);
 
@@ -121,7 +124,7 @@ ReportsTab::ReportsTab(WindowContext& context, const DataSources& data, QWidget*
     QPushButton* close = addCloseButton(QStringLiteral("Command4"));
     // The survey column on the left top to bottom, then the survey's panels
     // on the right, each top to bottom and left to right; "Close" last.
-    setTabChain({selectButton_, batchList_, compareButton_, excelButton_, exportButton_,
+    setTabChain({selectButton_, batchList_, historyButton_, programButton_, compareButton_, excelButton_, exportButton_,
                  batchChoice_, agency_, officer_, paceButton_, percentButton_, printChoice_,
                  printButton_, close});
     connect(data_.surveyHeader, &TableCursor::currentChanged, this, &ReportsTab::showRadarMode);
@@ -350,6 +353,17 @@ void ReportsTab::buildReportChoice() {
     compareButton_->setObjectName(QStringLiteral("CompareSurveysButton"));
     placeTwips(compareButton_, 240, 5160, 1575, 600);
     connect(compareButton_, &QPushButton::clicked, this, &ReportsTab::showCompareSurveys);
+
+    // Above it, neither needing a survey picked: the agency's sites and its
+    // program through the years.
+    historyButton_ = new WrapButton(QStringLiteral("Site &History..."), panel());
+    historyButton_->setObjectName(QStringLiteral("SiteHistoryButton"));
+    placeTwips(historyButton_, 240, 3600, 1575, 600);
+    connect(historyButton_, &QPushButton::clicked, this, &ReportsTab::showSiteHistory);
+    programButton_ = new WrapButton(QStringLiteral("Program S&ummary..."), panel());
+    programButton_->setObjectName(QStringLiteral("ProgramSummaryButton"));
+    placeTwips(programButton_, 240, 4380, 1575, 600);
+    connect(programButton_, &QPushButton::clicked, this, &ReportsTab::showProgramSummary);
 }
 
 void ReportsTab::selectSurvey() {
@@ -504,6 +518,40 @@ CompareWindow* ReportsTab::showCompareSurveys() {
     compareWindow_->show();
     compareWindow_->raise();
     return compareWindow_;
+}
+
+SiteHistoryWindow* ReportsTab::showSiteHistory() {
+    if (historyWindow_ == nullptr) {
+        historyWindow_ = new SiteHistoryWindow(context_, this);
+    }
+    // The site of the survey picked, when it is linked to one.
+    QString site;
+    if (selected_) {
+        try {
+            site = siteOfSurvey(Database::open(context_.shared.databasePath),
+                                batchChoice_->text())
+                       .value_or(QString());
+        } catch (const StoreError&) {
+            // The list of sites tells the operator when the database fails.
+        }
+    }
+    historyWindow_->listSites(site);
+    historyWindow_->show();
+    historyWindow_->raise();
+    if (!site.isEmpty()) {
+        historyWindow_->showHistory();
+    }
+    return historyWindow_;
+}
+
+ProgramSummaryWindow* ReportsTab::showProgramSummary() {
+    if (programWindow_ == nullptr) {
+        programWindow_ = new ProgramSummaryWindow(context_, this);
+    }
+    programWindow_->listSites();
+    programWindow_->show();
+    programWindow_->raise();
+    return programWindow_;
 }
 
 void ReportsTab::showWindow(InfoWindow*& window, InfoWindow* (*make)(QWidget*)) {

@@ -22,6 +22,8 @@ namespace vimbel {
 
 class CompareWindow;
 class InfoWindow;
+class ProgramSummaryWindow;
+class SiteHistoryWindow;
 class SpotStudyWindow;
 
 class ReportsTab : public TabPage {
@@ -52,6 +54,10 @@ class ReportsTab : public TabPage {
     SpotStudyWindow* showSpotStudy();
     // "Compare Surveys": the before/after window over the stored surveys.
     CompareWindow* showCompareSurveys();
+    // "Site History...": a site's surveys through the years, the site of the
+    // survey picked first; "Program Summary...": the surveys of a period.
+    SiteHistoryWindow* showSiteHistory();
+    ProgramSummaryWindow* showProgramSummary();
     // Where the export is saved; tests answer instead of the dialog. A
     // plain answer takes the export's first form, the windows' own.
     void setFileChooser(SaveFileChooser chooser) {
@@ -114,6 +120,10 @@ class ReportsTab : public TabPage {
     QPushButton* compareButton_ = nullptr;
     SpotStudyWindow* studyWindow_ = nullptr;
     CompareWindow* compareWindow_ = nullptr;
+    QPushButton* historyButton_ = nullptr;
+    QPushButton* programButton_ = nullptr;
+    SiteHistoryWindow* historyWindow_ = nullptr;
+    ProgramSummaryWindow* programWindow_ = nullptr;
     InfoWindow* paceWindow_ = nullptr;
     InfoWindow* percentWindow_ = nullptr;
 };

@@ -1,0 +1,64 @@
+// The "Program Summary" window: what the agency's speed program found over a
+// period, for every survey or the surveys of the sites checked: one row per
+// survey ranked by its share over the limit, the worst first, and the
+// totals over them.
+#pragma once
+
+#include "sites/site_figures.h"
+#include "ui/csv_export.h"
+#include "ui/window_context.h"
+
+#include <QWidget>
+#include <optional>
+
+class QDateEdit;
+class QLabel;
+class QListWidget;
+class QScrollArea;
+class QTableWidget;
+
+namespace vimbel {
+
+// The summary's surveys as a table, in their rank: the rank, site, batch,
+// dates, days, average daily volume, mean, 85th percentile, the shares over
+// the limit and over the limit + 10, the maximum and the top enforcement
+// hour ("Sat 14:00-15:00"); "-" where a survey has no such figure.
+CsvTable programSummaryTable(const ProgramSummary& summary);
+// "4 sites, 12 surveys, 10,412 vehicles, 3,120 over the limit (30.0 %)".
+QString programTotalsText(const ProgramSummary& summary);
+
+class ProgramSummaryWindow : public QWidget {
+    Q_OBJECT
+  public:
+    explicit ProgramSummaryWindow(WindowContext& context, QWidget* parent = nullptr);
+
+    // Lists the agency's sites again, keeping the ones checked.
+    void listSites();
+    // The period's summary in the table and the totals; false (with a
+    // message) when the period ends before it starts or the database fails.
+    bool showSummary();
+    // "Export CSV...": the summary of the inputs as they stand, its ranked
+    // table into a file the operator names.
+    void exportCsv();
+
+    const std::optional<ProgramSummary>& summary() const { return summary_; }
+    // What the window's inputs ask for.
+    ProgramRequest request() const;
+    // Where the CSV is saved; tests answer instead of the dialog.
+    void setFileChooser(SaveFileChooser chooser) { chooseFile_ = std::move(chooser); }
+
+  private:
+    void buildControls(QWidget* content);
+
+    WindowContext& context_;
+    QScrollArea* scroll_ = nullptr;
+    QDateEdit* from_ = nullptr;
+    QDateEdit* to_ = nullptr;
+    QListWidget* sites_ = nullptr;
+    QTableWidget* table_ = nullptr;
+    QLabel* totals_ = nullptr;
+    std::optional<ProgramSummary> summary_;
+    SaveFileChooser chooseFile_ = askCsvFileName;
+};
+
+}  // namespace vimbel
