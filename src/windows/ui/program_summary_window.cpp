@@ -45,9 +45,9 @@ QString countText(qint64 n) {
     return QLocale::c().toString(n);
 }
 
-}  // namespace
-
-CsvTable programSummaryTable(const ProgramSummary& summary) {
+// The surveys as the window's grid shows them, "-" where a survey has no
+// such figure.
+CsvTable programSummaryGrid(const ProgramSummary& summary) {
     CsvTable table;
     table.header = {QStringLiteral("Rank"),
                     QStringLiteral("Site"),
@@ -75,6 +75,7 @@ CsvTable programSummaryTable(const ProgramSummary& summary) {
     return table;
 }
 
+// "1 site(s), 2 survey(s), 21 vehicles, 15 over the limit (71.4 %)".
 QString programTotalsText(const ProgramSummary& summary) {
     const QString share = summary.overLimitPercent
                               ? QStringLiteral(" (%1 %)").arg(decimalText(*summary.overLimitPercent, 1))
@@ -83,6 +84,8 @@ QString programTotalsText(const ProgramSummary& summary) {
         .arg(countText(summary.siteCount), countText(qint64(summary.surveys.size())),
              countText(summary.vehicles), countText(summary.overLimit), share);
 }
+
+}  // namespace
 
 ProgramSummaryWindow::ProgramSummaryWindow(WindowContext& context, QWidget* parent)
     : QWidget(parent, Qt::Window), context_(context) {
@@ -229,7 +232,7 @@ bool ProgramSummaryWindow::showSummary() {
                     : QStringLiteral("The program summary could not be made.\n%1").arg(e.message()));
         return false;
     }
-    showTable(table_, programSummaryTable(*summary_));
+    showTable(table_, programSummaryGrid(*summary_));
     totals_->setText(QStringLiteral("Totals: ") + programTotalsText(*summary_));
     return true;
 }
@@ -246,7 +249,7 @@ void ProgramSummaryWindow::exportCsv() {
     if (path.isEmpty()) {
         return;
     }
-    saveCsvTable(context_, path, programSummaryTable(*summary_));
+    saveCsvTable(context_, path, programSummaryGrid(*summary_));
 }
 
 }  // namespace vimbel

@@ -19,14 +19,6 @@ class QTableWidget;
 
 namespace vimbel {
 
-// The summary's surveys as a table, in their rank: the rank, site, batch,
-// dates, days, average daily volume, mean, 85th percentile, the shares over
-// the limit and over the limit + 10, the maximum and the top enforcement
-// hour ("Sat 14:00-15:00"); "-" where a survey has no such figure.
-CsvTable programSummaryTable(const ProgramSummary& summary);
-// "4 sites, 12 surveys, 10,412 vehicles, 3,120 over the limit (30.0 %)".
-QString programTotalsText(const ProgramSummary& summary);
-
 class ProgramSummaryWindow : public QWidget {
     Q_OBJECT
   public:

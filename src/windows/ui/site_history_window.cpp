@@ -77,9 +77,9 @@ QString siteFactsText(const Site& site) {
     return facts.join(QStringLiteral(", "));
 }
 
-}  // namespace
-
-CsvTable siteHistoryTable(const SiteHistory& history) {
+// The surveys as the window's grid shows them, "-" where a survey has no
+// such figure.
+CsvTable siteHistoryGrid(const SiteHistory& history) {
     CsvTable table;
     table.header = {QStringLiteral("Batch"),
                     QStringLiteral("First day"),
@@ -99,6 +99,8 @@ CsvTable siteHistoryTable(const SiteHistory& history) {
     }
     return table;
 }
+
+}  // namespace
 
 SiteHistoryWindow::SiteHistoryWindow(WindowContext& context, QWidget* parent)
     : QWidget(parent, Qt::Window), context_(context) {
@@ -241,7 +243,7 @@ bool SiteHistoryWindow::showHistory() {
             QStringLiteral("The site's history could not be read.\n%1").arg(e.message()));
         return false;
     }
-    showTable(table_, siteHistoryTable(*history_));
+    showTable(table_, siteHistoryGrid(*history_));
     std::vector<TrendPoint> points;
     QString unit;
     for (const SurveyFigures& s : history_->surveys) {
@@ -329,7 +331,7 @@ void SiteHistoryWindow::exportCsv() {
         QDir(context_.appFolder)
             .filePath(fileNameOf(history_->site.name) + QStringLiteral(" history.csv")));
     if (!path.isEmpty()) {
-        saveCsvTable(context_, path, siteHistoryTable(*history_));
+        saveCsvTable(context_, path, siteHistoryGrid(*history_));
     }
 }
 

@@ -22,11 +22,6 @@ namespace vimbel {
 
 class TrendChart;
 
-// The history's surveys as a table, the earliest first: batch, dates, days,
-// average daily volume, mean, 85th percentile and the shares over the limit
-// and over the limit + 10; "-" where a survey has no such figure.
-CsvTable siteHistoryTable(const SiteHistory& history);
-
 class SiteHistoryWindow : public QWidget {
     Q_OBJECT
   public:
