@@ -5,6 +5,7 @@
 #include "cli/maintenance_commands.h"
 #include "cli/report_commands.h"
 #include "cli/setup_commands.h"
+#include "cli/site_commands.h"
 #include "cli/survey_commands.h"
 
 namespace vimbel {
@@ -30,7 +31,7 @@ QList<CommandRow> surveyCommands() {
          QStringLiteral("Stores each raw download with its statistics, one after another, as "
                         "the import tab does."),
          QStringLiteral("FILE.svy... --location TEXT --direction TEXT --zone TEXT [--trailer A] "
-                        "[--limit TEXT] [--mode MPH|KPH]"),
+                        "[--limit TEXT] [--mode MPH|KPH] [--site NAME]"),
          std::nullopt,
          CommandArguments::Files,
          {dbOption(),
@@ -47,7 +48,8 @@ QList<CommandRow> surveyCommands() {
                       QStringLiteral("TEXT")),
           valueOption(QStringLiteral("mode"),
                       QStringLiteral("Radar Mode Setting (default: the mode last imported)."),
-                      QStringLiteral("MPH|KPH"))},
+                      QStringLiteral("MPH|KPH")),
+          importSiteOption()},
          QString(),
          onSurveyDatabase(runImport)},
         {QStringLiteral("list"),
@@ -170,6 +172,33 @@ QList<CommandRow> reportCommands() {
                         "sheet's 1,048,576 rows). Numbers are numbers and dates are dates."),
          CommandArguments::Batches, QList<QCommandLineOption>{dbOption()} + exportOptions(),
          QString(), onSurveyDatabase(runExport)},
+    };
+}
+
+QList<CommandRow> siteCommands() {
+    return {
+        {QStringLiteral("site"), CommandSection::Surveys,
+         QStringLiteral("Keeps the agency's sites: add, edit, remove, list, show; links a "
+                        "survey to its site."),
+         QStringLiteral("add|edit|remove|list|show|link|unlink ..."),
+         QStringLiteral("Keeps the agency's sites (a name, the street and cross street, the "
+                        "direction of travel, latitude and longitude, the posted limit, the "
+                        "sign angle and school zone its surveys are studied with, a note) and "
+                        "links each survey to the site it was taken at."),
+         CommandArguments::Unchecked, QList<QCommandLineOption>{dbOption()} + siteOptions(),
+         siteHelpAfter(), onSurveyDatabase(runSite)},
+        {QStringLiteral("sites"), CommandSection::Surveys,
+         QStringLiteral("Writes the sites for a GIS as GeoJSON or KML, each with its latest "
+                        "survey's figures."),
+         QStringLiteral("--geojson | --kml [--out FILE]"),
+         QStringLiteral("Writes every site with coordinates as a point for a GIS, as GeoJSON "
+                        "(RFC 7946) or KML 2.2, with its fields, its number of surveys and its "
+                        "latest survey's spot speed figures (first and last day, vehicles, "
+                        "average daily volume, mean, 85th percentile, shares over the limit and "
+                        "over the limit + 10) as properties. Sites without coordinates are left "
+                        "out, and counted on standard error."),
+         CommandArguments::None, QList<QCommandLineOption>{dbOption()} + siteMapOptions(),
+         QString(), onSurveyDatabase(runSiteMaps)},
     };
 }
 
@@ -303,7 +332,7 @@ QList<CommandRow> setupCommands() {
 }  // namespace
 
 const QList<CommandRow>& commandTable() {
-    static const QList<CommandRow> table = surveyCommands() + reportCommands() +
+    static const QList<CommandRow> table = surveyCommands() + reportCommands() + siteCommands() +
                                            maintenanceCommands() + downloadCommands() +
                                            setupCommands();
     return table;

@@ -1,5 +1,6 @@
 #include "cli/survey_commands.h"
 
+#include "cli/site_commands.h"
 #include "cli/survey_json.h"
 #include "stats/breakdown.h"
 #include "stats/stored_survey.h"
@@ -96,8 +97,8 @@ std::optional<QByteArray> readDownload(const QString& path, CommandContext& cont
     return bytes;
 }
 
-int importFile(const QString& path, bool named, const QCommandLineParser& p, Database& db,
-               CommandContext& context) {
+int importFile(const QString& path, bool named, const QString& site, const QCommandLineParser& p,
+               Database& db, CommandContext& context) {
     const QString prefix = (isStandardStream(path) ? QStringLiteral("standard input")
                                                    : QDir::toNativeSeparators(path)) +
                            QStringLiteral(": ");
@@ -137,7 +138,7 @@ int importFile(const QString& path, bool named, const QCommandLineParser& p, Dat
         return complain(context, status, message);
     }
     write(context.out, (named ? prefix : QString()) + importMessage(result) + u'\n');
-    return exit_status::Ok;
+    return linkImported(in.batchNumber, site, db, context);
 }
 
 }  // namespace
@@ -180,9 +181,15 @@ int runImport(const QCommandLineParser& p, Database& db, CommandContext& context
                                 .arg(limit->length));
         }
     }
+    // A site that is not kept is refused before any file is read.
+    int refused = exit_status::Ok;
+    const std::optional<QString> site = importSiteOf(p, db, context, refused);
+    if (!site) {
+        return refused;
+    }
     int worst = exit_status::Ok;
     for (const QString& file : files) {
-        worst = std::max(worst, importFile(file, files.size() > 1, p, db, context));
+        worst = std::max(worst, importFile(file, files.size() > 1, *site, p, db, context));
     }
     return worst;
 }

@@ -1,0 +1,196 @@
+#include "sites/site_maps.h"
+
+#include "sites/sites.h"
+#include "stats/spot_speed.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QXmlStreamWriter>
+#include <cmath>
+
+namespace vimbel {
+
+namespace {
+
+// A figure as the study's tables show it, to a tenth.
+double tenth(double value) {
+    return std::round(value * 10) / 10;
+}
+
+// One property of a site: a text, a number or nothing.
+struct Property {
+    QString name;
+    QJsonValue value;  // Null when the site or its survey has none
+};
+
+// The latest survey's figures from its spot speed study, with the
+// corrections it keeps (its own, or else its site's).
+void addLatestSurvey(const Database& db, const QString& batch, std::vector<Property>& out) {
+    std::optional<SpotSpeedStudy> study;
+    try {
+        study = computeSpotSpeedStudy(db, batch);
+    } catch (const StoreError& e) {
+        // A survey the study cannot be made of (a radar mode it does not
+        // know) leaves its figures out; a failing database fails the file.
+        if (e.fault() != StoreFault::None) {
+            throw;
+        }
+    }
+    const auto number = [](const std::optional<double>& v) {
+        return v ? QJsonValue(tenth(*v)) : QJsonValue(QJsonValue::Null);
+    };
+    const SpeedFigures* all = study && study->all ? &*study->all : nullptr;
+    const auto speed = [all, &number](double SpeedFigures::*member) {
+        return all ? number(all->*member) : QJsonValue(QJsonValue::Null);
+    };
+    const auto over = [all](int margin) {
+        return all ? QJsonValue(tenth(all->overLimit[margin].percent))
+                   : QJsonValue(QJsonValue::Null);
+    };
+    const auto day = [](const std::optional<QDate>& d) {
+        return d ? QJsonValue(d->toString(Qt::ISODate)) : QJsonValue(QJsonValue::Null);
+    };
+    std::optional<QDate> first;
+    std::optional<QDate> last;
+    if (study && !study->days.empty()) {
+        first = study->days.front().date;
+        last = study->days.back().date;
+    }
+    out.push_back({QStringLiteral("latestBatch"), batch});
+    out.push_back({QStringLiteral("unit"), study ? QJsonValue(study->unit) : QJsonValue()});
+    out.push_back({QStringLiteral("firstDay"), day(first)});
+    out.push_back({QStringLiteral("lastDay"), day(last)});
+    out.push_back(
+        {QStringLiteral("vehicles"), all ? QJsonValue(all->count) : QJsonValue(QJsonValue::Null)});
+    out.push_back({QStringLiteral("averageDailyVolume"),
+                   study ? number(study->averageDailyVolume) : QJsonValue()});
+    out.push_back({QStringLiteral("mean"), speed(&SpeedFigures::mean)});
+    out.push_back({QStringLiteral("p85"), speed(&SpeedFigures::p85)});
+    out.push_back({QStringLiteral("overLimitPercent"), over(0)});
+    out.push_back({QStringLiteral("overLimitPlus10Percent"), over(2)});
+}
+
+// Every property of a site, the same for GeoJSON and KML, in this order.
+std::vector<Property> propertiesOf(const Database& db, const Site& site) {
+    const auto text = [](const QString& v) {
+        return v.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(v);
+    };
+    const SpotCorrections& c = site.corrections;
+    std::vector<Property> out{
+        {QStringLiteral("name"), site.name},
+        {QStringLiteral("street"), text(site.street)},
+        {QStringLiteral("crossStreet"), text(site.crossStreet)},
+        {QStringLiteral("direction"), text(site.direction)},
+        {QStringLiteral("postedLimit"),
+         site.postedLimit ? QJsonValue(*site.postedLimit) : QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("angle"), c.angle},
+        {QStringLiteral("zoneLimit"), c.zone ? QJsonValue(c.zone->limit) : QJsonValue()},
+        {QStringLiteral("zoneHours"),
+         c.zone ? QJsonValue(zoneHoursText(c.zone->periods)) : QJsonValue()},
+        {QStringLiteral("note"), text(site.note)},
+    };
+    const QStringList surveys = surveysAtSite(db, site.name);
+    out.push_back({QStringLiteral("surveys"), qint64(surveys.size())});
+    if (surveys.isEmpty()) {
+        for (const char* name :
+             {"latestBatch", "unit", "firstDay", "lastDay", "vehicles", "averageDailyVolume",
+              "mean", "p85", "overLimitPercent", "overLimitPlus10Percent"}) {
+            out.push_back({QLatin1String(name), QJsonValue(QJsonValue::Null)});
+        }
+    } else {
+        addLatestSurvey(db, surveys.last(), out);
+    }
+    return out;
+}
+
+// The sites a map can show: with both coordinates, on the globe (a row
+// edited by hand may hold others).
+std::vector<Site> mappedSites(const Database& db) {
+    std::vector<Site> sites = readSites(db);
+    std::erase_if(sites, [](const Site& s) { return !s.latitude || !checkSite(s).ok; });
+    return sites;
+}
+
+// A number as KML writes it: the shortest text that reads back as it.
+QString numberText(double value) {
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+QString valueText(const QJsonValue& value) {
+    if (value.isDouble()) {
+        return numberText(value.toDouble());
+    }
+    return value.toString();
+}
+
+}  // namespace
+
+QByteArray sitesGeoJson(const Database& db) {
+    QJsonArray features;
+    for (const Site& site : mappedSites(db)) {
+        QJsonObject properties;
+        for (const Property& p : propertiesOf(db, site)) {
+            properties.insert(p.name, p.value);
+        }
+        features.append(QJsonObject{
+            {QStringLiteral("type"), QStringLiteral("Feature")},
+            {QStringLiteral("geometry"),
+             QJsonObject{
+                 {QStringLiteral("type"), QStringLiteral("Point")},
+                 {QStringLiteral("coordinates"), QJsonArray{*site.longitude, *site.latitude}}}},
+            {QStringLiteral("properties"), properties},
+        });
+    }
+    const QJsonObject collection{{QStringLiteral("type"), QStringLiteral("FeatureCollection")},
+                                 {QStringLiteral("features"), features}};
+    return QJsonDocument(collection).toJson(QJsonDocument::Indented);
+}
+
+QByteArray sitesKml(const Database& db) {
+    QByteArray bytes;
+    QXmlStreamWriter xml(&bytes);
+    xml.setAutoFormatting(true);
+    xml.setAutoFormattingIndent(1);
+    xml.writeStartDocument();
+    xml.writeDefaultNamespace(QStringLiteral("http://www.opengis.net/kml/2.2"));
+    xml.writeStartElement(QStringLiteral("kml"));
+    xml.writeStartElement(QStringLiteral("Document"));
+    xml.writeTextElement(QStringLiteral("name"), QStringLiteral("Sites"));
+    for (const Site& site : mappedSites(db)) {
+        xml.writeStartElement(QStringLiteral("Placemark"));
+        xml.writeTextElement(QStringLiteral("name"), site.name);
+        QStringList where;
+        for (const QString& part : {site.street, site.crossStreet, site.direction}) {
+            if (!part.isEmpty()) {
+                where << part;
+            }
+        }
+        if (!where.isEmpty()) {
+            xml.writeTextElement(QStringLiteral("description"), where.join(QStringLiteral(", ")));
+        }
+        xml.writeStartElement(QStringLiteral("ExtendedData"));
+        for (const Property& p : propertiesOf(db, site)) {
+            if (p.value.isNull()) {
+                continue;
+            }
+            xml.writeStartElement(QStringLiteral("Data"));
+            xml.writeAttribute(QStringLiteral("name"), p.name);
+            xml.writeTextElement(QStringLiteral("value"), valueText(p.value));
+            xml.writeEndElement();
+        }
+        xml.writeEndElement();  // ExtendedData
+        xml.writeStartElement(QStringLiteral("Point"));
+        xml.writeTextElement(QStringLiteral("coordinates"),
+                             numberText(*site.longitude) + u',' + numberText(*site.latitude));
+        xml.writeEndElement();  // Point
+        xml.writeEndElement();  // Placemark
+    }
+    xml.writeEndElement();  // Document
+    xml.writeEndElement();  // kml
+    xml.writeEndDocument();
+    return bytes;
+}
+
+}  // namespace vimbel
