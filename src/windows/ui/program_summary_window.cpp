@@ -23,7 +23,7 @@ namespace vimbel {
 
 namespace {
 
-QString figureText(const std::optional<double>& value) {
+QString shownFigure(const std::optional<double>& value) {
     return value ? decimalText(*value, 1) : QStringLiteral("-");
 }
 
@@ -66,10 +66,10 @@ CsvTable programSummaryGrid(const ProgramSummary& summary) {
     for (const SurveyFigures& s : summary.surveys) {
         table.rows.push_back({QString::number(++rank), s.site.isEmpty() ? QStringLiteral("-") : s.site,
                               s.batchNumber, dateText(s.firstDay), dateText(s.lastDay),
-                              QString::number(s.days), figureText(s.averageDailyVolume),
-                              figureText(s.mean), figureText(s.p85),
-                              figureText(s.overLimitPercent),
-                              figureText(s.overLimitPlus10Percent), figureText(s.maximum),
+                              QString::number(s.days), shownFigure(s.averageDailyVolume),
+                              shownFigure(s.mean), shownFigure(s.p85),
+                              shownFigure(s.overLimitPercent),
+                              shownFigure(s.overLimitPlus10Percent), shownFigure(s.maximum),
                               hourText(s.topEnforcementHour)});
     }
     return table;

@@ -24,7 +24,7 @@ namespace vimbel {
 
 namespace {
 
-QString figureText(const std::optional<double>& value) {
+QString shownFigure(const std::optional<double>& value) {
     return value ? decimalText(*value, 1) : QStringLiteral("-");
 }
 
@@ -92,10 +92,10 @@ CsvTable siteHistoryGrid(const SiteHistory& history) {
                     QStringLiteral("Over the limit + 10 (%)")};
     for (const SurveyFigures& s : history.surveys) {
         table.rows.push_back({s.batchNumber, dateText(s.firstDay), dateText(s.lastDay),
-                              QString::number(s.days), figureText(s.averageDailyVolume),
-                              figureText(s.mean), figureText(s.p85),
-                              figureText(s.overLimitPercent),
-                              figureText(s.overLimitPlus10Percent)});
+                              QString::number(s.days), shownFigure(s.averageDailyVolume),
+                              shownFigure(s.mean), shownFigure(s.p85),
+                              shownFigure(s.overLimitPercent),
+                              shownFigure(s.overLimitPlus10Percent)});
     }
     return table;
 }

@@ -114,15 +114,20 @@ void TrendChart::paintEvent(QPaintEvent* /*event*/) {
     for (double v = speedStep; v < speedTop + speedStep / 2; v += speedStep) {
         p.drawLine(QPointF(plot.left(), yOf(v, speedTop)), QPointF(plot.right(), yOf(v, speedTop)));
     }
+    // Each axis ticked where it is numbered, in its line's colour.
     for (double v = 0; v < speedTop + speedStep / 2; v += speedStep) {
         const QString text = QString::number(v, 'g', 4);
-        p.setPen(kSpeedColour);
-        p.drawText(QRectF(0, yOf(v, speedTop) - line / 2.0, plot.left() - 4, line),
+        p.setPen(QPen(kSpeedColour, 1.5));
+        p.drawLine(QPointF(plot.left() - 4, yOf(v, speedTop)),
+                   QPointF(plot.left(), yOf(v, speedTop)));
+        p.drawText(QRectF(0, yOf(v, speedTop) - line / 2.0, plot.left() - 6, line),
                    Qt::AlignRight | Qt::AlignVCenter, text);
     }
     for (double v = 0; v < shareTop + shareStep / 2; v += shareStep) {
-        p.setPen(kShareColour);
-        p.drawText(QRectF(plot.right() + 4, yOf(v, shareTop) - line / 2.0,
+        p.setPen(QPen(kShareColour, 1.5));
+        p.drawLine(QPointF(plot.right(), yOf(v, shareTop)),
+                   QPointF(plot.right() + 4, yOf(v, shareTop)));
+        p.drawText(QRectF(plot.right() + 6, yOf(v, shareTop) - line / 2.0,
                           width() - plot.right() - 4, line),
                    Qt::AlignLeft | Qt::AlignVCenter, QString::number(v, 'g', 4));
     }
