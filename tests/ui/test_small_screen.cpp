@@ -7,7 +7,9 @@
 #include "preview/print_preview_window.h"
 #include "running_program.h"
 #include "ui/main_window.h"
+#include "ui/program_summary_window.h"
 #include "ui/reports_tab.h"
+#include "ui/site_history_window.h"
 #include "ui/spot_study_window.h"
 #include "window_base/twips.h"
 
@@ -247,6 +249,61 @@ class SmallScreenTest : public QObject {
         QVERIFY2(window.width() <= kSmallScreen.width() && window.height() <= kSmallScreen.height(),
                  qPrintable(QStringLiteral("%1x%2").arg(window.width()).arg(window.height())));
         QVERIFY(visited >= 19);
+        QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(u'\n')));
+    }
+
+    // The Site History and Program Summary windows the same way.
+    void siteWindowsScrollEachControlIntoView_data() {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<int>("controls");
+        QTest::newRow("site history") << "site history" << 7;
+        QTest::newRow("program summary") << "program summary" << 5;
+    }
+    void siteWindowsScrollEachControlIntoView() {
+        QFETCH(QString, which);
+        QFETCH(int, controls);
+        testing::RunningProgram program;
+        QWidget* shown = nullptr;
+        QSize window;
+        QStringList hidden;
+        int visited = 0;
+        const QList<Step> steps = {
+            [&] {
+                ReportsTab* reports = program.mainWindow()->reportsTab();
+                program.mainWindow()->tabs()->setCurrentIndex(1);
+                shown = which == QLatin1String("site history")
+                            ? static_cast<QWidget*>(reports->showSiteHistory())
+                            : static_cast<QWidget*>(reports->showProgramSummary());
+                return shown != nullptr;
+            },
+            [&] {
+                if (!QTest::qWaitForWindowActive(shown)) {
+                    return false;
+                }
+                window = shown->frameGeometry().size();
+                const auto* scroll = shown->findChild<QScrollArea*>();
+                for (QWidget* control : keyboardStops(shown)) {
+                    if (!scroll->widget()->isAncestorOf(control) ||
+                        qobject_cast<QAbstractScrollArea*>(control) != nullptr) {
+                        continue;  // the grids and lists scroll themselves
+                    }
+                    control->setFocus(Qt::TabFocusReason);
+                    QCoreApplication::processEvents();
+                    ++visited;
+                    const QString why = outOfView(scroll, control);
+                    if (!why.isEmpty()) {
+                        hidden << why;
+                    }
+                }
+                return true;
+            },
+            [&] { return clickIn(program.mainWindow(), "Command11"); },
+        };
+        const Operator operatorAtWork(steps);
+        QCOMPARE(program.app->run(), 0);
+        QVERIFY2(window.width() <= kSmallScreen.width() && window.height() <= kSmallScreen.height(),
+                 qPrintable(QStringLiteral("%1x%2").arg(window.width()).arg(window.height())));
+        QVERIFY2(visited >= controls, qPrintable(QString::number(visited)));
         QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(u'\n')));
     }
 };
