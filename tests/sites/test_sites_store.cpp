@@ -44,15 +44,14 @@ Site site(const QString& name) {
 }
 
 // Refused as SiteRefused, and with the words given among the reason's.
-#define VIMBEL_REFUSED(step, words)                                           \
-    do {                                                                      \
-        try {                                                                 \
-            step;                                                             \
-            QFAIL("not refused: " #step);                                     \
-        } catch (const SiteRefused& e) {                                      \
-            QVERIFY2(e.message().contains(QLatin1String(words)),              \
-                     qPrintable(e.message()));                                \
-        }                                                                     \
+#define VIMBEL_REFUSED(step, words)                                                        \
+    do {                                                                                   \
+        try {                                                                              \
+            step;                                                                          \
+            QFAIL("not refused: " #step);                                                  \
+        } catch (const SiteRefused& e) {                                                   \
+            QVERIFY2(e.message().contains(QLatin1String(words)), qPrintable(e.message())); \
+        }                                                                                  \
     } while (false)
 
 }  // namespace

@@ -60,6 +60,9 @@ void addLatestSurvey(const Database& db, const QString& batch, std::vector<Prope
     }
     out.push_back({QStringLiteral("latestBatch"), batch});
     out.push_back({QStringLiteral("unit"), study ? QJsonValue(study->unit) : QJsonValue()});
+    // The limit the shares are counted against: the survey's own.
+    out.push_back(
+        {QStringLiteral("surveyLimit"), study ? QJsonValue(study->postedLimit) : QJsonValue()});
     out.push_back({QStringLiteral("firstDay"), day(first)});
     out.push_back({QStringLiteral("lastDay"), day(last)});
     out.push_back(
@@ -95,8 +98,8 @@ std::vector<Property> propertiesOf(const Database& db, const Site& site) {
     out.push_back({QStringLiteral("surveys"), qint64(surveys.size())});
     if (surveys.isEmpty()) {
         for (const char* name :
-             {"latestBatch", "unit", "firstDay", "lastDay", "vehicles", "averageDailyVolume",
-              "mean", "p85", "overLimitPercent", "overLimitPlus10Percent"}) {
+             {"latestBatch", "unit", "surveyLimit", "firstDay", "lastDay", "vehicles",
+              "averageDailyVolume", "mean", "p85", "overLimitPercent", "overLimitPlus10Percent"}) {
             out.push_back({QLatin1String(name), QJsonValue(QJsonValue::Null)});
         }
     } else {
