@@ -3,6 +3,7 @@
 #include "cli/download_commands.h"
 #include "cli/export_commands.h"
 #include "cli/maintenance_commands.h"
+#include "cli/program_commands.h"
 #include "cli/report_commands.h"
 #include "cli/setup_commands.h"
 #include "cli/site_commands.h"
@@ -202,6 +203,42 @@ QList<CommandRow> siteCommands() {
     };
 }
 
+QList<CommandRow> programCommands() {
+    return {
+        {QStringLiteral("history"), CommandSection::Surveys,
+         QStringLiteral("Writes a site's history: every survey at it by date, with a comparison "
+                        "of two of them when asked."),
+         QStringLiteral("SITE [--compare first-latest | --treatment DATE] [--json | --csv "
+                        "[--bom] | --pdf OUT.pdf | --xlsx OUT.xlsx]"),
+         QStringLiteral("Writes every survey at the site, the earliest first: its dates, days, "
+                        "vehicles, average daily volume, mean, 85th percentile and maximum "
+                        "speed, shares over the limit and over the limit + 10, and the top "
+                        "enforcement hour, each as the survey's spot speed study gives it. "
+                        "--compare first-latest sets the first survey against the latest, "
+                        "--treatment DATE the latest survey over before the date against the "
+                        "first from it on, counted against the site's posted limit; the "
+                        "comparison follows the table (in --json under \"comparison\"). The "
+                        "PDF adds a trend chart of the 85th percentile and the share over the "
+                        "limit."),
+         CommandArguments::Unchecked, QList<QCommandLineOption>{dbOption()} + historyOptions(),
+         QString(), onSurveyDatabase(runHistory)},
+        {QStringLiteral("program"), CommandSection::Surveys,
+         QStringLiteral("Writes the program summary of a period: its surveys ranked by the "
+                        "share over the limit, with totals."),
+         QStringLiteral("--from DATE --to DATE [--site NAME]... [--json | --csv [--bom] | --pdf "
+                        "OUT.pdf [--site-pages] | --xlsx OUT.xlsx]"),
+         QStringLiteral("Writes one row for each survey with a day from --from to --to (both "
+                        "included), of the sites named with --site or of every survey: its "
+                        "site, dates, days, average daily volume, mean, 85th percentile, shares "
+                        "over the limit and over the limit + 10, maximum and top enforcement "
+                        "hour, ranked by the share over the limit, the highest first; then the "
+                        "number of sites and surveys, the vehicles and the share of them over "
+                        "the limit."),
+         CommandArguments::Unchecked, QList<QCommandLineOption>{dbOption()} + programOptions(),
+         QString(), onSurveyDatabase(runProgram)},
+    };
+}
+
 QList<CommandRow> maintenanceCommands() {
     const QString synopsis = QStringLiteral("[--db PATH]");
     const auto row = [&synopsis](const QString& name, const QString& help, FileHandler run) {
@@ -333,6 +370,7 @@ QList<CommandRow> setupCommands() {
 
 const QList<CommandRow>& commandTable() {
     static const QList<CommandRow> table = surveyCommands() + reportCommands() + siteCommands() +
+                                           programCommands() +
                                            maintenanceCommands() + downloadCommands() +
                                            setupCommands();
     return table;

@@ -41,10 +41,14 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         early << QString::fromLocal8Bit(argv[i]);
     }
-    // Reports (and the comparison's page) need fonts, so a GUI application; on a server without a
-    // display it draws offscreen.
-    const bool pages = vimbel::commandOf(early) == QLatin1String("report") ||
-                       (vimbel::commandOf(early) == QLatin1String("compare") &&
+    // Reports (and the pages of a comparison, a site's history and the
+    // program summary) need fonts, so a GUI application; on a server without
+    // a display it draws offscreen.
+    const QString command = vimbel::commandOf(early);
+    const bool pages = command == QLatin1String("report") ||
+                       ((command == QLatin1String("compare") ||
+                         command == QLatin1String("history") ||
+                         command == QLatin1String("program")) &&
                         std::any_of(early.begin(), early.end(), [](const QString& word) {
                             return word.startsWith(QLatin1String("--pdf"));
                         }));
