@@ -83,6 +83,14 @@ std::optional<QString> storedName(const Database& db, const QString& name) {
     if (!db.tableExists(siteTable())) {
         return std::nullopt;
     }
+    // The name as kept is found by the table's key; only another spelling
+    // of it is looked for among every name.
+    Statement exact(db, QStringLiteral("SELECT Site_Name FROM %1 WHERE Site_Name = ?1")
+                            .arg(siteTable()));
+    exact.bind(1, name.trimmed());
+    if (exact.step()) {
+        return exact.text(0);
+    }
     Statement q(db, QStringLiteral("SELECT Site_Name FROM %1 WHERE lower(Site_Name) = lower(?1)")
                         .arg(siteTable()));
     q.bind(1, name.trimmed());

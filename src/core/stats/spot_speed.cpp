@@ -28,9 +28,22 @@ Histogram emptyHistogram() {
     return Histogram(size_t(kSpeeds), 0);
 }
 
-std::vector<std::pair<qint64, qint64>> speedCountsOf(const Histogram& histogram) {
+// The speeds a tally's vehicles were read at lie within [low, high]: a
+// histogram's counts are looked for there alone.
+struct SpeedRange {
+    int low = 0;
+    int high = kSpeeds - 1;
+};
+
+// An empty histogram (one never made, for a period without a vehicle) holds
+// no speed.
+std::vector<std::pair<qint64, qint64>> speedCountsOf(const Histogram& histogram,
+                                                     SpeedRange range = {}) {
     std::vector<std::pair<qint64, qint64>> counts;
-    for (int speed = 0; speed < kSpeeds; ++speed) {
+    if (histogram.empty()) {
+        return counts;
+    }
+    for (int speed = range.low; speed <= range.high; ++speed) {
         if (histogram[size_t(speed)] != 0) {
             counts.emplace_back(speed, histogram[size_t(speed)]);
         }
@@ -196,8 +209,9 @@ std::vector<SpeedBin> binsOf(const std::vector<std::pair<qint64, qint64>>& count
 
 // A period's figures from its speeds and its vehicles over the limit in
 // force (counted as they were tallied, each against its own time's limit).
-PeriodFigures periodOf(const Histogram& histogram, qint64 over, double factor) {
-    const auto counts = speedCountsOf(histogram);
+PeriodFigures periodOf(const Histogram& histogram, qint64 over, double factor,
+                       SpeedRange range) {
+    const auto counts = speedCountsOf(histogram, range);
     PeriodFigures period;
     qint64 sum = 0;
     for (const auto& [speed, vehicles] : counts) {
@@ -217,15 +231,16 @@ PeriodFigures periodOf(const Histogram& histogram, qint64 over, double factor) {
 std::optional<SpeedFigures> figuresOrNothing(const Histogram& histogram, const Histogram& inZone,
                                              const QString& unit, qint64 postedLimit,
                                              int binWidth, double factor,
-                                             const std::optional<SchoolZone>& zone) {
-    const auto counts = speedCountsOf(histogram);
+                                             const std::optional<SchoolZone>& zone,
+                                             SpeedRange range) {
+    const auto counts = speedCountsOf(histogram, range);
     if (counts.empty()) {
         return std::nullopt;
     }
     if (!zone) {
         return speedFiguresOf(counts, unit, postedLimit, binWidth, factor);
     }
-    const ZoneCounts zoneCounts{speedCountsOf(inZone), zone->limit};
+    const ZoneCounts zoneCounts{speedCountsOf(inZone, range), zone->limit};
     return speedFiguresOf(counts, unit, postedLimit, binWidth, factor, &zoneCounts);
 }
 
@@ -312,16 +327,20 @@ struct DayTally {
 struct Tally {
     std::array<Histogram, 4> directions{emptyHistogram(), emptyHistogram(), emptyHistogram(),
                                         emptyHistogram()};
-    std::array<Histogram, 4> directionsInZone{emptyHistogram(), emptyHistogram(),
-                                              emptyHistogram(), emptyHistogram()};
+    // Made only with a school zone.
+    std::array<Histogram, 4> directionsInZone;
     std::array<Histogram, 24> hours;
     std::array<qint64, 24> hoursOver{};
     std::map<qint64, DayTally> dates;  // Julian day -> its vehicles
-    std::vector<Histogram> weekHours = std::vector<Histogram>(size_t(kWeekHours), emptyHistogram());
+    // Made on the first vehicle of each hour of the week: a short survey
+    // fills few of them.
+    std::vector<Histogram> weekHours = std::vector<Histogram>(size_t(kWeekHours));
     std::array<qint64, kWeekHours> weekOver{};
     std::array<qint64, kWeekHours> weekOverPlus10{};
     qint64 stored = 0;
     LeftOut leftOut;
+    // The slowest and fastest kept speeds; empty (low above high) with none.
+    SpeedRange speeds{kSpeeds, -1};
     std::optional<qint64> firstDay;  // Julian days of the earliest and latest readable dates
     std::optional<qint64> lastDay;
     // With a minimum headway: the offset of the last vehicle seen in each
@@ -462,16 +481,26 @@ void tallyRow(Tally& tally, DateSeen& seen, const TallyFilters& f, QByteArrayVie
     const qint64 limit = inZone ? f.zone->limit : f.postedLimit;
     const qint64 over = isFaster(speed, f.factor, limit) ? n : 0;
     const size_t weekHour = size_t((seen.weekday - 1) * 24 + hour);
+    tally.speeds.low = std::min(tally.speeds.low, int(speed));
+    tally.speeds.high = std::max(tally.speeds.high, int(speed));
     tally.directions[size_t(way)][size_t(speed)] += n;
     if (inZone) {
-        tally.directionsInZone[size_t(way)][size_t(speed)] += n;
+        Histogram& zoned = tally.directionsInZone[size_t(way)];
+        if (zoned.empty()) {
+            zoned = emptyHistogram();
+        }
+        zoned[size_t(speed)] += n;
     }
     tally.hours[size_t(hour)][size_t(speed)] += n;
     tally.hoursOver[size_t(hour)] += over;
     seen.day->speeds[size_t(speed)] += n;
     seen.day->over += over;
     seen.day->quarters[size_t(std::min(way, 2))][size_t(minute / 15)] += n;
-    tally.weekHours[weekHour][size_t(speed)] += n;
+    Histogram& weekSpeeds = tally.weekHours[weekHour];
+    if (weekSpeeds.empty()) {
+        weekSpeeds = emptyHistogram();
+    }
+    weekSpeeds[size_t(speed)] += n;
     tally.weekOver[weekHour] += over;
     if (over != 0 && isFaster(speed, f.factor, limit + 10)) {
         tally.weekOverPlus10[weekHour] += n;
@@ -764,7 +793,8 @@ WeekHours weekHoursOf(const Tally& tally, const SurveyFacts& facts, const SpotFi
         WeekHour& cell = week.cells[i];
         cell.weekday = int(i / 24) + 1;
         cell.hour = int(i % 24);
-        const PeriodFigures period = periodOf(tally.weekHours[i], tally.weekOver[i], factor);
+        const PeriodFigures period =
+            periodOf(tally.weekHours[i], tally.weekOver[i], factor, tally.speeds);
         cell.vehicles = period.volume;
         cell.overLimit = tally.weekOver[i];
         cell.overLimitPlus10 = tally.weekOverPlus10[i];
@@ -888,22 +918,26 @@ SpotSpeedStudy computeSpotSpeedStudy(const Database& db, const QString& batchNum
     for (size_t d = 0; d < tally.directions.size(); ++d) {
         for (size_t s = 0; s < size_t(kSpeeds); ++s) {
             all[s] += tally.directions[d][s];
-            allInZone[s] += tally.directionsInZone[d][s];
+            if (!tally.directionsInZone[d].empty()) {
+                allInZone[s] += tally.directionsInZone[d][s];
+            }
         }
     }
     const qint64 limit = facts.postedLimit;
     const auto figures = [&](const Histogram& speeds, const Histogram& inZone) {
-        return figuresOrNothing(speeds, inZone, facts.unit, limit, binWidth, factor, used.zone);
+        return figuresOrNothing(speeds, inZone, facts.unit, limit, binWidth, factor, used.zone,
+                                tally.speeds);
     };
     study.all = figures(all, allInZone);
     study.approaching = figures(tally.directions[0], tally.directionsInZone[0]);
     study.receding = figures(tally.directions[1], tally.directionsInZone[1]);
     study.unknown = figures(tally.directions[2], tally.directionsInZone[2]);
     for (size_t h = 0; h < 24; ++h) {
-        study.hours[h] = periodOf(tally.hours[h], tally.hoursOver[h], factor);
+        study.hours[h] = periodOf(tally.hours[h], tally.hoursOver[h], factor, tally.speeds);
     }
     for (const auto& [day, tallied] : tally.dates) {
-        study.days.push_back({QDate::fromJulianDay(day), periodOf(tallied.speeds, tallied.over, factor)});
+        study.days.push_back(
+            {QDate::fromJulianDay(day), periodOf(tallied.speeds, tallied.over, factor, tally.speeds)});
         for (size_t h = 0; h < 24; ++h) {
             qint64 volume = 0;
             for (const auto& way : tallied.quarters) {
