@@ -4,6 +4,7 @@
 // Python's own json and xml.etree readers and by GDAL's ogrinfo, their
 // figures the latest survey's study.
 #include "cli_run.h"
+#include "test_server.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -57,6 +58,7 @@ class CliSitesTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir_;
+    testing::TestServer server_;
     QString db_;  // Maple Avenue with 062103-A linked, Elm Street without coordinates
 
     QString freshDatabase(const QString& name) {
@@ -300,6 +302,44 @@ class CliSitesTest : public QObject {
                 QVERIFY2(text.contains(QLatin1String(field)), field);
             }
         }
+    }
+
+    // The agency's server gives the same answers, byte for byte, as a file.
+    void sameOnServer() {
+        if (!server_.available()) {
+            QSKIP(qPrintable(server_.whyNot()));
+        }
+        const QStringList databases{freshDatabase(QStringLiteral("same.mdb")),
+                                    server_.surveyDatabase()};
+        std::vector<QByteArray> answers;
+        for (const QString& db : databases) {
+            for (const QStringList& line :
+                 {QStringList{"site", "add", oddName(), "--lat", "-33.8688", "--lon", "151.2093",
+                              "--zone-limit", "40", "--zone-hours", "Mon-Fri 08:00-09:30"},
+                  QStringList{"site", "add", "Elm", "--lat", "0", "--lon", "0", "--limit", "30"},
+                  QStringList{"site", "add", "Nowhere"},
+                  QStringList{"import", kSmall, "--location", "L", "--direction", "D", "--zone",
+                              "Z", "--site", oddName()},
+                  QStringList{"import", kSmall, "--location", "L", "--direction", "D", "--zone",
+                              "Z", "--trailer", "B"},
+                  QStringList{"site", "link", "elm", "062103-B"},
+                  QStringList{"site", "edit", "Elm", "--angle", "15", "--name", "Elm Street"}}) {
+                const Run run = cli(db, line);
+                QVERIFY2(run.status == 0, qPrintable(line.join(u' ') + u'\n' + run.err));
+            }
+            QByteArray answer;
+            for (const QStringList& line :
+                 {QStringList{"sites", "--geojson"}, QStringList{"sites", "--kml"},
+                  QStringList{"site", "list", "--json"},
+                  QStringList{"site", "show", "elm street", "--json"}}) {
+                const Run run = cli(db, line);
+                QCOMPARE(run.status, 0);
+                answer += run.out;
+            }
+            answers.push_back(answer);
+        }
+        QVERIFY(answers[0].contains("\"latestBatch\": \"062103-B\""));
+        QCOMPARE(answers[1], answers[0]);
     }
 };
 

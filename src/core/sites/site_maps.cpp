@@ -2,6 +2,7 @@
 
 #include "sites/sites.h"
 #include "stats/spot_speed.h"
+#include "store/schema.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,6 +10,7 @@
 #include <QLocale>
 #include <QXmlStreamWriter>
 #include <cmath>
+#include <map>
 
 namespace vimbel {
 
@@ -76,7 +78,8 @@ void addLatestSurvey(const Database& db, const QString& batch, std::vector<Prope
 }
 
 // Every property of a site, the same for GeoJSON and KML, in this order.
-std::vector<Property> propertiesOf(const Database& db, const Site& site) {
+std::vector<Property> propertiesOf(const Database& db, const Site& site,
+                                   const QStringList& surveys) {
     const auto text = [](const QString& v) {
         return v.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(v);
     };
@@ -94,7 +97,6 @@ std::vector<Property> propertiesOf(const Database& db, const Site& site) {
          c.zone ? QJsonValue(zoneHoursText(c.zone->periods)) : QJsonValue()},
         {QStringLiteral("note"), text(site.note)},
     };
-    const QStringList surveys = surveysAtSite(db, site.name);
     out.push_back({QStringLiteral("surveys"), qint64(surveys.size())});
     if (surveys.isEmpty()) {
         for (const char* name :
@@ -106,6 +108,24 @@ std::vector<Property> propertiesOf(const Database& db, const Site& site) {
         addLatestSurvey(db, surveys.last(), out);
     }
     return out;
+}
+
+// The surveys at each site, the earliest first, in one query for every
+// site: as surveysAtSite gives them, by their first day.
+std::map<QString, QStringList> surveysBySite(const Database& db) {
+    std::map<QString, QStringList> bySite;
+    if (!db.tableExists(siteSurveyTable())) {
+        return bySite;
+    }
+    Statement q(db, QStringLiteral("SELECT l.Site_Name, l.Batch_Number, (SELECT min(v.Date) FROM "
+                                   "Veh_Data v WHERE v.Batch_Number = l.Batch_Number) AS "
+                                   "First_Day FROM %1 l ORDER BY l.Site_Name, First_Day, "
+                                   "l.Batch_Number")
+                        .arg(siteSurveyTable()));
+    while (q.step()) {
+        bySite[q.text(0)] << q.text(1);
+    }
+    return bySite;
 }
 
 // The sites a map can show: with both coordinates, on the globe (a row
@@ -132,9 +152,12 @@ QString valueText(const QJsonValue& value) {
 
 QByteArray sitesGeoJson(const Database& db) {
     QJsonArray features;
+    const std::map<QString, QStringList> surveys = surveysBySite(db);
     for (const Site& site : mappedSites(db)) {
+        const auto at = surveys.find(site.name);
+        const QStringList& batches = at == surveys.end() ? QStringList() : at->second;
         QJsonObject properties;
-        for (const Property& p : propertiesOf(db, site)) {
+        for (const Property& p : propertiesOf(db, site, batches)) {
             properties.insert(p.name, p.value);
         }
         features.append(QJsonObject{
@@ -161,7 +184,10 @@ QByteArray sitesKml(const Database& db) {
     xml.writeStartElement(QStringLiteral("kml"));
     xml.writeStartElement(QStringLiteral("Document"));
     xml.writeTextElement(QStringLiteral("name"), QStringLiteral("Sites"));
+    const std::map<QString, QStringList> surveys = surveysBySite(db);
     for (const Site& site : mappedSites(db)) {
+        const auto at = surveys.find(site.name);
+        const QStringList& batches = at == surveys.end() ? QStringList() : at->second;
         xml.writeStartElement(QStringLiteral("Placemark"));
         xml.writeTextElement(QStringLiteral("name"), site.name);
         QStringList where;
@@ -174,7 +200,7 @@ QByteArray sitesKml(const Database& db) {
             xml.writeTextElement(QStringLiteral("description"), where.join(QStringLiteral(", ")));
         }
         xml.writeStartElement(QStringLiteral("ExtendedData"));
-        for (const Property& p : propertiesOf(db, site)) {
+        for (const Property& p : propertiesOf(db, site, batches)) {
             if (p.value.isNull()) {
                 continue;
             }
