@@ -4,6 +4,7 @@
 // (2003-06-21, eleven vehicles), the first one's posted limit set to 25 so
 // that the two differ. A second site keeps no survey.
 #include "operator_steps.h"
+#include "pdf_text.h"
 #include "running_program.h"
 #include "sites/site_figures.h"
 #include "sites/sites.h"
@@ -13,6 +14,7 @@
 #include "ui/reports_tab.h"
 #include "ui/site_history_window.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
@@ -303,6 +305,55 @@ class SiteWindowsTest : public QObject {
                  qPrintable(program_->messenger.lastText()));
         QCOMPARE(in<QTableWidget>(window, "ProgramTable")->rowCount(), 0);
         QVERIFY(!window->summary().has_value());
+    }
+
+    // The pages as PDF and the tables as a workbook, saved where the
+    // operator says: the history with its comparison, the summary with each
+    // site's history after it.
+    void pagesAndWorkbooksSaved() {
+        QTemporaryDir folder;
+        const auto answer = [](const QString& path) {
+            return [path](QWidget*, const QString&, const QString&) { return path; };
+        };
+        SiteHistoryWindow* history = program_->mainWindow()->reportsTab()->showSiteHistory();
+        auto* site = in<QComboBox>(history, "HistorySite");
+        site->setCurrentIndex(site->findText(kSite));
+        QVERIFY(history->compareFirstAndLatest());
+        const QString historyPdf = folder.filePath(QStringLiteral("Geschichte ü.pdf"));
+        const QString historyBook = folder.filePath(QStringLiteral("history book.xlsx"));
+        history->setPdfChooser(answer(historyPdf));
+        history->setWorkbookChooser(answer(historyBook));
+        QTest::mouseClick(in<QPushButton>(history, "HistoryPdf"), Qt::LeftButton);
+        QTest::mouseClick(in<QPushButton>(history, "HistoryExcel"), Qt::LeftButton);
+
+        ProgramSummaryWindow* program = program_->mainWindow()->reportsTab()->showProgramSummary();
+        in<QDateEdit>(program, "ProgramFrom")->setDate(QDate(2003, 1, 1));
+        in<QDateEdit>(program, "ProgramTo")->setDate(QDate(2003, 12, 31));
+        in<QCheckBox>(program, "ProgramSitePages")->setChecked(true);
+        const QString programPdf = folder.filePath(QStringLiteral("program 2003.pdf"));
+        const QString programBook = folder.filePath(QStringLiteral("program 2003.xlsx"));
+        program->setPdfChooser(answer(programPdf));
+        program->setWorkbookChooser(answer(programBook));
+        QTest::mouseClick(in<QPushButton>(program, "ProgramPdf"), Qt::LeftButton);
+        QTest::mouseClick(in<QPushButton>(program, "ProgramExcel"), Qt::LeftButton);
+        QCOMPARE(program_->messenger.texts(), QStringList());
+
+        const QString historyText = testing::pdfText(historyPdf);
+        for (const QString& expected :
+             {QStringLiteral("Site History"), QStringLiteral("Compare First and Latest"), first_,
+              latest_}) {
+            QVERIFY2(historyText.contains(expected), qPrintable(expected));
+        }
+        const QString programText = testing::pdfText(programPdf);
+        for (const QString& expected :
+             {QStringLiteral("Program Summary"), QStringLiteral("Site History"), first_, latest_}) {
+            QVERIFY2(programText.contains(expected), qPrintable(expected));
+        }
+        for (const QString& book : {historyBook, programBook}) {
+            QFile file(book);
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(book));
+            QCOMPARE(file.read(2), QByteArray("PK"));  // a zip, as every workbook is
+        }
     }
 
   private:

@@ -1,11 +1,15 @@
 #include "ui/program_summary_window.h"
 
+#include "reports/report_program_summary.h"
 #include "stats/spot_tables.h"
+#include "ui/document_output.h"
 #include "ui/scrolled_window.h"
 #include "ui/spot_study_window.h"
 #include "window_base/busy_pointer.h"
 #include "window_base/keyboard.h"
+#include "workbook/site_workbooks.h"
 
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QGridLayout>
@@ -14,6 +18,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTableWidget>
@@ -88,7 +93,11 @@ QString programTotalsText(const ProgramSummary& summary) {
 }  // namespace
 
 ProgramSummaryWindow::ProgramSummaryWindow(WindowContext& context, QWidget* parent)
-    : QWidget(parent, Qt::Window), context_(context) {
+    : QWidget(parent, Qt::Window),
+      context_(context),
+      printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)),
+      choosePdf_(askPdfFile),
+      chooseWorkbook_(askXlsxFile) {
     setObjectName(QStringLiteral("ProgramSummaryWindow"));
     setWindowTitle(QStringLiteral("Program Summary"));
     QWidget* content = scrolledContent(this, scroll_);
@@ -97,6 +106,8 @@ ProgramSummaryWindow::ProgramSummaryWindow(WindowContext& context, QWidget* pare
     resizeWithinScreen(this, QSize(1100, 760));
     closeOnKeys(this, [this] { close(); });
 }
+
+ProgramSummaryWindow::~ProgramSummaryWindow() = default;
 
 void ProgramSummaryWindow::buildControls(QWidget* content) {
     auto* grid = new QGridLayout(content);
@@ -135,6 +146,18 @@ void ProgramSummaryWindow::buildControls(QWidget* content) {
     auto* csv = new QPushButton(QStringLiteral("&Export CSV..."), content);
     csv->setObjectName(QStringLiteral("ProgramExportCsv"));
     connect(csv, &QPushButton::clicked, this, &ProgramSummaryWindow::exportCsv);
+    auto* excel = new QPushButton(QStringLiteral("Export to E&xcel..."), content);
+    excel->setObjectName(QStringLiteral("ProgramExcel"));
+    connect(excel, &QPushButton::clicked, this, [this] { exportWorkbook(); });
+    sitePages_ = new QCheckBox(QStringLiteral("Each &site's history on pages of its own"), content);
+    sitePages_->setObjectName(QStringLiteral("ProgramSitePages"));
+    auto* print = new QPushButton(QStringLiteral("&Print..."), content);
+    print->setObjectName(QStringLiteral("ProgramPrint"));
+    pressOnKeys(print, QKeySequence::Print);
+    connect(print, &QPushButton::clicked, this, &ProgramSummaryWindow::printWithDialog);
+    auto* pdf = new QPushButton(QStringLiteral("Save as P&DF..."), content);
+    pdf->setObjectName(QStringLiteral("ProgramPdf"));
+    connect(pdf, &QPushButton::clicked, this, [this] { savePdf(); });
     auto* close = new QPushButton(QStringLiteral("C&lose"), content);
     close->setObjectName(QStringLiteral("ProgramClose"));
     connect(close, &QPushButton::clicked, this, &QWidget::close);
@@ -165,6 +188,10 @@ void ProgramSummaryWindow::buildControls(QWidget* content) {
     left->addWidget(hint);
     left->addWidget(show);
     left->addWidget(csv);
+    left->addWidget(excel);
+    left->addWidget(sitePages_);
+    left->addWidget(print);
+    left->addWidget(pdf);
     left->addStretch(0);
     left->addWidget(close);
     grid->addLayout(left, 0, 0, 2, 1);
@@ -173,7 +200,7 @@ void ProgramSummaryWindow::buildControls(QWidget* content) {
     grid->setColumnStretch(1, 1);
 
     // Down the column of inputs and buttons, then the table; "Close" last.
-    setTabChain({from_, to_, sites_, show, csv, table_, close});
+    setTabChain({from_, to_, sites_, show, csv, excel, sitePages_, print, pdf, table_, close});
 }
 
 void ProgramSummaryWindow::listSites() {
@@ -241,15 +268,69 @@ void ProgramSummaryWindow::exportCsv() {
     if (!showSummary()) {
         return;
     }
-    const QString suggested = QStringLiteral("program %1 to %2.csv")
-                                  .arg(summary_->request.from.toString(Qt::ISODate),
-                                       summary_->request.to.toString(Qt::ISODate));
+    const QString suggested = fileName() + QStringLiteral(".csv");
     const QString path = chooseFile_(this, QStringLiteral("Export Program Summary (CSV)"),
                                      QDir(context_.appFolder).filePath(suggested));
     if (path.isEmpty()) {
         return;
     }
     saveCsvTable(context_, path, programSummaryGrid(*summary_));
+}
+
+QString ProgramSummaryWindow::fileName() const {
+    return QStringLiteral("program %1 to %2")
+        .arg(summary_->request.from.toString(Qt::ISODate),
+             summary_->request.to.toString(Qt::ISODate));
+}
+
+bool ProgramSummaryWindow::layOutPages() {
+    if (!showSummary()) {
+        return false;
+    }
+    std::vector<SiteHistory> sitePages;
+    if (sitePages_->isChecked()) {
+        QStringList sites;
+        for (const SurveyFigures& survey : summary_->surveys) {
+            if (!survey.site.isEmpty() && !sites.contains(survey.site)) {
+                sites << survey.site;
+            }
+        }
+        sites.sort(Qt::CaseInsensitive);
+        try {
+            BusyPointer busy;
+            const Database db = Database::open(context_.shared.databasePath);
+            for (const QString& site : sites) {
+                sitePages.push_back(computeSiteHistory(db, site));
+            }
+        } catch (const StoreError& e) {
+            context_.messenger.inform(
+                QStringLiteral("The sites' histories could not be read.\n%1").arg(e.message()));
+            return false;
+        }
+    }
+    writeProgramSummaryDocument(vp_, *summary_, sitePages, QDate::currentDate());
+    return vp_.pageCount() > 0;
+}
+
+void ProgramSummaryWindow::printWithDialog() {
+    if (layOutPages()) {
+        printThroughDialog(this, *printer_, vp_.document());
+    }
+}
+
+bool ProgramSummaryWindow::savePdf() {
+    return layOutPages() && savePdfAs(context_, this, choosePdf_, vp_.document(), fileName());
+}
+
+bool ProgramSummaryWindow::exportWorkbook() {
+    if (!showSummary()) {
+        return false;
+    }
+    const ProgramSummary& summary = *summary_;
+    return saveWorkbookAs(context_, this, chooseWorkbook_, fileName(),
+                          [&summary](const QString& path) {
+                              return writeProgramWorkbook(summary, path);
+                          });
 }
 
 }  // namespace vimbel

@@ -4,16 +4,20 @@
 // totals over them.
 #pragma once
 
+#include "pages/page_builder.h"
 #include "sites/site_figures.h"
 #include "ui/csv_export.h"
 #include "ui/window_context.h"
 
 #include <QWidget>
+#include <memory>
 #include <optional>
 
+class QCheckBox;
 class QDateEdit;
 class QLabel;
 class QListWidget;
+class QPrinter;
 class QScrollArea;
 class QTableWidget;
 
@@ -23,6 +27,7 @@ class ProgramSummaryWindow : public QWidget {
     Q_OBJECT
   public:
     explicit ProgramSummaryWindow(WindowContext& context, QWidget* parent = nullptr);
+    ~ProgramSummaryWindow() override;
 
     // Lists the agency's sites again, keeping the ones checked.
     void listSites();
@@ -32,15 +37,28 @@ class ProgramSummaryWindow : public QWidget {
     // "Export CSV...": the summary of the inputs as they stand, its ranked
     // table into a file the operator names.
     void exportCsv();
+    // The council's pages of the inputs as they stand, each site's history
+    // after them when that box is checked; false (with a message) when the
+    // summary cannot be made.
+    bool layOutPages();
+    const Document& document() const { return vp_.document(); }
+    // "Save as PDF..." and "Export to Excel...": into a file the operator
+    // names; true when it was written.
+    bool savePdf();
+    bool exportWorkbook();
 
     const std::optional<ProgramSummary>& summary() const { return summary_; }
     // What the window's inputs ask for.
     ProgramRequest request() const;
     // Where the CSV is saved; tests answer instead of the dialog.
     void setFileChooser(SaveFileChooser chooser) { chooseFile_ = std::move(chooser); }
+    void setPdfChooser(SaveFileChooser chooser) { choosePdf_ = std::move(chooser); }
+    void setWorkbookChooser(SaveFileChooser chooser) { chooseWorkbook_ = std::move(chooser); }
 
   private:
     void buildControls(QWidget* content);
+    void printWithDialog();
+    QString fileName() const;
 
     WindowContext& context_;
     QScrollArea* scroll_ = nullptr;
@@ -49,8 +67,13 @@ class ProgramSummaryWindow : public QWidget {
     QListWidget* sites_ = nullptr;
     QTableWidget* table_ = nullptr;
     QLabel* totals_ = nullptr;
+    QCheckBox* sitePages_ = nullptr;
     std::optional<ProgramSummary> summary_;
+    PageBuilder vp_;
+    std::unique_ptr<QPrinter> printer_;
     SaveFileChooser chooseFile_ = askCsvFileName;
+    SaveFileChooser choosePdf_;
+    SaveFileChooser chooseWorkbook_;
 };
 
 }  // namespace vimbel

@@ -1,11 +1,14 @@
 #include "ui/site_history_window.h"
 
+#include "reports/report_site_history.h"
 #include "stats/spot_tables.h"
+#include "ui/document_output.h"
 #include "ui/scrolled_window.h"
 #include "ui/spot_study_window.h"
 #include "ui/trend_chart.h"
 #include "window_base/busy_pointer.h"
 #include "window_base/keyboard.h"
+#include "workbook/site_workbooks.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -15,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTableWidget>
@@ -30,16 +34,6 @@ QString shownFigure(const std::optional<double>& value) {
 
 QString dateText(const QDate& date) {
     return date.isValid() ? date.toString(Qt::ISODate) : QStringLiteral("-");
-}
-
-// A file name made of the site's name: whatever a folder or the desktop
-// would read as more than a name becomes "_".
-QString fileNameOf(const QString& name) {
-    QString safe;
-    for (const QChar c : name.trimmed()) {
-        safe += c.isLetterOrNumber() || c == u' ' || c == u'-' || c == u'_' ? c : QChar(u'_');
-    }
-    return safe.isEmpty() ? QStringLiteral("site") : safe.left(80);
 }
 
 QTableWidget* grid(const QString& name, const QString& spoken, QWidget* parent) {
@@ -103,7 +97,11 @@ CsvTable siteHistoryGrid(const SiteHistory& history) {
 }  // namespace
 
 SiteHistoryWindow::SiteHistoryWindow(WindowContext& context, QWidget* parent)
-    : QWidget(parent, Qt::Window), context_(context) {
+    : QWidget(parent, Qt::Window),
+      context_(context),
+      printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)),
+      choosePdf_(askPdfFile),
+      chooseWorkbook_(askXlsxFile) {
     setObjectName(QStringLiteral("SiteHistoryWindow"));
     setWindowTitle(QStringLiteral("Site History"));
     QWidget* content = scrolledContent(this, scroll_);
@@ -112,6 +110,8 @@ SiteHistoryWindow::SiteHistoryWindow(WindowContext& context, QWidget* parent)
     resizeWithinScreen(this, QSize(980, 820));
     closeOnKeys(this, [this] { close(); });
 }
+
+SiteHistoryWindow::~SiteHistoryWindow() = default;
 
 void SiteHistoryWindow::buildControls(QWidget* content) {
     auto* column = new QVBoxLayout(content);
@@ -124,17 +124,35 @@ void SiteHistoryWindow::buildControls(QWidget* content) {
     site_->setMinimumContentsLength(24);
     site_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     nameByCaption(siteCaption, site_);
+    // A site the operator chooses shows at once.
+    connect(site_, &QComboBox::activated, this, [this] { showHistory(); });
     auto* show = new QPushButton(QStringLiteral("Sh&ow"), content);
     show->setObjectName(QStringLiteral("HistoryShow"));
     connect(show, &QPushButton::clicked, this, [this] { showHistory(); });
     auto* csv = new QPushButton(QStringLiteral("&Export CSV..."), content);
     csv->setObjectName(QStringLiteral("HistoryExportCsv"));
     connect(csv, &QPushButton::clicked, this, &SiteHistoryWindow::exportCsv);
+    auto* print = new QPushButton(QStringLiteral("&Print..."), content);
+    print->setObjectName(QStringLiteral("HistoryPrint"));
+    pressOnKeys(print, QKeySequence::Print);
+    connect(print, &QPushButton::clicked, this, &SiteHistoryWindow::printWithDialog);
+    auto* pdf = new QPushButton(QStringLiteral("Save as P&DF..."), content);
+    pdf->setObjectName(QStringLiteral("HistoryPdf"));
+    connect(pdf, &QPushButton::clicked, this, [this] { savePdf(); });
+    auto* excel = new QPushButton(QStringLiteral("Export to E&xcel..."), content);
+    excel->setObjectName(QStringLiteral("HistoryExcel"));
+    connect(excel, &QPushButton::clicked, this, [this] { exportWorkbook(); });
     top->addWidget(siteCaption);
     top->addWidget(site_, 1);
     top->addWidget(show);
-    top->addWidget(csv);
+    auto* outputs = new QHBoxLayout;
+    outputs->addStretch(1);
+    outputs->addWidget(csv);
+    outputs->addWidget(excel);
+    outputs->addWidget(print);
+    outputs->addWidget(pdf);
     column->addLayout(top);
+    column->addLayout(outputs);
     siteFacts_ = wrappedLabel(QStringLiteral("HistorySiteFacts"), content);
     siteFacts_->setAccessibleName(QStringLiteral("About the site"));
     column->addWidget(siteFacts_);
@@ -194,11 +212,11 @@ void SiteHistoryWindow::buildControls(QWidget* content) {
     column->addLayout(bottom);
 
     // Along the top, down the history, then the comparisons; "Close" last.
-    setTabChain({site_, show, csv, table_, firstLatest, treatment_, beforeAfter, comparisonGrid_,
-                 close});
+    setTabChain({site_, show, csv, excel, print, pdf, table_, firstLatest, treatment_,
+                 beforeAfter, comparisonGrid_, close});
 }
 
-void SiteHistoryWindow::listSites(const QString& first) {
+bool SiteHistoryWindow::listSites(const QString& first) {
     const QString chosen = first.isEmpty() ? site_->currentText() : first;
     std::vector<Site> sites;
     try {
@@ -206,7 +224,7 @@ void SiteHistoryWindow::listSites(const QString& first) {
     } catch (const StoreError& e) {
         context_.messenger.inform(
             QStringLiteral("The survey database could not be opened.\n%1").arg(e.message()));
-        return;
+        return false;
     }
     QStringList names;
     for (const Site& site : sites) {
@@ -220,6 +238,7 @@ void SiteHistoryWindow::listSites(const QString& first) {
     site_->addItems(names);
     const int index = site_->findText(chosen, Qt::MatchExactly);
     site_->setCurrentIndex(index >= 0 ? index : 0);
+    return site_->count() > 0;
 }
 
 bool SiteHistoryWindow::showHistory() {
@@ -269,10 +288,8 @@ bool SiteHistoryWindow::compareBeforeAndAfter() {
 
 bool SiteHistoryWindow::compareWith(bool beforeAndAfter) {
     // The history of the site chosen now, not of one chosen before.
-    if (!history_ || history_->site.name != site_->currentText()) {
-        if (!showHistory()) {
-            return false;
-        }
+    if (!historyOfChosenSite()) {
+        return false;
     }
     clearComparison();
     try {
@@ -290,12 +307,15 @@ bool SiteHistoryWindow::compareWith(bool beforeAndAfter) {
                     : QStringLiteral("The surveys could not be compared.\n%1").arg(e.message()));
         return false;
     }
+    comparisonTitle_ = beforeAndAfter ? QStringLiteral("Compare Before and After")
+                                      : QStringLiteral("Compare First and Latest");
     showComparison();
     return true;
 }
 
 void SiteHistoryWindow::clearComparison() {
     comparison_.reset();
+    comparisonTitle_.clear();
     comparedNotes_->clear();
     warnings_->clear();
     warnings_->hide();
@@ -320,11 +340,13 @@ void SiteHistoryWindow::showComparison() {
     showTable(comparisonGrid_, comparisonTable(*comparison_));
 }
 
+bool SiteHistoryWindow::historyOfChosenSite() {
+    return (history_ && history_->site.name == site_->currentText()) || showHistory();
+}
+
 void SiteHistoryWindow::exportCsv() {
-    if (!history_ || history_->site.name != site_->currentText()) {
-        if (!showHistory()) {
-            return;
-        }
+    if (!historyOfChosenSite()) {
+        return;
     }
     const QString path = chooseFile_(
         this, QStringLiteral("Export Site History (CSV)"),
@@ -333,6 +355,43 @@ void SiteHistoryWindow::exportCsv() {
     if (!path.isEmpty()) {
         saveCsvTable(context_, path, siteHistoryGrid(*history_));
     }
+}
+
+bool SiteHistoryWindow::layOutPages() {
+    if (!historyOfChosenSite()) {
+        return false;
+    }
+    HistoryComparison shown;
+    if (comparison_) {
+        shown.title = comparisonTitle_;
+        shown.comparison = &*comparison_;
+    }
+    writeSiteHistoryDocument(vp_, *history_, shown, QDate::currentDate());
+    return vp_.pageCount() > 0;
+}
+
+void SiteHistoryWindow::printWithDialog() {
+    if (layOutPages()) {
+        printThroughDialog(this, *printer_, vp_.document());
+    }
+}
+
+bool SiteHistoryWindow::savePdf() {
+    return layOutPages() &&
+           savePdfAs(context_, this, choosePdf_, vp_.document(),
+                     fileNameOf(history_->site.name) + QStringLiteral(" history"));
+}
+
+bool SiteHistoryWindow::exportWorkbook() {
+    if (!historyOfChosenSite()) {
+        return false;
+    }
+    const SiteHistory& history = *history_;
+    return saveWorkbookAs(context_, this, chooseWorkbook_,
+                          fileNameOf(history.site.name) + QStringLiteral(" history"),
+                          [&history](const QString& path) {
+                              return writeSiteHistoryWorkbook(history, path);
+                          });
 }
 
 }  // namespace vimbel
