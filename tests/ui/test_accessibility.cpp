@@ -302,13 +302,15 @@ class AccessibilityTest : public QObject {
                            "ComparePdf",  "CompareClose", "CompareTable"};
         QTest::newRow("site history")
             << "site history"
-            << QStringList{"HistorySite", "HistoryShow", "HistoryExportCsv", "HistoryTable",
-                           "HistoryFirstLatest", "HistoryTreatment", "HistoryBeforeAfter",
-                           "HistoryComparison", "HistoryClose"};
+            << QStringList{"HistorySite", "HistoryShow", "HistoryExportCsv", "HistoryExcel",
+                           "HistoryPrint", "HistoryPdf", "HistoryTable", "HistoryFirstLatest",
+                           "HistoryTreatment", "HistoryBeforeAfter", "HistoryComparison",
+                           "HistoryClose"};
         QTest::newRow("program summary")
             << "program summary"
             << QStringList{"ProgramFrom", "ProgramTo", "ProgramSites", "ProgramShow",
-                           "ProgramExportCsv", "ProgramTable", "ProgramClose"};
+                           "ProgramExportCsv", "ProgramExcel", "ProgramSitePages", "ProgramPrint",
+                           "ProgramPdf", "ProgramTable", "ProgramClose"};
         QTest::newRow("database management")
             << "database management" << QStringList{"cmdDelete",  "cmdRepair",  "cmdBackup",
                                                     "cmdRestore", "cmdReplace", "cmdReturn"};

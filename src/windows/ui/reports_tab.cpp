@@ -535,10 +535,10 @@ SiteHistoryWindow* ReportsTab::showSiteHistory() {
             // The list of sites tells the operator when the database fails.
         }
     }
-    historyWindow_->listSites(site);
+    const bool listed = historyWindow_->listSites(site);
     historyWindow_->show();
     historyWindow_->raise();
-    if (!site.isEmpty()) {
+    if (listed) {
         historyWindow_->showHistory();
     }
     return historyWindow_;
