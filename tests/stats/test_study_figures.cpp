@@ -255,6 +255,8 @@ class StudyFiguresTest : public QObject {
         QCOMPARE(readStudyCorrections(db, "K"), kept);
         QCOMPARE(readStudyCorrections(db, "L"), SpotCorrections{});
         QCOMPARE(computeSpotSpeedStudy(db, "K").corrections, kept);
+        QCOMPARE(readEveryStudyCorrections(db),
+                 (std::map<QString, SpotCorrections>{{QStringLiteral("K"), kept}}));
         // A copy into another database takes them along with the survey.
         const QString other = dir_.filePath(QStringLiteral("other.mdb"));
         createEmptyDatabase(other);

@@ -224,6 +224,29 @@ SpotCorrections readStudyCorrections(const Database& db, const QString& batchNum
     return siteCorrections(db, batchNumber);
 }
 
+std::map<QString, SpotCorrections> readEveryStudyCorrections(const Database& db) {
+    std::map<QString, SpotCorrections> every;
+    // A survey's own come first: a site lends its corrections only to the
+    // surveys that keep none.
+    if (db.tableExists(studyCorrectionsTable())) {
+        Statement q(db, QStringLiteral("SELECT Batch_Number, Angle, Zone_Limit, Zone_Hours FROM %1")
+                            .arg(studyCorrectionsTable()));
+        while (q.step()) {
+            every.emplace(q.text(0), correctionsFrom(q, 1));
+        }
+    }
+    if (db.tableExists(siteTable()) && db.tableExists(siteSurveyTable())) {
+        Statement q(db, QStringLiteral("SELECT l.Batch_Number, s.Angle, s.Zone_Limit, s.Zone_Hours "
+                                       "FROM %1 s JOIN %2 l ON l.Site_Name = s.Site_Name")
+                            .arg(siteTable(), siteSurveyTable()));
+        while (q.step()) {
+            every.emplace(q.text(0), correctionsFrom(q, 1));
+        }
+    }
+    std::erase_if(every, [](const auto& entry) { return entry.second.none(); });
+    return every;
+}
+
 void keepStudyCorrections(Database& db, const QString& batchNumber,
                           const SpotCorrections& corrections) {
     Transaction t(db);

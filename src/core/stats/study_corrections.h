@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QString>
 #include <array>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -63,6 +64,9 @@ Outcome checkSignAngle(double angle);
 // as the site it is linked to is, and without a site (or in a database that
 // has never kept any) reads as no correction.
 SpotCorrections readStudyCorrections(const Database& db, const QString& batchNumber);
+// The same for every survey at once, in a few queries: the surveys that are
+// corrected (by their own or their site's), under their batch numbers.
+std::map<QString, SpotCorrections> readEveryStudyCorrections(const Database& db);
 // Keeps the corrections with the survey, in the program's own table (made
 // the first time one is kept); no correction removes the survey's row,
 // unless its site has corrections of its own, which it then overrides.
