@@ -6,6 +6,7 @@
 #include "ui/field_setup_panel.h"
 #include "ui/name_list_half.h"
 #include "ui/name_lists.h"
+#include "ui/sites_window.h"
 #include "window_base/panel_colours.h"
 #include "window_base/twips.h"
 
@@ -87,6 +88,12 @@ AdminTab::AdminTab(WindowContext& context, const DataSources& data, QWidget* par
         context_.messenger.inform(aboutText(context_.appFolder), QStringLiteral("About"));
     });
 
+    // The agency's sites, beside the way to the database they are kept in.
+    auto* sites = new QPushButton(QStringLiteral("&Sites..."), panel());
+    sites->setObjectName(QStringLiteral("SitesButton"));
+    placeTwips(sites, 4080, 5520, 1035, 420);
+    connect(sites, &QPushButton::clicked, this, &AdminTab::showSites);
+
     // Which survey database this desk works on: the file, or the server.
     auto* inUse = new QLabel(panel());
     inUse->setObjectName(QStringLiteral("Database_In_Use"));
@@ -119,6 +126,17 @@ QString aboutText(const QString& dataFolder) {
 
 FieldSetupInputs AdminTab::fieldSetupInputs() const {
     return fieldSetup_->inputs();
+}
+
+SitesWindow* AdminTab::showSites() {
+    if (sitesWindow_ == nullptr) {
+        sitesWindow_ = new SitesWindow(context_, this);
+        connect(sitesWindow_, &SitesWindow::sitesChanged, this, &AdminTab::sitesChanged);
+    }
+    sitesWindow_->listSites();
+    sitesWindow_->show();
+    sitesWindow_->raise();
+    return sitesWindow_;
 }
 
 void AdminTab::printFieldSetup(ReportKind kind) {

@@ -12,6 +12,7 @@ namespace vimbel {
 
 class FieldSetupPanel;
 class NameListHalf;
+class SitesWindow;
 
 // The "About" box's text: the program's version and the folder of its data.
 QString aboutText(const QString& dataFolder);
@@ -27,7 +28,12 @@ class AdminTab : public TabPage {
     // What the field setup panel holds now, for the filled-in sheet.
     FieldSetupInputs fieldSetupInputs() const;
 
+    // "Sites...": the agency's sites in their own window, listed afresh.
+    SitesWindow* showSites();
+
   signals:
+    // A site was added, edited or removed in the Sites window.
+    void sitesChanged();
     // A click in the agency list made this agency current: the "Report
     // Prepared For:" box shows it.
     void agencyChosen(const QString& agency);
@@ -47,6 +53,7 @@ class AdminTab : public TabPage {
     NameListHalf* agencies_;
     NameListHalf* officers_;
     FieldSetupPanel* fieldSetup_;
+    SitesWindow* sitesWindow_ = nullptr;
 };
 
 }  // namespace vimbel
