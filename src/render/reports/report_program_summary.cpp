@@ -16,7 +16,9 @@ QString periodText(const ProgramRequest& request) {
 }
 
 void writeSummaryBody(PageBuilder& vp, const ProgramSummary& summary) {
-    const QLocale c = QLocale::c();
+    // Thousands grouped, as a council reads them.
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::DefaultNumberOptions);
     vp.setTextSize(11);
     vp.setBold(true);
     vp.writeLine(QStringLiteral("Period: ") + periodText(summary.request));
