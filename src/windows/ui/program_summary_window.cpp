@@ -1,6 +1,7 @@
 #include "ui/program_summary_window.h"
 
 #include "reports/report_program_summary.h"
+#include "sites/site_tables.h"
 #include "stats/spot_tables.h"
 #include "ui/document_output.h"
 #include "ui/scrolled_window.h"
@@ -36,14 +37,9 @@ QString dateText(const QDate& date) {
     return date.isValid() ? date.toString(Qt::ISODate) : QStringLiteral("-");
 }
 
+// The hour as the batch program and the printed summary write it.
 QString hourText(const std::optional<WeekHour>& hour) {
-    if (!hour) {
-        return QStringLiteral("-");
-    }
-    return QStringLiteral("%1 %2:00-%3:00")
-        .arg(QLocale::c().dayName(hour->weekday, QLocale::ShortFormat))
-        .arg(hour->hour, 2, 10, QChar(u'0'))
-        .arg(hour->hour + 1, 2, 10, QChar(u'0'));
+    return hour ? weekHourText(*hour) : QStringLiteral("-");
 }
 
 QString countText(qint64 n) {
