@@ -278,17 +278,18 @@ class CliSitesTest : public QObject {
         QCOMPARE(maple["firstDay"].toString(), days.first().toObject()["date"].toString());
         QCOMPARE(maple["lastDay"].toString(), days.last().toObject()["date"].toString());
 
-        if (format == QLatin1String("geojson")) {
-            const QString ogrinfo = QStandardPaths::findExecutable(QStringLiteral("ogrinfo"));
-            if (ogrinfo.isEmpty()) {
-                QSKIP("ogrinfo (gdal-bin) is not installed; scripts/setup installs it");
-            }
-            QProcess gdal;
-            gdal.start(ogrinfo,
-                       {QStringLiteral("-ro"), QStringLiteral("-al"), QStringLiteral("-so"), file});
-            const Run info = testing::finishCli(gdal);
-            QVERIFY2(info.status == 0, qPrintable(info.err));
-            const QString text = info.outText();
+        const QString ogrinfo = QStandardPaths::findExecutable(QStringLiteral("ogrinfo"));
+        if (ogrinfo.isEmpty()) {
+            QSKIP("ogrinfo (gdal-bin) is not installed; scripts/setup installs it");
+        }
+        const bool geojson = format == QLatin1String("geojson");
+        QProcess gdal;
+        gdal.start(ogrinfo, geojson ? QStringList{"-ro", "-al", "-so", file}
+                                    : QStringList{"-ro", "-al", file});
+        const Run info = testing::finishCli(gdal);
+        QVERIFY2(info.status == 0, qPrintable(info.err));
+        const QString text = info.outText();
+        if (geojson) {
             QVERIFY2(text.contains(QLatin1String("using driver `GeoJSON' successful")),
                      qPrintable(text));
             QVERIFY(text.contains(QLatin1String("Geometry: Point")));
@@ -301,6 +302,13 @@ class CliSitesTest : public QObject {
                                       "overLimitPercent: Real", "surveys: Integer"}) {
                 QVERIFY2(text.contains(QLatin1String(field)), field);
             }
+        } else {
+            // Each Placemark a point, its name whole and its figures as fields.
+            QVERIFY2(text.contains(QLatin1String("POINT (-105.2705 40.015)")), qPrintable(text));
+            QVERIFY(text.contains(QLatin1String("POINT (10.752245 59.913868)")));
+            QVERIFY(text.contains(QStringLiteral("Name (String) = ") + oddName() + u'\n'));
+            QVERIFY(text.contains(QStringLiteral("overLimitPercent (String) = %1\n")
+                                      .arg(maple["overLimitPercent"].toString())));
         }
     }
 
