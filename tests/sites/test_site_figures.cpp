@@ -272,6 +272,56 @@ class SiteFiguresTest : public QObject {
         QVERIFY(!db.tableExists(siteTable()));
     }
 
+    // Enough surveys to be studied several at once: each row is still its
+    // own survey's study, in the same order, on either engine.
+    void manySurveys() {
+        testing::TestServer server;
+        QStringList addresses{dir_.filePath(QStringLiteral("many surveys.mdb"))};
+        createEmptyDatabase(addresses.front());
+        if (server.available()) {
+            addresses << server.surveyDatabase();
+        }
+        QStringList texts;
+        for (const QString& address : addresses) {
+            Database db = Database::open(address);
+            Site site;
+            site.name = QStringLiteral("Oak Lane");
+            addSite(db, site);
+            Statement header(db, QStringLiteral("INSERT INTO Header (Batch_Number, Date, Time, "
+                                                "Violation_Alert, Radar_Mode) VALUES (?1, "
+                                                "'01/01/2024', '08:00', '30', 'MPH')"));
+            Statement vehicle(db, QStringLiteral("INSERT INTO Veh_Data (Batch_Number, Offset, "
+                                                 "Veh_Direction, Speed, Time, Date) VALUES (?1, "
+                                                 "?2, '+', ?3, '09:00', ?4)"));
+            for (int i = 0; i < 70; ++i) {
+                const QString batch = QStringLiteral("OAK-%1").arg(i, 2, 10, QLatin1Char('0'));
+                header.bind(1, batch).run();
+                for (int v = 0; v < 3; ++v) {
+                    vehicle.bind(1, batch).bind(2, qint64(v)).bind(3, qint64(20 + (i * 7 + v * 5) % 25));
+                    vehicle.bind(4, QDate(2024, 1, 1).addDays(69 - i).toString(Qt::ISODate)).run();
+                }
+                if (i % 2 == 0) {
+                    linkSurvey(db, batch, site.name);
+                }
+            }
+            const ProgramSummary summary =
+                computeProgramSummary(db, {day("2024-01-01"), day("2024-12-31"), {}});
+            QCOMPARE(summary.surveys.size(), size_t(70));
+            for (const SurveyFigures& row : summary.surveys) {
+                QCOMPARE(rowText(row), rowText(surveyFiguresOf(
+                                           computeSpotSpeedStudy(db, row.batchNumber), row.site)));
+            }
+            const SiteHistory history = computeSiteHistory(db, site.name);
+            QCOMPARE(history.surveys.size(), size_t(35));
+            QCOMPARE(history.surveys.front().batchNumber, QStringLiteral("OAK-68"));
+            QCOMPARE(history.surveys.back().batchNumber, QStringLiteral("OAK-00"));
+            texts << summaryText(summary);
+        }
+        if (texts.size() == 2) {
+            QCOMPARE(texts[1], texts[0]);
+        }
+    }
+
     void bothEnginesGiveOneSummary() {
         testing::TestServer server;
         if (!server.available()) {
