@@ -9,11 +9,13 @@
 #include "ui/compare_window.h"
 #include "ui/program_summary_window.h"
 #include "ui/site_history_window.h"
+#include "ui/sites_window.h"
 #include "ui/database_maintenance_dialog.h"
 #include "ui/finish_panel.h"
 #include "ui/import_tab.h"
 #include "ui/info_windows.h"
 #include "ui/main_window.h"
+#include "ui/admin_tab.h"
 #include "ui/modify_frame.h"
 #include "ui/reports_tab.h"
 #include "ui/spot_study_window.h"
@@ -189,6 +191,9 @@ class AccessibilityTest : public QObject {
                                   "compare surveys",
                                   "site history",
                                   "program summary",
+                                  "sites",
+                                  "site dialog",
+                                  "link to site",
                                   "pace",
                                   "85th percentile",
                                   "print preview",
@@ -252,7 +257,7 @@ class AccessibilityTest : public QObject {
         QTest::newRow("finish panel")
             << "import tab, modify button"
             << QStringList{"Combo1",          "Trailer_code",    "Input_Location",
-                           "Input_Direction", "Input_Zone",      "Input_Posted_Speed",
+                           "Input_Site",      "Input_Direction", "Input_Zone",      "Input_Posted_Speed",
                            "Process",         "DownloadAnother", "Modify"};
         QTest::newRow("header correction")
             << "import tab, header correction"
@@ -264,7 +269,7 @@ class AccessibilityTest : public QObject {
                            "ProgramSummaryButton", "CompareSurveysButton",
                            "ExportSurveyExcel", "ExportSurveyCsv", "Text2",
                            "Text3",             "PaceButton",      "PercentButton",
-                           "Print_choice",      "PrintReport",     "Command4"};
+                           "LinkToSite",        "Print_choice",      "PrintReport",     "Command4"};
         QTest::newRow("graphs tab")
             << "graphs tab, grid"
             << QStringList{"cmd_speed_graph", "cmd_traffic_volume", "PrinterBW",
@@ -273,6 +278,7 @@ class AccessibilityTest : public QObject {
         QTest::newRow("field setup")
             << "administration tab, management" << QStringList{"DatabaseManagement",
                                                                "About",
+                                                               "SitesButton",
                                                                "SetDate",
                                                                "SetTime",
                                                                "SetID",
@@ -311,6 +317,15 @@ class AccessibilityTest : public QObject {
             << QStringList{"ProgramFrom", "ProgramTo", "ProgramSites", "ProgramShow",
                            "ProgramExportCsv", "ProgramExcel", "ProgramSitePages", "ProgramPrint",
                            "ProgramPdf", "ProgramTable", "ProgramClose"};
+        QTest::newRow("sites")
+            << "sites"
+            << QStringList{"SitesTable", "SiteAdd", "SiteEdit", "SiteRemove",
+                           "SitesExportGeoJson", "SitesExportKml", "SitesClose"};
+        QTest::newRow("site dialog")
+            << "site dialog"
+            << QStringList{"SiteName", "SiteStreet", "SiteCrossStreet", "SiteDirection",
+                           "SiteLatitude", "SiteLongitude", "SitePostedLimit", "SiteAngle",
+                           "SiteZoneLimit", "SiteZoneHours", "SiteNote", "SiteOk", "SiteCancel"};
         QTest::newRow("database management")
             << "database management" << QStringList{"cmdDelete",  "cmdRepair",  "cmdBackup",
                                                     "cmdRestore", "cmdReplace", "cmdReturn"};
@@ -349,6 +364,7 @@ class AccessibilityTest : public QObject {
         QTest::newRow("Escape closes the comparison")
             << "compare surveys" << int(Qt::Key_Escape) << 0;
         QTest::newRow("Escape hides the pace window") << "pace" << int(Qt::Key_Escape) << 0;
+        QTest::newRow("Escape closes the sites") << "sites" << int(Qt::Key_Escape) << 0;
         QTest::newRow("Ctrl+W hides the 85th percentile window")
             << "85th percentile" << int(Qt::Key_W) << ctrl;
         QTest::newRow("Escape goes back from database management")
@@ -469,6 +485,11 @@ class AccessibilityTest : public QObject {
             main_->tabs()->setCurrentIndex(3);
             return main_;
         }
+        if (state == "sites" || state == "site dialog") {
+            main_->tabs()->setCurrentIndex(3);
+            SitesWindow* sites = main_->adminTab()->showSites();
+            return state == "sites" ? static_cast<QWidget*>(sites) : sites->addSite();
+        }
         if (state == "database management, server") {
             program_->app->useDatabase(QStringLiteral("postgresql://desk@db.example/surveys"));
             program_->app->openDatabaseManagement();
@@ -504,6 +525,9 @@ class AccessibilityTest : public QObject {
         }
         if (state == "program summary") {
             return reports->showProgramSummary();
+        }
+        if (state == "link to site") {
+            return reports->chooseSurveySite();
         }
         if (state == "pace" || state == "85th percentile") {
             click(state == "pace" ? "PaceButton" : "PercentButton");

@@ -2,10 +2,12 @@
 
 #include "ui/wrap_button.h"
 
+#include "sites/sites.h"
 #include "stats/survey_import.h"
 #include "store/table_cursor.h"
 #include "ui/binding.h"
 #include "ui/site_choices.h"
+#include "ui/sites_window.h"
 #include "ui/text_limit_guard.h"
 #include "window_base/keyboard.h"
 #include "window_base/panel_colours.h"
@@ -13,10 +15,12 @@
 #include "window_base/twips.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -32,7 +36,7 @@ constexpr int kLabelWidth = 1900;
 constexpr int kFieldLeft = 2100;
 constexpr int kFieldWidth = 2700;
 constexpr int kRowHeight = 300;
-constexpr int kRowStep = 345;
+constexpr int kRowStep = 330;
 
 void colourAsMustFill(QWidget* widget) {
     setInputColours(widget, kMustFill, InputFace::Colour);
@@ -114,6 +118,12 @@ FinishPanel::FinishPanel(WindowContext& context, TableCursor* radar, QWidget* pa
     placeTwips(location_, kFieldLeft, next(), kFieldWidth, kRowHeight);
     nameByCaption(locationCaption, location_);
     colourAsMustFill(location_);
+    // Beneath the location it fills: the site the survey is taken at.
+    QLabel* siteCaption = caption(this, QStringLiteral("S&ite"), top);
+    site_ = list(this, QStringLiteral("Input_Site"), {}, false, next());
+    nameByCaption(siteCaption, site_);
+    site_->addItem(QString());
+    site_->installEventFilter(this);
     QLabel* directionCaption = caption(this, QStringLiteral("Direction of Travel"), top);
     direction_ = list(this, QStringLiteral("Input_Direction"), directionChoices(), true, next());
     nameByCaption(directionCaption, direction_);
@@ -177,7 +187,7 @@ FinishPanel::FinishPanel(WindowContext& context, TableCursor* radar, QWidget* pa
     showModifyButton(false);
     resize(twipsSize(5040, top + 540));
     // Top to bottom; the two buttons of the last row left to right.
-    setTabChain({radarMode_, trailer_, location_, direction_, zone_, postedSpeed_, process, another,
+    setTabChain({radarMode_, trailer_, location_, site_, direction_, zone_, postedSpeed_, process, another,
                  modify_});
 
     bindComboBox(radarMode_, radar, QStringLiteral("Radar_Mode"), context_.messenger);
@@ -186,6 +196,7 @@ FinishPanel::FinishPanel(WindowContext& context, TableCursor* radar, QWidget* pa
     guardLength(zone_, kZoneLimit, context_.messenger);
     guardLength(postedSpeed_, kPostedSpeedLimit, context_.messenger);
     connect(trailer_, &QComboBox::activated, this, &FinishPanel::chooseTrailer);
+    connect(site_, &QComboBox::activated, this, &FinishPanel::chooseSite);
     connect(process, &QPushButton::clicked, this, &FinishPanel::processToDatabase);
     connect(another, &QPushButton::clicked, this, &FinishPanel::downloadAnotherRequested);
     connect(modify_, &QPushButton::clicked, this, &FinishPanel::modifyRequested);
@@ -230,6 +241,57 @@ void FinishPanel::clearDownloadFields() {
     }
     location_->clear();
     postedSpeed_->clear();
+    // The next survey is most often taken at another site.
+    site_->setCurrentIndex(0);
+    locationFromSite_.clear();
+}
+
+void FinishPanel::listSites() {
+    const QString chosen = chosenSite();
+    std::vector<Site> sites;
+    try {
+        sites = readSites(Database::open(context_.shared.databasePath));
+    } catch (const StoreError&) {
+        // The import that follows tells the operator when the database fails.
+    }
+    site_->clear();
+    site_->addItem(QString());
+    for (const Site& site : sites) {
+        site_->addItem(site.name);
+    }
+    site_->setCurrentIndex(std::max(0, site_->findText(chosen, Qt::MatchExactly)));
+}
+
+bool FinishPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == site_ && event->type() == QEvent::FocusIn) {
+        listSites();
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+QString FinishPanel::chosenSite() const {
+    return site_->currentText();
+}
+
+void FinishPanel::chooseSite() {
+    const QString name = chosenSite();
+    if (name.isEmpty()) {
+        return;
+    }
+    const QString typed = location_->text();
+    if (!typed.isEmpty() && typed != locationFromSite_) {
+        return;
+    }
+    std::optional<Site> site;
+    try {
+        site = readSite(Database::open(context_.shared.databasePath), name);
+    } catch (const StoreError&) {
+        return;
+    }
+    if (site) {
+        locationFromSite_ = siteLocationText(*site);
+        location_->setText(locationFromSite_);
+    }
 }
 
 void FinishPanel::chooseTrailer() {
@@ -262,6 +324,22 @@ void FinishPanel::processToDatabase() {
         context_.messenger.inform(tooLongMessage(*tooLong));
         return;
     }
+    // A site removed since the list was read is refused before anything is
+    // stored.
+    const QString site = chosenSite();
+    if (!site.isEmpty()) {
+        try {
+            if (!readSite(Database::open(context_.shared.databasePath), site)) {
+                context_.messenger.inform(
+                    QStringLiteral("The site \"%1\" is no longer kept. Choose another site or none.")
+                        .arg(site));
+                listSites();
+                return;
+            }
+        } catch (const StoreError&) {
+            // The import tells the operator when the database fails.
+        }
+    }
     ImportResult result;
     if (const ImportOutcome check = checkOperatorFields(in); check != ImportOutcome::Added) {
         result.outcome = check;
@@ -275,6 +353,18 @@ void FinishPanel::processToDatabase() {
         box.close();
     }
     context_.messenger.inform(importMessage(result));
+    if (result.outcome == ImportOutcome::Added && !site.isEmpty()) {
+        // The link is the program's own row: the survey's Header stays as
+        // the operator typed it.
+        try {
+            Database db = Database::open(context_.shared.databasePath);
+            linkSurvey(db, in.batchNumber, site);
+        } catch (const StoreError& e) {
+            context_.messenger.inform(
+                QStringLiteral("The survey was stored, but could not be linked to the site \"%1\".\n%2")
+                    .arg(site, e.message()));
+        }
+    }
 }
 
 }  // namespace vimbel

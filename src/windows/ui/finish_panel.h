@@ -43,13 +43,24 @@ class FinishPanel : public QFrame {
     // The panel's values as the import reads them.
     ImportInputs inputs() const;
 
+    // The agency's sites read afresh into the site list, the one chosen
+    // staying chosen while it is kept. Done each time the list takes the
+    // keyboard or the mouse, so that it offers the sites as they are now.
+    void listSites();
+    // The site the survey is to be linked to; empty for none.
+    QString chosenSite() const;
+
   signals:
     void modifyRequested();
     void downloadAnotherRequested();
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void processToDatabase();
     void chooseTrailer();
+    void chooseSite();
 
     WindowContext& context_;
     QLabel* batchDate_;
@@ -59,6 +70,10 @@ class FinishPanel : public QFrame {
     QLabel* batchNumber_;
     QLabel* locationCode_;
     QLineEdit* location_;
+    QComboBox* site_;
+    // What the last site chosen put in the location box: a later choice
+    // replaces it, but never a location the operator typed.
+    QString locationFromSite_;
     QComboBox* direction_;
     QComboBox* zone_;
     QLineEdit* postedSpeed_;

@@ -21,12 +21,17 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
 #include <iterator>
 #include <variant>
 
@@ -125,7 +130,7 @@ ReportsTab::ReportsTab(WindowContext& context, const DataSources& data, QWidget*
     // The survey column on the left top to bottom, then the survey's panels
     // on the right, each top to bottom and left to right; "Close" last.
     setTabChain({selectButton_, batchList_, historyButton_, programButton_, compareButton_, excelButton_, exportButton_,
-                 batchChoice_, agency_, officer_, paceButton_, percentButton_, printChoice_,
+                 batchChoice_, agency_, officer_, paceButton_, percentButton_, linkButton_, printChoice_,
                  printButton_, close});
     connect(data_.surveyHeader, &TableCursor::currentChanged, this, &ReportsTab::showRadarMode);
 }
@@ -297,6 +302,19 @@ void ReportsTab::buildStatisticsFrame() {
     placeTwips(percentButton_, 6700, 3200, 1700, 375);
     connect(percentButton_, &QPushButton::clicked, this,
             [this] { showWindow(percentWindow_, makePercentWindow); });
+
+    // Beneath the counts: the site the survey was taken at, and the way to
+    // link it to another or to none.
+    QLabel* siteCaption = addCaption(f, QStringLiteral("Site"), 120, 3480, 860);
+    surveySite_ = new QLabel(f);
+    surveySite_->setObjectName(QStringLiteral("Survey_Site"));
+    surveySite_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    placeTwips(surveySite_, 1000, 3480, 1700, 285);
+    surveySite_->setAccessibleName(siteCaption->text());
+    linkButton_ = new WrapButton(QStringLiteral("&Link to Site..."), f);
+    linkButton_->setObjectName(QStringLiteral("LinkToSite"));
+    placeTwips(linkButton_, 2760, 3420, 1380, 420);
+    connect(linkButton_, &QPushButton::clicked, this, [this] { chooseSurveySite(); });
 }
 
 void ReportsTab::buildReportChoice() {
@@ -402,6 +420,79 @@ void ReportsTab::chooseSurvey(QListWidgetItem* item) {
     choiceBackdrop_->show();
     exportButton_->show();
     excelButton_->show();
+    showSurveySite();
+}
+
+void ReportsTab::showSurveySite() {
+    QString site;
+    try {
+        site = siteOfSurvey(Database::open(context_.shared.databasePath), batchChoice_->text())
+                   .value_or(QString());
+    } catch (const StoreError&) {
+        // The survey's own fields were read; its site is left unshown.
+    }
+    surveySite_->setText(site);
+    surveySite_->setToolTip(site);
+}
+
+QDialog* ReportsTab::chooseSurveySite() {
+    if (!selected_) {
+        return nullptr;
+    }
+    const QString batch = batchChoice_->text();
+    std::vector<Site> sites;
+    try {
+        sites = readSites(Database::open(context_.shared.databasePath));
+    } catch (const StoreError& e) {
+        context_.messenger.inform(
+            QStringLiteral("The sites could not be read.\n%1").arg(e.message()));
+        return nullptr;
+    }
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("LinkSiteDialog"));
+    dialog->setWindowTitle(QStringLiteral("Link to Site"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* form = new QFormLayout;
+    auto* caption = new QLabel(QStringLiteral("&Site"), dialog);
+    auto* choice = new QComboBox(dialog);
+    choice->setObjectName(QStringLiteral("LinkSiteChoice"));
+    // The first entry links the survey to no site.
+    choice->addItem(QStringLiteral("(none)"), QString());
+    for (const Site& site : sites) {
+        choice->addItem(site.name, site.name);
+    }
+    choice->setCurrentIndex(std::max(0, choice->findData(surveySite_->text())));
+    choice->setMinimumContentsLength(30);
+    nameByCaption(caption, choice);
+    form->addRow(caption, choice);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("LinkSiteOk"));
+    connect(buttons, &QDialogButtonBox::accepted, dialog, [this, dialog, choice, batch] {
+        linkSurveyTo(batch, choice->currentData().toString());
+        dialog->accept();
+    });
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    auto* column = new QVBoxLayout(dialog);
+    column->addLayout(form);
+    column->addWidget(buttons);
+    dialog->open();
+    return dialog;
+}
+
+void ReportsTab::linkSurveyTo(const QString& batch, const QString& site) {
+    // Only the link changes: the survey's Header stays as it was stored.
+    try {
+        Database db = Database::open(context_.shared.databasePath);
+        if (site.isEmpty()) {
+            unlinkSurvey(db, batch);
+        } else {
+            linkSurvey(db, batch, site);
+        }
+    } catch (const StoreError& e) {
+        context_.messenger.inform(
+            QStringLiteral("The survey could not be linked to the site.\n%1").arg(e.message()));
+    }
+    showSurveySite();
 }
 
 void ReportsTab::showRadarMode() {

@@ -10,6 +10,7 @@
 #include "ui/window_context.h"
 
 class QComboBox;
+class QDialog;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -58,6 +59,9 @@ class ReportsTab : public TabPage {
     // survey picked first; "Program Summary...": the surveys of a period.
     SiteHistoryWindow* showSiteHistory();
     ProgramSummaryWindow* showProgramSummary();
+    // "Link to Site...": the picked survey's site chosen (or none) in a
+    // small dialog, shown and returned; nothing with no survey picked.
+    QDialog* chooseSurveySite();
     // Where the export is saved; tests answer instead of the dialog. A
     // plain answer takes the export's first form, the windows' own.
     void setFileChooser(SaveFileChooser chooser) {
@@ -92,6 +96,8 @@ class ReportsTab : public TabPage {
     void chooseSurvey(QListWidgetItem* item);
     void showRadarMode();
     void showWindow(InfoWindow*& window, InfoWindow* (*make)(QWidget*));
+    void showSurveySite();
+    void linkSurveyTo(const QString& batch, const QString& site);
 
     WindowContext& context_;
     DataSources data_;
@@ -126,6 +132,8 @@ class ReportsTab : public TabPage {
     ProgramSummaryWindow* programWindow_ = nullptr;
     InfoWindow* paceWindow_ = nullptr;
     InfoWindow* percentWindow_ = nullptr;
+    QLabel* surveySite_ = nullptr;
+    QPushButton* linkButton_ = nullptr;
 };
 
 }  // namespace vimbel
