@@ -6,10 +6,7 @@
 
 #include <QSet>
 #include <algorithm>
-#include <atomic>
-#include <exception>
-#include <functional>
-#include <thread>
+#include <map>
 
 namespace vimbel {
 
@@ -72,58 +69,24 @@ bool rankedBefore(const SurveyFigures& a, const SurveyFigures& b) {
     return a.batchNumber < b.batchNumber;
 }
 
-// Runs study(db, i) for every i below count. Many surveys are studied on a
-// few threads at once, each with a connection of its own to the same
-// database (the studies only read, and each waits mostly on its queries);
-// a few, or a database no other connection can reach, on this one. The
-// first failure, in the surveys' order, is thrown on.
-void studyEach(const Database& db, size_t count,
-               const std::function<void(const Database&, size_t)>& study) {
-    constexpr size_t kSurveysPerThread = 16;
-    constexpr unsigned kMostThreads = 4;
-    const unsigned threads = std::min<unsigned>(
-        {kMostThreads, std::max(1u, std::thread::hardware_concurrency()),
-         unsigned(count / kSurveysPerThread)});
-    if (threads < 2 || db.path().isEmpty()) {
-        for (size_t i = 0; i < count; ++i) {
-            study(db, i);
-        }
-        return;
+// The study of each of many surveys, one after another on the caller's
+// connection, with every survey's corrections read once for them all.
+class ManyStudies {
+  public:
+    explicit ManyStudies(const Database& db)
+        : db_(db), corrections_(readEveryStudyCorrections(db)) {}
+
+    SpotSpeedStudy of(const QString& batch) const {
+        const auto found = corrections_.find(batch);
+        return computeSpotSpeedStudy(db_, batch, {}, 5,
+                                     found != corrections_.end() ? found->second
+                                                                 : SpotCorrections{});
     }
-    std::atomic<size_t> next{0};
-    std::vector<char> done(count, 0);
-    std::vector<std::exception_ptr> failures(count);
-    std::vector<std::thread> workers;
-    for (unsigned t = 0; t < threads; ++t) {
-        workers.emplace_back([&] {
-            std::optional<Database> own;
-            try {
-                own = Database::open(db.path());
-            } catch (...) {
-                return;  // the others, or this thread below, study its share
-            }
-            for (size_t i = next++; i < count; i = next++) {
-                try {
-                    study(*own, i);
-                } catch (...) {
-                    failures[i] = std::current_exception();
-                }
-                done[i] = 1;
-            }
-        });
-    }
-    for (std::thread& worker : workers) {
-        worker.join();
-    }
-    for (size_t i = 0; i < count; ++i) {
-        if (failures[i]) {
-            std::rethrow_exception(failures[i]);
-        }
-        if (!done[i]) {
-            study(db, i);
-        }
-    }
-}
+
+  private:
+    const Database& db_;
+    std::map<QString, SpotCorrections> corrections_;
+};
 
 }  // namespace
 
@@ -161,10 +124,10 @@ SiteHistory computeSiteHistory(const Database& db, const QString& siteName) {
     history.site = siteOrRefuse(db, siteName);
     const QStringList batches = surveysAtSite(db, history.site.name);
     history.surveys.resize(size_t(batches.size()));
-    studyEach(db, history.surveys.size(), [&](const Database& on, size_t i) {
-        history.surveys[i] =
-            surveyFiguresOf(computeSpotSpeedStudy(on, batches[qsizetype(i)]), history.site.name);
-    });
+    const ManyStudies studies(db);
+    for (size_t i = 0; i < history.surveys.size(); ++i) {
+        history.surveys[i] = surveyFiguresOf(studies.of(batches[qsizetype(i)]), history.site.name);
+    }
     // By the first day a vehicle was counted; a survey without one last.
     std::stable_sort(history.surveys.begin(), history.surveys.end(),
                      [](const SurveyFigures& a, const SurveyFigures& b) {
@@ -270,11 +233,10 @@ ProgramSummary computeProgramSummary(const Database& db, const ProgramRequest& r
         }
     }
     std::vector<std::optional<SurveyFigures>> rows(candidates.size());
-    const auto study = [&candidates, &rows](const Database& on, size_t i) {
-        rows[i] = surveyFiguresOf(computeSpotSpeedStudy(on, candidates[i].batch),
-                                  candidates[i].site);
-    };
-    studyEach(db, candidates.size(), study);
+    const ManyStudies studies(db);
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        rows[i] = surveyFiguresOf(studies.of(candidates[i].batch), candidates[i].site);
+    }
     QSet<QString> sites;
     for (size_t i = 0; i < candidates.size(); ++i) {
         if (!candidates[i].site.isEmpty()) {
