@@ -263,7 +263,8 @@ void FinishPanel::listSites() {
 }
 
 bool FinishPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == site_ && event->type() == QEvent::FocusIn) {
+    if (watched == site_ &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress)) {
         listSites();
     }
     return QFrame::eventFilter(watched, event);

@@ -190,6 +190,9 @@ bool SiteDialog::keepTyped() {
             why = checked.why;
         }
     }
+    if (!why.endsWith(u'.')) {
+        why += u'.';
+    }
     context_.messenger.ask(why, windowTitle(), MessageIcon::Warning, MessageButtons::Ok);
     return false;
 }
