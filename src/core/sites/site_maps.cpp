@@ -1,6 +1,7 @@
 #include "sites/site_maps.h"
 
 #include "sites/sites.h"
+#include "sites/study_each.h"
 #include "stats/spot_speed.h"
 #include "store/schema.h"
 
@@ -27,10 +28,23 @@ struct Property {
     QJsonValue value;  // Null when the site or its survey has none
 };
 
-// The latest survey's figures from its spot speed study, with the
-// corrections it keeps (its own, or else its site's).
-void addLatestSurvey(const Database& db, const QString& batch, std::vector<Property>& out) {
-    std::optional<SpotSpeedStudy> study;
+// What a map shows of a site's latest survey: its spot speed study's
+// figures, with the corrections it keeps (its own, or else its site's).
+struct LatestSurvey {
+    QString batch;
+    bool studied = false;  // false: a survey no study can be made of
+    QString unit;
+    qint64 limit = 0;
+    std::optional<QDate> firstDay;
+    std::optional<QDate> lastDay;
+    std::optional<double> averageDailyVolume;
+    std::optional<SpeedFigures> all;  // none when no vehicle was counted
+};
+
+LatestSurvey latestSurvey(const Database& db, const QString& batch) {
+    LatestSurvey latest;
+    latest.batch = batch;
+    SpotSpeedStudy study;
     try {
         study = computeSpotSpeedStudy(db, batch);
     } catch (const StoreError& e) {
@@ -39,11 +53,30 @@ void addLatestSurvey(const Database& db, const QString& batch, std::vector<Prope
         if (e.fault() != StoreFault::None) {
             throw;
         }
+        return latest;
     }
+    latest.studied = true;
+    latest.unit = study.unit;
+    latest.limit = study.postedLimit;
+    if (!study.days.empty()) {
+        latest.firstDay = study.days.front().date;
+        latest.lastDay = study.days.back().date;
+    }
+    latest.averageDailyVolume = study.averageDailyVolume;
+    if (study.all) {
+        latest.all = std::move(*study.all);
+        // Only the figures are kept, not what they were counted from.
+        latest.all->bins.clear();
+        latest.all->speedCounts.clear();
+    }
+    return latest;
+}
+
+void addLatestSurvey(const LatestSurvey& latest, std::vector<Property>& out) {
     const auto number = [](const std::optional<double>& v) {
         return v ? QJsonValue(tenth(*v)) : QJsonValue(QJsonValue::Null);
     };
-    const SpeedFigures* all = study && study->all ? &*study->all : nullptr;
+    const SpeedFigures* all = latest.all ? &*latest.all : nullptr;
     const auto speed = [all, &number](double SpeedFigures::*member) {
         return all ? number(all->*member) : QJsonValue(QJsonValue::Null);
     };
@@ -54,35 +87,36 @@ void addLatestSurvey(const Database& db, const QString& batch, std::vector<Prope
     const auto day = [](const std::optional<QDate>& d) {
         return d ? QJsonValue(d->toString(Qt::ISODate)) : QJsonValue(QJsonValue::Null);
     };
-    std::optional<QDate> first;
-    std::optional<QDate> last;
-    if (study && !study->days.empty()) {
-        first = study->days.front().date;
-        last = study->days.back().date;
-    }
-    out.push_back({QStringLiteral("latestBatch"), batch});
-    out.push_back({QStringLiteral("unit"), study ? QJsonValue(study->unit) : QJsonValue()});
+    const bool studied = latest.studied;
+    out.push_back({QStringLiteral("latestBatch"), latest.batch});
+    out.push_back({QStringLiteral("unit"), studied ? QJsonValue(latest.unit) : QJsonValue()});
     // The limit the shares are counted against: the survey's own.
     out.push_back(
-        {QStringLiteral("surveyLimit"), study ? QJsonValue(study->postedLimit) : QJsonValue()});
-    out.push_back({QStringLiteral("firstDay"), day(first)});
-    out.push_back({QStringLiteral("lastDay"), day(last)});
+        {QStringLiteral("surveyLimit"), studied ? QJsonValue(latest.limit) : QJsonValue()});
+    out.push_back({QStringLiteral("firstDay"), day(latest.firstDay)});
+    out.push_back({QStringLiteral("lastDay"), day(latest.lastDay)});
     out.push_back(
         {QStringLiteral("vehicles"), all ? QJsonValue(all->count) : QJsonValue(QJsonValue::Null)});
-    out.push_back({QStringLiteral("averageDailyVolume"),
-                   study ? number(study->averageDailyVolume) : QJsonValue()});
+    out.push_back({QStringLiteral("averageDailyVolume"), number(latest.averageDailyVolume)});
     out.push_back({QStringLiteral("mean"), speed(&SpeedFigures::mean)});
     out.push_back({QStringLiteral("p85"), speed(&SpeedFigures::p85)});
     out.push_back({QStringLiteral("overLimitPercent"), over(0)});
     out.push_back({QStringLiteral("overLimitPlus10Percent"), over(2)});
 }
 
+// A site on the map: its fields, its surveys and its latest survey's figures.
+struct MappedSite {
+    Site site;
+    qsizetype surveys = 0;
+    std::optional<LatestSurvey> latest;  // none without a survey
+};
+
 // Every property of a site, the same for GeoJSON and KML, in this order.
-std::vector<Property> propertiesOf(const Database& db, const Site& site,
-                                   const QStringList& surveys) {
+std::vector<Property> propertiesOf(const MappedSite& mapped) {
     const auto text = [](const QString& v) {
         return v.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(v);
     };
+    const Site& site = mapped.site;
     const SpotCorrections& c = site.corrections;
     std::vector<Property> out{
         {QStringLiteral("name"), site.name},
@@ -97,15 +131,15 @@ std::vector<Property> propertiesOf(const Database& db, const Site& site,
          c.zone ? QJsonValue(zoneHoursText(c.zone->periods)) : QJsonValue()},
         {QStringLiteral("note"), text(site.note)},
     };
-    out.push_back({QStringLiteral("surveys"), qint64(surveys.size())});
-    if (surveys.isEmpty()) {
+    out.push_back({QStringLiteral("surveys"), qint64(mapped.surveys)});
+    if (mapped.latest) {
+        addLatestSurvey(*mapped.latest, out);
+    } else {
         for (const char* name :
              {"latestBatch", "unit", "surveyLimit", "firstDay", "lastDay", "vehicles",
               "averageDailyVolume", "mean", "p85", "overLimitPercent", "overLimitPlus10Percent"}) {
             out.push_back({QLatin1String(name), QJsonValue(QJsonValue::Null)});
         }
-    } else {
-        addLatestSurvey(db, surveys.last(), out);
     }
     return out;
 }
@@ -129,11 +163,27 @@ std::map<QString, QStringList> surveysBySite(const Database& db) {
 }
 
 // The sites a map can show: with both coordinates, on the globe (a row
-// edited by hand may hold others).
-std::vector<Site> mappedSites(const Database& db) {
-    std::vector<Site> sites = readSites(db);
-    std::erase_if(sites, [](const Site& s) { return !s.latitude || !checkSite(s).ok; });
-    return sites;
+// edited by hand may hold others); each latest survey studied once.
+std::vector<MappedSite> mappedSites(const Database& db) {
+    const std::map<QString, QStringList> surveys = surveysBySite(db);
+    std::vector<MappedSite> mapped;
+    for (Site& site : readSites(db)) {
+        if (site.latitude && checkSite(site).ok) {
+            mapped.push_back({std::move(site), 0, std::nullopt});
+        }
+    }
+    std::vector<std::pair<size_t, QString>> latest;  // a site's index, its latest survey
+    for (size_t i = 0; i < mapped.size(); ++i) {
+        const auto at = surveys.find(mapped[i].site.name);
+        if (at != surveys.end() && !at->second.isEmpty()) {
+            mapped[i].surveys = at->second.size();
+            latest.emplace_back(i, at->second.last());
+        }
+    }
+    studySurveys(db, latest.size(), [&latest, &mapped](const Database& on, size_t i) {
+        mapped[latest[i].first].latest = latestSurvey(on, latest[i].second);
+    });
+    return mapped;
 }
 
 // A number as KML writes it: the shortest text that reads back as it.
@@ -152,12 +202,10 @@ QString valueText(const QJsonValue& value) {
 
 QByteArray sitesGeoJson(const Database& db) {
     QJsonArray features;
-    const std::map<QString, QStringList> surveys = surveysBySite(db);
-    for (const Site& site : mappedSites(db)) {
-        const auto at = surveys.find(site.name);
-        const QStringList& batches = at == surveys.end() ? QStringList() : at->second;
+    for (const MappedSite& mapped : mappedSites(db)) {
+        const Site& site = mapped.site;
         QJsonObject properties;
-        for (const Property& p : propertiesOf(db, site, batches)) {
+        for (const Property& p : propertiesOf(mapped)) {
             properties.insert(p.name, p.value);
         }
         features.append(QJsonObject{
@@ -184,10 +232,8 @@ QByteArray sitesKml(const Database& db) {
     xml.writeStartElement(QStringLiteral("kml"));
     xml.writeStartElement(QStringLiteral("Document"));
     xml.writeTextElement(QStringLiteral("name"), QStringLiteral("Sites"));
-    const std::map<QString, QStringList> surveys = surveysBySite(db);
-    for (const Site& site : mappedSites(db)) {
-        const auto at = surveys.find(site.name);
-        const QStringList& batches = at == surveys.end() ? QStringList() : at->second;
+    for (const MappedSite& mapped : mappedSites(db)) {
+        const Site& site = mapped.site;
         xml.writeStartElement(QStringLiteral("Placemark"));
         xml.writeTextElement(QStringLiteral("name"), site.name);
         QStringList where;
@@ -200,7 +246,7 @@ QByteArray sitesKml(const Database& db) {
             xml.writeTextElement(QStringLiteral("description"), where.join(QStringLiteral(", ")));
         }
         xml.writeStartElement(QStringLiteral("ExtendedData"));
-        for (const Property& p : propertiesOf(db, site, batches)) {
+        for (const Property& p : propertiesOf(mapped)) {
             if (p.value.isNull()) {
                 continue;
             }
