@@ -6,10 +6,12 @@
 #include "preview/page_view.h"
 #include "preview/print_preview_window.h"
 #include "running_program.h"
+#include "ui/admin_tab.h"
 #include "ui/main_window.h"
 #include "ui/program_summary_window.h"
 #include "ui/reports_tab.h"
 #include "ui/site_history_window.h"
+#include "ui/sites_window.h"
 #include "ui/spot_study_window.h"
 #include "window_base/twips.h"
 
@@ -305,6 +307,37 @@ class SmallScreenTest : public QObject {
                  qPrintable(QStringLiteral("%1x%2").arg(window.width()).arg(window.height())));
         QVERIFY2(visited >= controls, qPrintable(QString::number(visited)));
         QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(u'\n')));
+    }
+
+    // The Sites window and a site's dialog open within the screen.
+    void sitesWindowAndDialogFitTheScreen() {
+        testing::RunningProgram program;
+        SitesWindow* sites = nullptr;
+        QWidget* dialog = nullptr;
+        QSize window;
+        QSize dialogSize;
+        const QList<Step> steps = {
+            [&] {
+                program.mainWindow()->tabs()->setCurrentIndex(3);
+                sites = program.mainWindow()->adminTab()->showSites();
+                return QTest::qWaitForWindowExposed(sites);
+            },
+            [&] {
+                window = sites->frameGeometry().size();
+                dialog = sites->addSite();
+                return QTest::qWaitForWindowExposed(dialog);
+            },
+            [&] {
+                dialogSize = dialog->frameGeometry().size();
+                return clickIn(program.mainWindow(), "Command11");
+            },
+        };
+        const Operator operatorAtWork(steps);
+        QCOMPARE(program.app->run(), 0);
+        for (const QSize size : {window, dialogSize}) {
+            QVERIFY2(size.width() <= kSmallScreen.width() && size.height() <= kSmallScreen.height(),
+                     qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
+        }
     }
 };
 

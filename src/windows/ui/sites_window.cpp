@@ -2,6 +2,7 @@
 
 #include "files/durable_file.h"
 #include "sites/site_maps.h"
+#include "ui/scrolled_window.h"
 #include "window_base/busy_pointer.h"
 #include "window_base/keyboard.h"
 
@@ -238,18 +239,19 @@ SitesWindow::SitesWindow(WindowContext& context, QWidget* parent)
     // A double click edits the site, as "Edit..." does.
     connect(table_, &QTableWidget::cellDoubleClicked, this, [this] { editSite(); });
 
-    auto* buttons = new QHBoxLayout;
+    // The buttons in a column beside the list, which takes the width.
+    auto* buttons = new QVBoxLayout;
     for (QPushButton* b : {add, edit, remove, geoJson, kml}) {
         buttons->addWidget(b);
     }
     buttons->addStretch();
     buttons->addWidget(close);
-    auto* column = new QVBoxLayout(this);
-    column->addWidget(table_);
-    column->addLayout(buttons);
+    auto* row = new QHBoxLayout(this);
+    row->addWidget(table_, 1);
+    row->addLayout(buttons);
     setTabChain({table_, add, edit, remove, geoJson, kml, close});
     closeOnKeys(this, [this] { QWidget::close(); });
-    resize(900, 420);
+    resizeWithinScreen(this, QSize(900, 420));
 }
 
 void SitesWindow::listSites(const QString& chosen) {
