@@ -1,12 +1,13 @@
 #include "sites/site_figures.h"
 
+#include "sites/study_each.h"
+
 #include "stats/stored_survey.h"
 #include "store/schema.h"
 #include "store/stored_forms.h"
 
 #include <QSet>
 #include <algorithm>
-#include <map>
 
 namespace vimbel {
 
@@ -69,25 +70,6 @@ bool rankedBefore(const SurveyFigures& a, const SurveyFigures& b) {
     return a.batchNumber < b.batchNumber;
 }
 
-// The study of each of many surveys, one after another on the caller's
-// connection, with every survey's corrections read once for them all.
-class ManyStudies {
-  public:
-    explicit ManyStudies(const Database& db)
-        : db_(db), corrections_(readEveryStudyCorrections(db)) {}
-
-    SpotSpeedStudy of(const QString& batch) const {
-        const auto found = corrections_.find(batch);
-        return computeSpotSpeedStudy(db_, batch, {}, 5,
-                                     found != corrections_.end() ? found->second
-                                                                 : SpotCorrections{});
-    }
-
-  private:
-    const Database& db_;
-    std::map<QString, SpotCorrections> corrections_;
-};
-
 }  // namespace
 
 SurveyFigures surveyFiguresOf(const SpotSpeedStudy& study, const QString& site) {
@@ -124,7 +106,7 @@ SiteHistory computeSiteHistory(const Database& db, const QString& siteName) {
     history.site = siteOrRefuse(db, siteName);
     const QStringList batches = surveysAtSite(db, history.site.name);
     history.surveys.resize(size_t(batches.size()));
-    const ManyStudies studies(db);
+    const SurveyStudies studies(db);
     for (size_t i = 0; i < history.surveys.size(); ++i) {
         history.surveys[i] = surveyFiguresOf(studies.of(batches[qsizetype(i)]), history.site.name);
     }
@@ -233,7 +215,7 @@ ProgramSummary computeProgramSummary(const Database& db, const ProgramRequest& r
         }
     }
     std::vector<std::optional<SurveyFigures>> rows(candidates.size());
-    const ManyStudies studies(db);
+    const SurveyStudies studies(db);
     for (size_t i = 0; i < candidates.size(); ++i) {
         rows[i] = surveyFiguresOf(studies.of(candidates[i].batch), candidates[i].site);
     }

@@ -41,12 +41,12 @@ struct LatestSurvey {
     std::optional<SpeedFigures> all;  // none when no vehicle was counted
 };
 
-LatestSurvey latestSurvey(const Database& db, const QString& batch) {
+LatestSurvey latestSurvey(const SurveyStudies& studies, const QString& batch) {
     LatestSurvey latest;
     latest.batch = batch;
     SpotSpeedStudy study;
     try {
-        study = computeSpotSpeedStudy(db, batch);
+        study = studies.of(batch);
     } catch (const StoreError& e) {
         // A survey the study cannot be made of (a radar mode it does not
         // know) leaves its figures out; a failing database fails the file.
@@ -180,9 +180,10 @@ std::vector<MappedSite> mappedSites(const Database& db) {
             latest.emplace_back(i, at->second.last());
         }
     }
-    studySurveys(db, latest.size(), [&latest, &mapped](const Database& on, size_t i) {
-        mapped[latest[i].first].latest = latestSurvey(on, latest[i].second);
-    });
+    const SurveyStudies studies(db);
+    for (const auto& [site, batch] : latest) {
+        mapped[site].latest = latestSurvey(studies, batch);
+    }
     return mapped;
 }
 

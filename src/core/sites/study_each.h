@@ -1,20 +1,27 @@
-// Many surveys' spot speed studies at once, for the sites' files and
-// summaries that study a survey per site or per row.
+// Many surveys' spot speed studies, for the sites' files and summaries that
+// study a survey per site or per row: one after another on the caller's
+// connection, with every survey's corrections (its own, else its site's)
+// read once for them all rather than once a survey.
 #pragma once
 
+#include "stats/spot_speed.h"
 #include "store/database.h"
 
-#include <cstddef>
-#include <functional>
+#include <map>
 
 namespace vimbel {
 
-// Runs study(db, i) for every i below count. Many surveys are studied on a
-// few threads at once, each with a connection of its own to the same
-// database (the studies only read, and each waits mostly on its queries);
-// a few, or a database no other connection can reach, on this one. The
-// first failure, in the surveys' order, is thrown on.
-void studySurveys(const Database& db, size_t count,
-                  const std::function<void(const Database&, size_t)>& study);
+class SurveyStudies {
+  public:
+    explicit SurveyStudies(const Database& db);
+
+    // The survey's study over every vehicle, with the corrections it is
+    // studied with; throws as computeSpotSpeedStudy does.
+    SpotSpeedStudy of(const QString& batchNumber) const;
+
+  private:
+    const Database& db_;
+    std::map<QString, SpotCorrections> corrections_;
+};
 
 }  // namespace vimbel
