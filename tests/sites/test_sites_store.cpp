@@ -172,6 +172,24 @@ class SitesStoreTest : public QObject {
         QCOMPARE(q.text(0), QStringLiteral("Own location"));
     }
 
+    // A survey without a vehicle has no first day: it comes first on either
+    // engine, so that a site's latest survey is one with vehicles.
+    void surveyWithoutVehiclesFirst_data() { engines(); }
+    void surveyWithoutVehiclesFirst() {
+        QString path = freshDatabase();
+        VIMBEL_USE_ENGINE(&server_, path);
+        Database db = Database::open(path);
+        addSite(db, site(QStringLiteral("Maple")));
+        storeSurvey(db, QStringLiteral("B-2"));
+        storeSurvey(db, QStringLiteral("B-1"));
+        Statement(db, QStringLiteral("DELETE FROM Veh_Data WHERE Batch_Number = 'B-1'")).run();
+        for (const char* batch : {"B-2", "B-1"}) {
+            linkSurvey(db, QLatin1String(batch), QStringLiteral("Maple"));
+        }
+        QCOMPARE(surveysAtSite(db, QStringLiteral("Maple")),
+                 (QStringList{QStringLiteral("B-1"), QStringLiteral("B-2")}));
+    }
+
     void refused_data() {
         QTest::addColumn<QString>("engine");
         QTest::addColumn<Site>("refused");

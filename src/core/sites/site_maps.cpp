@@ -151,10 +151,12 @@ std::map<QString, QStringList> surveysBySite(const Database& db) {
     if (!db.tableExists(siteSurveyTable())) {
         return bySite;
     }
-    Statement q(db, QStringLiteral("SELECT l.Site_Name, l.Batch_Number, (SELECT min(v.Date) FROM "
-                                   "Veh_Data v WHERE v.Batch_Number = l.Batch_Number) AS "
-                                   "First_Day FROM %1 l ORDER BY l.Site_Name, First_Day, "
-                                   "l.Batch_Number")
+    Statement q(db, QStringLiteral("SELECT Site_Name, Batch_Number FROM (SELECT l.Site_Name AS "
+                                   "Site_Name, l.Batch_Number AS Batch_Number, (SELECT "
+                                   "min(v.Date) FROM Veh_Data v WHERE v.Batch_Number = "
+                                   "l.Batch_Number) AS First_Day FROM %1 l) AS linked ORDER BY "
+                                   "Site_Name, CASE WHEN First_Day IS NULL THEN 0 ELSE 1 END, "
+                                   "First_Day, Batch_Number")
                         .arg(siteSurveyTable()));
     while (q.step()) {
         bySite[q.text(0)] << q.text(1);

@@ -280,10 +280,14 @@ QStringList surveysAtSite(const Database& db, const QString& siteName) {
     if (!stored || !db.tableExists(siteSurveyTable())) {
         return batches;
     }
-    // By each survey's first day: its earliest stored vehicle's date.
-    Statement q(db, QStringLiteral("SELECT l.Batch_Number, (SELECT min(v.Date) FROM Veh_Data v "
-                                   "WHERE v.Batch_Number = l.Batch_Number) AS First_Day FROM %1 l "
-                                   "WHERE l.Site_Name = ?1 ORDER BY First_Day, l.Batch_Number")
+    // By each survey's first day: its earliest stored vehicle's date; one
+    // without a vehicle first on either engine (they would sort nothing
+    // alike), so that the latest is one with vehicles.
+    Statement q(db, QStringLiteral("SELECT Batch_Number FROM (SELECT l.Batch_Number AS "
+                                   "Batch_Number, (SELECT min(v.Date) FROM Veh_Data v WHERE "
+                                   "v.Batch_Number = l.Batch_Number) AS First_Day FROM %1 l WHERE "
+                                   "l.Site_Name = ?1) AS linked ORDER BY CASE WHEN First_Day IS "
+                                   "NULL THEN 0 ELSE 1 END, First_Day, Batch_Number")
                         .arg(siteSurveyTable()));
     q.bind(1, *stored);
     while (q.step()) {
