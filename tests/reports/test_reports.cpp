@@ -223,6 +223,29 @@ class ReportsTest : public QObject {
         }
     }
 
+    // Every row whose text wraps in its column grows to its lines: the
+    // header, one in the middle and the last alike; a row that fits keeps
+    // one line's height.
+    void wrappedTableRowsGrow() {
+        PageBuilder vp;
+        setDefaultStyle(vp);
+        vp.beginTable();
+        const QString longText = QStringLiteral("a text far too long for its narrow column");
+        vp.addTableRows(QStringLiteral("<900|>900"), QStringLiteral("Column|") + longText,
+                        {{QStringLiteral("short"), QStringLiteral("1")},
+                         {longText, QStringLiteral("2")},
+                         {QStringLiteral("x"), QStringLiteral("3")},
+                         {longText, QStringLiteral("4")}});
+        const double oneLine = vp.rowHeight(1);
+        fitWrappedRows(vp);
+        for (int row : {0, 2, 4}) {
+            QVERIFY2(vp.rowHeight(row) > 2 * oneLine, qPrintable(QString::number(row)));
+        }
+        QCOMPARE(vp.rowHeight(1), oneLine);
+        QCOMPARE(vp.rowHeight(3), oneLine);
+        vp.finishTable();
+    }
+
     // A location longer than its column wraps inside it and pushes the zone
     // down, set smaller where it must be, so the zone still ends above the
     // centred "Radar/Sign Settings"; the next group keeps its own y.

@@ -103,4 +103,28 @@ void ReportFrame::finish(RunningLine kind) {
     vp.endDocument();
 }
 
+void fitWrappedRows(PageBuilder& vp) {
+    constexpr double kCellPadding = 60;
+    constexpr double kRowAir = 40;
+    TextStyle style = vp.textStyle();
+    // Row 0 is the header; tableRowCount() counts the rows under it.
+    for (int row = 0; row <= vp.tableRowCount(); ++row) {
+        qsizetype most = 1;
+        double line = 0;
+        for (int c = 1; c <= vp.tableColumnCount(); ++c) {
+            style.bold = vp.cellBold(row, c);
+            const QFontMetricsF metrics(pageFont(style));
+            line = std::max(line, metrics.lineSpacing());
+            const QString text = vp.cellText(row, c);
+            const double room = vp.columnWidth(c) - 2 * kCellPadding;
+            if (text.contains(u' ') && metrics.horizontalAdvance(text) > room) {
+                most = std::max(most, wrapText(text, metrics, room).size());
+            }
+        }
+        if (most > 1) {
+            vp.setRowHeight(row, double(most) * line + 2 * kRowAir);
+        }
+    }
+}
+
 }  // namespace vimbel

@@ -26,6 +26,11 @@ void setDefaultStyle(PageBuilder& vp);
 
 // The issue date as the reports print it: "Mar 07 , 2003".
 QString reportDate(const QDate& date);
+
+// The rows of the table being built whose texts wrap in their columns made
+// tall enough for their lines (the page builder keeps one line's height
+// otherwise), the header row too.
+void fitWrappedRows(PageBuilder& vp);
 // The running line of the survey reports: the date left, the page right.
 QString surveyRunningLine(const QDate& date);
 // The running line of the field setup sheets: the date, no page number.

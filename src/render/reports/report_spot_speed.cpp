@@ -154,31 +154,6 @@ void placeChart(PageBuilder& vp, double height, const QString& identification,
     vp.setCursorY(top + height + kChartGap);
 }
 
-// A row whose texts wrap in their cells made tall enough for the most
-// lines of any of them; the rest keep the table's own height.
-void fitWrappedRows(PageBuilder& vp) {
-    constexpr double kCellPadding = 60;
-    constexpr double kRowAir = 40;
-    TextStyle style = vp.textStyle();
-    for (int row = 0; row < vp.tableRowCount(); ++row) {
-        qsizetype most = 1;
-        double line = 0;
-        for (int c = 1; c <= vp.tableColumnCount(); ++c) {
-            style.bold = vp.cellBold(row, c);
-            const QFontMetricsF metrics(pageFont(style));
-            line = std::max(line, metrics.lineSpacing());
-            const QString text = vp.cellText(row, c);
-            const double room = vp.columnWidth(c) - 2 * kCellPadding;
-            if (text.contains(u' ') && metrics.horizontalAdvance(text) > room) {
-                most = std::max(most, wrapText(text, metrics, room).size());
-            }
-        }
-        if (most > 1) {
-            vp.setRowHeight(row, double(most) * line + 2 * kRowAir);
-        }
-    }
-}
-
 // A table of the study's texts, the first leftColumns columns left, the
 // rest right, the header row shaded; flowing on over pages with its header
 // repeated.
