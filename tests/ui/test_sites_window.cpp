@@ -373,6 +373,13 @@ class SitesWindowTest : public QObject {
             [&] { return chooseSite(QStringLiteral("Alder Court")); },
             [&] {
                 shown << site();
+                // Renamed as the Sites window renames it: tab 2 follows.
+                Database db = Database::open(program.folder.databasePath());
+                Site renamed = *readSite(db, QStringLiteral("Alder Court"));
+                renamed.name = QStringLiteral("Alder Court East");
+                editSite(db, QStringLiteral("Alder Court"), renamed);
+                emit program.mainWindow()->adminTab()->sitesChanged();
+                shown << site();
                 return clickIn(program.mainWindow(), "LinkToSite");
             },
             [&] { return chooseSite(QStringLiteral("(none)")); },
@@ -386,8 +393,9 @@ class SitesWindowTest : public QObject {
             const Operator operatorAtWork(steps);
             QCOMPARE(program.app->run(), 0);
         }
-        QCOMPARE(shown, (QStringList{"Maple Avenue", "Alder Court", QString()}));
-        QCOMPARE(offered, (QStringList{"(none)", "Alder Court", "Maple Avenue"}));
+        QCOMPARE(shown,
+                 (QStringList{"Maple Avenue", "Alder Court", "Alder Court East", QString()}));
+        QCOMPARE(offered, (QStringList{"(none)", "Alder Court East", "Maple Avenue"}));
         const Database db = Database::open(program.folder.databasePath());
         QCOMPARE(siteOfSurvey(db, kBatch), std::optional<QString>());
         QCOMPARE(headerLocation(db, kBatch), QStringLiteral("Elm Street"));

@@ -135,6 +135,8 @@ MainWindow::MainWindow(WindowContext& context, PortMap ports, QWidget* parent)
     // A name picked on tab 4 goes into the tab 2 box the reports read it from.
     connect(adminTab_, &AdminTab::agencyChosen, reportsTab_, &ReportsTab::setAgencyText);
     connect(adminTab_, &AdminTab::officerChosen, reportsTab_, &ReportsTab::setOfficerText);
+    // A site renamed or removed in the Sites window: tab 2 shows it so.
+    connect(adminTab_, &AdminTab::sitesChanged, reportsTab_, &ReportsTab::showSurveySite);
 }
 
 MainWindow::~MainWindow() = default;

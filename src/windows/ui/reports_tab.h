@@ -62,6 +62,9 @@ class ReportsTab : public TabPage {
     // "Link to Site...": the picked survey's site chosen (or none) in a
     // small dialog, shown and returned; nothing with no survey picked.
     QDialog* chooseSurveySite();
+    // The picked survey's site as the database has it now (after the sites
+    // were changed elsewhere too).
+    void showSurveySite();
     // Where the export is saved; tests answer instead of the dialog. A
     // plain answer takes the export's first form, the windows' own.
     void setFileChooser(SaveFileChooser chooser) {
@@ -96,7 +99,6 @@ class ReportsTab : public TabPage {
     void chooseSurvey(QListWidgetItem* item);
     void showRadarMode();
     void showWindow(InfoWindow*& window, InfoWindow* (*make)(QWidget*));
-    void showSurveySite();
     void linkSurveyTo(const QString& batch, const QString& site);
 
     WindowContext& context_;
