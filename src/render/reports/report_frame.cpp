@@ -3,6 +3,7 @@
 #include "pages/page_builder.h"
 
 #include <QLocale>
+#include <cmath>
 
 namespace vimbel {
 
@@ -125,6 +126,43 @@ void fitWrappedRows(PageBuilder& vp) {
             vp.setRowHeight(row, double(most) * line + 2 * kRowAir);
         }
     }
+}
+
+void writeShadedTable(PageBuilder& vp, const QStringList& header, std::vector<QStringList> rows,
+                      const std::vector<double>& widths, int leftColumns, double textSize) {
+    const QColor kHeadingFill(235, 235, 235);
+    const QColor kTableLines(160, 160, 160);
+    // The widths as asked, shrunk together to the room between the margins.
+    double total = 0;
+    for (double w : widths) {
+        total += w;
+    }
+    const double room = vp.pageSize().width() - vp.leftMargin() - vp.rightMargin();
+    const double shrink = total > room ? room / total : 1.0;
+    QString layout;
+    for (int c = 0; c < int(header.size()); ++c) {
+        layout += (c == 0 ? QString() : QStringLiteral("|")) + (c < leftColumns ? u'<' : u'>') +
+                  QString::number(std::floor(widths[size_t(std::min<int>(c, int(widths.size()) - 1))] *
+                                             shrink));
+    }
+    vp.setTextSize(textSize);
+    vp.setLineColour(kTableLines);
+    vp.setLineWidth(10);
+    vp.setTableLines(1);
+    vp.setCursorX(vp.leftMargin());
+    vp.beginTable();
+    vp.addTableRows(layout, header.join(u'|'), std::move(rows));
+    for (int c = 1; c <= vp.tableColumnCount(); ++c) {
+        vp.setCellBold(0, c, true);
+        vp.setCellBackground(0, c, kHeadingFill);
+        vp.setCellAlignment(0, c, c <= leftColumns ? TextAlign::Left : TextAlign::Right);
+    }
+    fitWrappedRows(vp);
+    vp.finishTable();
+    vp.setTextSize(9);
+    vp.setTableLines(0);
+    vp.setLineColour(Qt::black);
+    vp.setCursorX(vp.leftMargin());
 }
 
 }  // namespace vimbel

@@ -31,6 +31,16 @@ QString reportDate(const QDate& date);
 // tall enough for their lines (the page builder keeps one line's height
 // otherwise), the header row too.
 void fitWrappedRows(PageBuilder& vp);
+
+// A table of a page's texts from the left margin: the first leftColumns
+// columns left, the rest right, the header row bold and shaded, the rows
+// whose texts wrap fitted to them; flowing on over pages with its header
+// repeated, then the cursor at the left margin below it. Each column as
+// wide as its width (the last width for the columns past them), all shrunk
+// together to the room between the margins where they would not fit.
+void writeShadedTable(PageBuilder& vp, const QStringList& header, std::vector<QStringList> rows,
+                      const std::vector<double>& widths, int leftColumns = 1,
+                      double textSize = 9);
 // The running line of the survey reports: the date left, the page right.
 QString surveyRunningLine(const QDate& date);
 // The running line of the field setup sheets: the date, no page number.

@@ -1,6 +1,7 @@
 #include "reports/report_program_summary.h"
 
 #include "pages/page_builder.h"
+#include "reports/report_frame.h"
 #include "reports/report_site_history.h"
 #include "sites/site_tables.h"
 
@@ -9,6 +10,9 @@
 namespace vimbel {
 
 namespace {
+
+// The room left under a table.
+constexpr double kTableGap = 216;
 
 QString periodText(const ProgramRequest& request) {
     return QStringLiteral("%1 to %2").arg(request.from.toString(Qt::ISODate),
@@ -59,7 +63,7 @@ void writeSummaryBody(PageBuilder& vp, const ProgramSummary& summary) {
             units << f.unit;
         }
     }
-    writeSiteTable(vp,
+    writeShadedTable(vp,
                    {QStringLiteral("Rank"), QStringLiteral("Site"), QStringLiteral("Batch"),
                     QStringLiteral("First day"), QStringLiteral("Last day"),
                     QStringLiteral("Days"), QStringLiteral("Volume"), QStringLiteral("Mean"),
@@ -68,6 +72,7 @@ void writeSummaryBody(PageBuilder& vp, const ProgramSummary& summary) {
                     QStringLiteral("Top hour")},
                    std::move(rows),
                    {420, 1150, 850, 950, 950, 420, 650, 560, 560, 700, 1100, 500, 900}, 5, 8);
+    vp.setCursorY(vp.cursorY() + kTableGap);
     vp.setTextSize(8);
     vp.writeLine(QStringLiteral("Speeds in %1. Volume: the average daily volume over whole days. "
                                 "Shares over each survey's posted limit. Top hour: the hour of "

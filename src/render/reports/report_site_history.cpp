@@ -15,8 +15,6 @@ namespace {
 constexpr double kMargin = 1080;
 constexpr double kGap = 216;
 constexpr double kChartHeight = 2880;
-const QColor kHeadingFill(235, 235, 235);
-const QColor kTableLines(160, 160, 160);
 const QColor kP85Colour(0, 70, 160);
 const QColor kShareColour(190, 30, 30);
 
@@ -215,7 +213,8 @@ void writeComparison(PageBuilder& vp, const HistoryComparison& shown) {
     for (qsizetype i = 1; i < table.header.size(); ++i) {
         widths.push_back(other);
     }
-    writeSiteTable(vp, table.header, table.rows, widths, 1, 9);
+    writeShadedTable(vp, table.header, table.rows, widths, 1, 9);
+    vp.setCursorY(vp.cursorY() + kGap);
 }
 
 void writeHistoryBody(PageBuilder& vp, const SiteHistory& history,
@@ -245,7 +244,7 @@ void writeHistoryBody(PageBuilder& vp, const SiteHistory& history,
                         f.topEnforcementHour ? weekHourText(*f.topEnforcementHour) : QString()});
     }
     const QString unit = history.surveys.empty() ? QString() : history.surveys.front().unit;
-    writeSiteTable(vp,
+    writeShadedTable(vp,
                    {QStringLiteral("Batch"), QStringLiteral("First day"),
                     QStringLiteral("Last day"), QStringLiteral("Days"),
                     QStringLiteral("Vehicles"), QStringLiteral("Volume"), QStringLiteral("Mean"),
@@ -254,6 +253,7 @@ void writeHistoryBody(PageBuilder& vp, const SiteHistory& history,
                     QStringLiteral("Top hour")},
                    std::move(rows),
                    {1000, 950, 950, 450, 700, 700, 600, 600, 550, 700, 1100, 500, 950}, 3, 8);
+    vp.setCursorY(vp.cursorY() + kGap);
     if (!unit.isEmpty()) {
         vp.setTextSize(8);
         vp.writeLine(QStringLiteral("Speeds in %1. Volume: the average daily volume over whole "
@@ -274,42 +274,6 @@ QString siteHistoryTitle() { return QStringLiteral("Site History"); }
 
 QString figureText(const std::optional<double>& value) {
     return value ? QString::number(*value, 'f', 1) : QString();
-}
-
-void writeSiteTable(PageBuilder& vp, const QStringList& header, std::vector<QStringList> rows,
-                    const std::vector<double>& widths, int leftColumns, double textSize) {
-    // The widths as asked, shrunk together to the room between the margins.
-    double total = 0;
-    for (double w : widths) {
-        total += w;
-    }
-    const double room = vp.pageSize().width() - vp.leftMargin() - vp.rightMargin();
-    const double shrink = total > room ? room / total : 1.0;
-    QString layout;
-    for (int c = 0; c < int(header.size()); ++c) {
-        layout += (c == 0 ? QString() : QStringLiteral("|")) + (c < leftColumns ? u'<' : u'>') +
-                  QString::number(std::floor(widths[size_t(std::min<int>(c, int(widths.size()) - 1))] *
-                                             shrink));
-    }
-    vp.setTextSize(textSize);
-    vp.setLineColour(kTableLines);
-    vp.setLineWidth(10);
-    vp.setTableLines(1);
-    vp.setCursorX(vp.leftMargin());
-    vp.beginTable();
-    vp.addTableRows(layout, header.join(u'|'), std::move(rows));
-    for (int c = 1; c <= vp.tableColumnCount(); ++c) {
-        vp.setCellBold(0, c, true);
-        vp.setCellBackground(0, c, kHeadingFill);
-        vp.setCellAlignment(0, c, c <= leftColumns ? TextAlign::Left : TextAlign::Right);
-    }
-    fitWrappedRows(vp);
-    vp.finishTable();
-    vp.setTextSize(9);
-    vp.setTableLines(0);
-    vp.setLineColour(Qt::black);
-    vp.setCursorX(vp.leftMargin());
-    vp.setCursorY(vp.cursorY() + kGap);
 }
 
 bool beginSiteDocument(PageBuilder& vp, const QString& title) {

@@ -35,9 +35,6 @@ void writeSiteHistoryPages(PageBuilder& vp, const SiteHistory& history,
 
 // What the reports of sites share: a figure to one place (empty for none).
 QString figureText(const std::optional<double>& value);
-// A table of the page, its header row shaded, flowing over pages.
-void writeSiteTable(PageBuilder& vp, const QStringList& header, std::vector<QStringList> rows,
-                    const std::vector<double>& widths, int leftColumns, double textSize);
 // The document begun with the margins the reports of sites have; false
 // when no page can be begun.
 bool beginSiteDocument(PageBuilder& vp, const QString& title);

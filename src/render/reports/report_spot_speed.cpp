@@ -159,28 +159,7 @@ void placeChart(PageBuilder& vp, double height, const QString& identification,
 // repeated.
 void writeTable(PageBuilder& vp, const CsvTable& table, const std::vector<double>& widths,
                 double textSize = 9, int leftColumns = 1) {
-    QString layout;
-    for (int c = 0; c < int(table.header.size()); ++c) {
-        layout += (c == 0 ? QString() : QStringLiteral("|")) + (c < leftColumns ? u'<' : u'>') +
-                  QString::number(widths[size_t(std::min(c, int(widths.size()) - 1))]);
-    }
-    vp.setTextSize(textSize);
-    vp.setLineColour(kTableLines);
-    vp.setLineWidth(10);
-    vp.setTableLines(1);
-    vp.setCursorX(vp.leftMargin());
-    vp.beginTable();
-    vp.addTableRows(layout, table.header.join(u'|'), table.rows);
-    for (int c = 1; c <= vp.tableColumnCount(); ++c) {
-        vp.setCellBold(0, c, true);
-        vp.setCellBackground(0, c, kHeadingFill);
-        vp.setCellAlignment(0, c, c <= leftColumns ? TextAlign::Left : TextAlign::Right);
-    }
-    fitWrappedRows(vp);
-    vp.finishTable();
-    vp.setTextSize(9);
-    vp.setTableLines(0);
-    vp.setLineColour(Qt::black);
+    writeShadedTable(vp, table.header, table.rows, widths, leftColumns, textSize);
     vp.setCursorY(vp.cursorY() + kChartGap);
 }
 
