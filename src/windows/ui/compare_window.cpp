@@ -7,8 +7,8 @@
 #include "stats/spot_tables.h"
 #include "stats/stored_survey.h"
 #include "store/maintenance_steps.h"
+#include "ui/background_step.h"
 #include "ui/spot_study_window.h"
-#include "window_base/busy_pointer.h"
 #include "window_base/keyboard.h"
 
 #include <QDir>
@@ -149,6 +149,7 @@ void CompareWindow::listSurveys() {
 }
 
 bool CompareWindow::compare() {
+    const bool wasCompared = compared_;
     compared_ = false;
     QStringList batches;
     for (int i = 0; i < list_->count(); ++i) {
@@ -174,30 +175,43 @@ bool CompareWindow::compare() {
         }
         options.limit = limit;
     }
-    SpotComparison comparison;
-    std::vector<ShownSurvey> surveys;
-    try {
-        BusyPointer busy;
-        const Database db = Database::open(context_.shared.databasePath);
-        std::vector<SpotSpeedStudy> studies;
-        for (const QString& batch : batches) {
-            std::optional<ShownSurvey> survey = readShownSurvey(db, batch);
-            if (!survey) {
-                throw StudyRefused(QStringLiteral("No survey is stored as %1.").arg(batch));
+    // Read and compared off the window's thread, so that the window keeps
+    // answering; "Cancel" leaves the window as it was.
+    struct Compared {
+        SpotComparison comparison;
+        std::vector<ShownSurvey> surveys;
+    };
+    BackgroundResult<Compared> run = runInBackground<Compared>(
+        this, QStringLiteral("Comparing the surveys..."), context_.shared.databasePath,
+        [batches, options](Database& db) mutable {
+            Compared made;
+            std::vector<SpotSpeedStudy> studies;
+            for (const QString& batch : batches) {
+                std::optional<ShownSurvey> survey = readShownSurvey(db, batch);
+                if (!survey) {
+                    throw StudyRefused(QStringLiteral("No survey is stored as %1.").arg(batch));
+                }
+                options.headers.push_back(survey->header);
+                made.surveys.push_back(std::move(*survey));
+                studies.push_back(computeSpotSpeedStudy(db, batch));
+                if (studies.back().empty()) {
+                    throw StudyRefused(batch + QStringLiteral(": ") + noVehiclePassesMessage());
+                }
             }
-            options.headers.push_back(survey->header);
-            surveys.push_back(std::move(*survey));
-            studies.push_back(computeSpotSpeedStudy(db, batch));
-            if (studies.back().empty()) {
-                throw StudyRefused(batch + QStringLiteral(": ") + noVehiclePassesMessage());
-            }
-        }
-        comparison = compareStudies(std::move(studies), options);
-    } catch (const StoreError& e) {
-        context_.messenger.inform(
-            QStringLiteral("The surveys could not be compared.\n%1").arg(e.message()));
+            made.comparison = compareStudies(std::move(studies), options);
+            return made;
+        });
+    if (run.end == StepEnd::Cancelled) {
+        compared_ = wasCompared;
         return false;
     }
+    if (run.end == StepEnd::Failed) {
+        context_.messenger.inform(
+            QStringLiteral("The surveys could not be compared.\n%1").arg(run.failure));
+        return false;
+    }
+    const SpotComparison& comparison = run.value->comparison;
+    const std::vector<ShownSurvey>& surveys = run.value->surveys;
     QStringList notes;
     for (const SpotSpeedStudy& study : comparison.studies) {
         notes << studyNotes(study).value(0);

@@ -4,6 +4,7 @@
 #include "graphs/chart_painter.h"
 #include "graphs/spot_charts.h"
 #include "stats/spot_tables.h"
+#include "ui/background_step.h"
 #include "ui/week_heat_map.h"
 #include "ui/workbook_export.h"
 #include "window_base/busy_pointer.h"
@@ -492,7 +493,7 @@ bool SpotStudyWindow::showStudy() {
         return false;
     }
     const QString& batch = survey.header.batchNumber;
-    SpotSpeedStudy study;
+    SpotCorrections corrections;
     try {
         BusyPointer busy;
         Database db = Database::open(context_.shared.databasePath);
@@ -503,7 +504,6 @@ bool SpotStudyWindow::showStudy() {
             correctionsBatch_ = batch;
             keepFailureTold_ = false;
         }
-        SpotCorrections corrections;
         if (const Outcome read = askedCorrections(corrections); !read.ok) {
             const QString why = zoneHoursRefusal(read.why);
             clearResults(why);
@@ -530,14 +530,30 @@ bool SpotStudyWindow::showStudy() {
                 }
             }
         }
-        const SpotStudyOptions asked = options();
-        study = computeSpotSpeedStudy(db, batch, asked.filters, asked.binWidth, corrections);
     } catch (const StoreError& e) {
         clearResults(e.message());
         context_.messenger.inform(
             QStringLiteral("The survey could not be read.\n%1").arg(e.message()));
         return false;
     }
+    // The pass over the vehicles runs off the window's thread, so that the
+    // window keeps answering; "Cancel" leaves the window as it was.
+    const SpotStudyOptions asked = options();
+    BackgroundResult<SpotSpeedStudy> run = runInBackground<SpotSpeedStudy>(
+        this, QStringLiteral("Computing the spot speed study..."), context_.shared.databasePath,
+        [batch = QString(batch), asked, corrections](Database& db) {
+            return computeSpotSpeedStudy(db, batch, asked.filters, asked.binWidth, corrections);
+        });
+    if (run.end == StepEnd::Cancelled) {
+        return false;
+    }
+    if (run.end == StepEnd::Failed) {
+        clearResults(run.failure);
+        context_.messenger.inform(
+            QStringLiteral("The survey could not be read.\n%1").arg(run.failure));
+        return false;
+    }
+    const SpotSpeedStudy study = std::move(*run.value);
     setWindowTitle(QStringLiteral("Spot Speed Study - ") + survey.header.batchNumber);
     if (windowBatch_ != survey.header.batchNumber && !study.days.empty()) {
         // A new survey: the time window starts out as the days it covers.

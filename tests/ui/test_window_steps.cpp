@@ -1,0 +1,218 @@
+// The windows that read a large survey keep answering while they work, and
+// the progress box's "Cancel" gives them back as they were: the spot speed
+// study and Compare Surveys, through the running program's own event loop,
+// over two stored surveys of 300,000 vehicles each.
+#include "download_generator.h"
+#include "running_program.h"
+#include "stats/survey_import.h"
+#include "survey/download_format.h"
+#include "ui/compare_window.h"
+#include "ui/main_window.h"
+#include "ui/reports_tab.h"
+#include "ui/spot_study_window.h"
+#include "window_base/progress_box.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+using namespace vimbel;
+using namespace std::chrono_literals;
+using vimbel::testing::RunningProgram;
+
+namespace {
+
+QProgressDialog* shownProgressBox() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QProgressDialog*>(widget);
+        if (box && box->objectName() == QLatin1String("ProgressBox") && box->isVisible()) {
+            return box;
+        }
+    }
+    return nullptr;
+}
+
+// Every cell of a grid, row by row.
+QStringList cellsOf(const QTableWidget* grid) {
+    QStringList cells;
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        for (int column = 0; column < grid->columnCount(); ++column) {
+            const QTableWidgetItem* item = grid->item(row, column);
+            cells << (item ? item->text() : QString());
+        }
+    }
+    return cells;
+}
+
+// What the operator saw while a window worked.
+struct Watched {
+    bool barSeen = false;
+    qint64 longestGapMs = 0;  // between two ticks of a timer on the window's thread
+    qint64 tookMs = 0;
+};
+
+}  // namespace
+
+class WindowStepsTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() {
+        bench::GeneratorSettings settings;
+        settings.vehicles = 300000;
+        settings.days = 7;
+        QByteArray download = bench::generateDownload(settings).text;
+        QVERIFY(endMarkFilter(download));
+        program_ = std::make_unique<RunningProgram>();
+        const SignHeader header = readSignHeader(download);
+        for (const char* trailer : {"A", "B"}) {
+            ImportInputs in;
+            in.batchNumber = batchNumber(header.batchDate(), QString::fromLatin1(trailer));
+            in.batchDate = header.startDate();
+            in.startTime = header.startTime();
+            in.postedSpeed = header.postedSpeed;
+            in.location = in.direction = in.zone = QStringLiteral("Elm Street");
+            in.radarMode = QStringLiteral("MPH");
+            QCOMPARE(importWithStatistics(program_->folder.databasePath(), in, download).outcome,
+                     ImportOutcome::Added);
+            batches_ << in.batchNumber;
+        }
+        // The bar comes up at once, so that its Cancel can be pressed.
+        ProgressBox::setShowAfter(0ms);
+    }
+    void cleanupTestCase() {
+        ProgressBox::setShowAfter(1000ms);
+        program_.reset();
+    }
+
+    void init() { program_->messenger.clear(); }
+
+    // The study shown, then asked again with other filters and cancelled:
+    // the first study's figures stay, nothing is told.
+    void studyAnswersAndCancelKeepsItsFigures() {
+        RunningProgram& program = *program_;
+        MainWindow* main = program.showMainWindow(1);
+        QTest::mouseClick(main->findChild<QPushButton*>(QStringLiteral("SelectSurvey")),
+                          Qt::LeftButton);
+        QVERIFY(program.pickSurvey(batches_.first()));
+
+        SpotStudyWindow* study = nullptr;
+        const Watched shown =
+            watch([&] { study = main->reportsTab()->showSpotStudy(); }, false);
+        QVERIFY(study);
+        QVERIFY(shown.barSeen);
+        QVERIFY2(shown.longestGapMs < 200, qPrintable(QString::number(shown.longestGapMs)));
+        QVERIFY(program.messenger.messages().isEmpty());
+        auto* figures = study->findChild<QTableWidget*>(QStringLiteral("StudyFigures"));
+        const QStringList before = cellsOf(figures);
+        QVERIFY(!before.isEmpty());
+        const QString notes = study->findChild<QLabel*>(QStringLiteral("StudyNotes"))->text();
+
+        study->findChild<QSpinBox*>(QStringLiteral("StudyMinSpeed"))->setValue(40);
+        auto* show = study->findChild<QPushButton*>(QStringLiteral("StudyShow"));
+        const Watched cancelled =
+            watch([show] { QTest::mouseClick(show, Qt::LeftButton); }, true);
+        QVERIFY(cancelled.barSeen);
+        QCOMPARE(cellsOf(figures), before);
+        QCOMPARE(study->findChild<QLabel*>(QStringLiteral("StudyNotes"))->text(), notes);
+        QVERIFY(program.messenger.messages().isEmpty());
+
+        // Asked again and left to run, the new filters are shown.
+        watch([show] { QTest::mouseClick(show, Qt::LeftButton); }, false);
+        QVERIFY(cellsOf(figures) != before);
+        QVERIFY(program.messenger.messages().isEmpty());
+        study->close();
+    }
+
+    // Two surveys compared, then compared again and cancelled: the table,
+    // the notes and the page stay as the first comparison left them.
+    void compareAnswersAndCancelKeepsItsComparison() {
+        RunningProgram& program = *program_;
+        MainWindow* main = program.showMainWindow(1);
+        CompareWindow* compare = main->reportsTab()->showCompareSurveys();
+        auto* list = compare->findChild<QListWidget*>(QStringLiteral("CompareList"));
+        for (const QString& batch : batches_) {
+            const QList<QListWidgetItem*> items = list->findItems(batch, Qt::MatchExactly);
+            QVERIFY(!items.isEmpty());
+            items.first()->setSelected(true);
+        }
+        auto* show = compare->findChild<QPushButton*>(QStringLiteral("CompareShow"));
+        const Watched shown = watch([show] { QTest::mouseClick(show, Qt::LeftButton); }, false);
+        QVERIFY(shown.barSeen);
+        QVERIFY2(shown.longestGapMs < 200, qPrintable(QString::number(shown.longestGapMs)));
+        QVERIFY2(program.messenger.messages().isEmpty(), qPrintable(program.messenger.lastText()));
+        auto* table = compare->findChild<QTableWidget*>(QStringLiteral("CompareTable"));
+        const QStringList before = cellsOf(table);
+        QVERIFY(!before.isEmpty());
+        const int pages = compare->document().pageCount();
+        QVERIFY(pages > 0);
+
+        const Watched cancelled =
+            watch([show] { QTest::mouseClick(show, Qt::LeftButton); }, true);
+        QVERIFY(cancelled.barSeen);
+        QCOMPARE(cellsOf(table), before);
+        QCOMPARE(compare->document().pageCount(), pages);
+        QVERIFY(program.messenger.messages().isEmpty());
+        // The page of the first comparison can still be saved.
+        const QString pdf = program.folder.path() + QStringLiteral("/compared.pdf");
+        QVERIFY(compare->saveAsPdf(pdf));
+        compare->close();
+    }
+
+  private:
+    // Starts what start does from the program's own event loop and waits
+    // for it to end, a timer on the window's thread ticking meanwhile; the
+    // progress box's Cancel pressed as soon as it is up when cancel is set.
+    Watched watch(const std::function<void()>& start, bool cancel) {
+        Watched seen;
+        QElapsedTimer sinceTick;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            seen.longestGapMs = std::max(seen.longestGapMs, sinceTick.restart());
+            QProgressDialog* box = shownProgressBox();
+            if (box && !seen.barSeen) {
+                seen.barSeen = true;
+                if (cancel) {
+                    auto* button = box->findChild<QPushButton*>();
+                    QCOMPARE(button->text(), QStringLiteral("Cancel"));
+                    QTest::mouseClick(button, Qt::LeftButton);
+                }
+            }
+        });
+        bool ended = false;
+        QElapsedTimer took;
+        QTimer::singleShot(0, this, [&] {
+            took.start();
+            sinceTick.start();
+            ticker.start(5);
+            start();
+            seen.tookMs = took.elapsed();
+            ticker.stop();
+            ended = true;
+        });
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(ended, 120000); }();
+        [] {
+            QVERIFY(!shownProgressBox());
+            QVERIFY(!QApplication::overrideCursor());
+        }();
+        qInfo("%s in %lld ms, the window's thread at most %lld ms without a tick",
+              cancel ? "cancelled" : "ran", seen.tookMs, seen.longestGapMs);
+        return seen;
+    }
+
+    std::unique_ptr<RunningProgram> program_;
+    QStringList batches_;
+};
+
+QTEST_MAIN(WindowStepsTest)
+
+#include "test_window_steps.moc"
