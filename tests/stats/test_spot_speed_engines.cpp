@@ -1,8 +1,10 @@
 // The spot speed study is the same on a survey file and on the agency's
 // server: the file hands back every vehicle and the server counts them
-// grouped, so the vehicles that share a date, time, direction and speed, the
-// ones without a speed and the ones with a date that cannot be read must all
-// come out of both as one study.
+// grouped (by the quarter hour when no window of time or school zone asks
+// for the minute), so the vehicles that share a date, time, direction and
+// speed, the ones without a speed, the ones with a date or a time that cannot
+// be read and the ones either side of a quarter hour must all come out of
+// both as one study.
 #include "stats/csv.h"
 #include "stats/spot_speed.h"
 #include "stats/spot_tables.h"
@@ -29,10 +31,11 @@ void storeSurvey(Database& db) {
         .run();
     struct Vehicle {
         const char* date;
-        const char* time;
+        const char* time;  // nullptr: no time stored
         const char* direction;
         QVariant speed;
         int times;
+        QVariant offset = 0;  // seconds into the survey
     };
     const std::vector<Vehicle> vehicles = {
         {"2003-06-20", "22:10", "+", 30, 3},
@@ -46,13 +49,33 @@ void storeSurvey(Database& db) {
         {"2003-06-23", "01:25", "+", qint64(5000000000), 1},
         {"2003-13-45", "01:25", "+", 33, 2},
         {"2003-06-23", "01:29", "+", 36, 1},
+        // Both sides of quarter and hour boundaries, the day's last minute;
+        // without an offset, so that a minimum headway keeps them all.
+        {"2003-06-21", "07:14", "+", 40, 2, {}},
+        {"2003-06-21", "07:00", "-", 38, 1, {}},
+        {"2003-06-21", "07:59", "-", 41, 1, {}},
+        {"2003-06-21", "08:00", "-", 41, 1, {}},
+        {"2003-06-21", "23:45", "+", 37, 1, {}},
+        {"2003-06-21", "23:59", "+", 37, 2, {}},
+        {"2003-06-22", "00:00", "?", 36, 1, {}},
+        // Times that are no time of day.
+        {"2003-06-21", "24:00", "+", 30, 1, {}},
+        {"2003-06-21", "07:60", "+", 30, 1, {}},
+        {"2003-06-21", "7:15", "+", 30, 1, {}},
+        {"2003-06-21", "07:15 ", "+", 30, 1, {}},
+        {"2003-06-21", "07:1x", "+", 30, 1, {}},
+        {"2003-06-21", "07-15", "+", 30, 1, {}},
+        {"2003-06-21", "\xef\xbc\x90\xef\xbc\x97:15", "+", 30, 1, {}},  // full-width digits
+        {"2003-06-21", "", "+", 30, 1, {}},
+        {"2003-06-21", nullptr, "+", 30, 1, {}},
     };
     Statement insert(db, QStringLiteral("INSERT INTO Veh_Data (Batch_Number, Offset, "
                                         "Veh_Direction, Speed, Time, Date) VALUES "
-                                        "('0629', 0, ?1, ?2, ?3, ?4)"));
+                                        "('0629', ?5, ?1, ?2, ?3, ?4)"));
     for (const Vehicle& v : vehicles) {
         for (int i = 0; i < v.times; ++i) {
-            insert.bind(1, v.direction).bind(2, v.speed).bind(3, v.time).bind(4, v.date);
+            insert.bind(1, v.direction).bind(2, v.speed).bind(4, v.date).bind(5, v.offset);
+            insert.bind(3, v.time != nullptr ? QVariant(QString::fromUtf8(v.time)) : QVariant());
             insert.run();
         }
     }
@@ -101,7 +124,10 @@ QByteArray studyText(const QString& address, const SpotFilters& filters,
     const Database db = Database::open(address);
     const SpotSpeedStudy study = computeSpotSpeedStudy(db, batch, filters, 2);
     QByteArray text = toCsv(studyFiguresTable(study)) + toCsv(studyHoursTable(study)) +
-                      toCsv(studyDaysTable(study)) + studyNotes(study).join(u'\n').toUtf8();
+                      toCsv(studyDaysTable(study)) + toCsv(studyVolumeTable(study)) +
+                      toCsv(studyPeaksTable(study)) + toCsv(studyWeekHoursTable(study)) +
+                      toCsv(studyEnforcementHoursTable(study)) +
+                      studyNotes(study).join(u'\n').toUtf8();
     if (study.all) {
         text += toCsv(studyBinsTable(*study.all));
     }
@@ -153,6 +179,12 @@ class SpotSpeedEnginesTest : public QObject {
         window.from = at("2003-06-21T07:15:00");
         window.to = at("2003-06-22T07:05:00");
         QTest::newRow("a window of time") << window;
+        SpotFilters fromOnly;
+        fromOnly.from = at("2003-06-21T07:14:00");
+        QTest::newRow("from a minute inside a quarter") << fromOnly;
+        SpotFilters toOnly;
+        toOnly.to = at("2003-06-21T23:59:00");
+        QTest::newRow("to a minute inside a quarter") << toOnly;
         SpotFilters speeds;
         speeds.minSpeed = 10;
         speeds.maxSpeed = 45;

@@ -520,12 +520,23 @@ Tally tallyOf(const Database& db, const QString& batchNumber, const SpotFilters&
     const TallyFilters f(filters, postedLimit, corrections);
     const bool byHeadway = f.headway > 0;
     const bool grouped = db.isServer() && !byHeadway;
+    // Without a window of time or a school zone no figure needs the minute,
+    // only its quarter hour: the server counts each quarter's vehicles, each
+    // time handed back as its quarter's first minute ("07:45" for 07:45 to
+    // 07:59), and a time that is no "HH:MM" as it is, left out alike.
+    const bool byQuarter = grouped && !f.from && !f.to && f.zone == nullptr;
+    const QString time =
+        byQuarter ? QStringLiteral("CASE WHEN Time ~ '^([01][0-9]|2[0-3]):[0-5][0-9]$' THEN "
+                                   "substr(Time, 1, 3) || "
+                                   "lpad((substr(Time, 4, 2)::int / 15 * 15)::text, 2, '0') "
+                                   "ELSE Time END")
+                  : QStringLiteral("Time");
     const auto pass = [&](bool inOffsetOrder) {
-        const QString columns = QStringLiteral("SELECT Date, Time, Veh_Direction, Speed");
+        const QString columns = QStringLiteral("SELECT Date, ") + time +
+                                QStringLiteral(", Veh_Direction, Speed");
         const QString rows = QStringLiteral(" FROM Veh_Data WHERE Batch_Number = ?1");
         Statement q(db, grouped ? columns + QStringLiteral(", count(*)") + rows +
-                                      QStringLiteral(" GROUP BY Date, Time, Veh_Direction, Speed "
-                                                     "ORDER BY Date, Time")
+                                      QStringLiteral(" GROUP BY 1, 2, 3, 4 ORDER BY 1, 2")
                         : !byHeadway ? columns + rows
                         : inOffsetOrder
                             ? columns + QStringLiteral(", 1, Offset") + rows +
