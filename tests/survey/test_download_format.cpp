@@ -127,6 +127,9 @@ class DownloadFormatTest : public QObject {
         QTest::newRow("an empty piece leaves its field for the next piece")
             << download(",5,,+,030,6,-,,041,7,+,012,8,+,9,+,*")
             << QList<QByteArray>{"5/+/030", "6/-/041", "7/+/012"};
+        QTest::newRow("CR CR LF LF leaves a CR LF of its own")
+            << download("5,+,0\r\r\n\n30,6,-,041,7,+,012,8,+,013,9,+,014,*")
+            << QList<QByteArray>{"5/+/0\r\n30", "6/-/041", "7/+/012"};
         QTest::newRow("text after the last comma is ignored")
             << download("5,+,030,7,+,0123,8,+,013,9,+,014,*") << QList<QByteArray>{"5/+/030"};
     }
@@ -134,6 +137,52 @@ class DownloadFormatTest : public QObject {
         QFETCH(QByteArray, text);
         QFETCH(QList<QByteArray>, records);
         QCOMPARE(readAll(text), records);
+    }
+
+    // The reader reads the download where it lies, as if its CR LF pairs
+    // were gone: the same records as from a copy without them.
+    void readsAcrossLineBreaksAsWithoutThem_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("records");
+
+        QByteArray brokenHeader = header();
+        brokenHeader.insert(20, "\r\n").insert(60, "\r\n");
+        QTest::newRow("pairs in the header and the five after its mark")
+            << brokenHeader + "*H\r\nD\r\nR01\r\n5,+,030,6,-,041,7,+,012,8,+,013,9,+,014,*" << 3;
+        QTest::newRow("pairs inside every piece")
+            << download("5\r\n5,\r\n+\r\n,0\r\n3\r\n0\r\n,6,-,04\r\n1,7,+,012,8,+,013,9,+,014,*")
+            << 3;
+        QTest::newRow("a piece of nothing but a pair is empty")
+            << download("5,\r\n,+,030,\r\n\r\n,6,-,041,7,+,012,8,+,013,9,+,014,*") << 3;
+        QTest::newRow("pairs in the five characters kept after the last +")
+            << download("1,+,011,2,+\r\n,0\r\n2\r\n2,\r\n3,+,033,4,+,044,*") << 2;
+        QTest::newRow("pairs before the end mark and the plus signs")
+            << download("1,+,011,2,+,022,3,\r\n+\r\n,033,4,+\r\n,044\r\n,\r\n*") << 2;
+        QTest::newRow("a lone CR at the end of a piece stays")
+            << download("5\r,+\r\n\r,030,6,-,041,7,+,012,8,+,013,9,+,014,*") << 3;
+    }
+    void readsAcrossLineBreaksAsWithoutThem() {
+        QFETCH(QByteArray, text);
+        QFETCH(int, records);
+        QByteArray withoutPairs = text;
+        withoutPairs.replace("\r\n", "");
+        const QList<QByteArray> read = readAll(text);
+        QCOMPARE(read, readAll(withoutPairs));
+        QCOMPARE(read.size(), records);
+    }
+
+    void readerOfAViewLeavesTheTextAsItWas() {
+        const QByteArray text = download("5,+,0\r\n30,6,-,041,7,+,012,8,+,013,9,+,014,*");
+        const QByteArray before = text;
+        RecordReader reader{QByteArrayView(text)};
+        QCOMPARE(reader.unread(), reader.recordsLength());
+        QList<QByteArray> speeds;
+        while (auto r = reader.next()) {
+            speeds << r->speed.toByteArray();
+        }
+        QCOMPARE(speeds, (QList<QByteArray>{"030", "041", "012"}));
+        QCOMPARE(reader.unread(), qsizetype(0));
+        QCOMPARE(text, before);
     }
 
     void recordReaderFails_data() {

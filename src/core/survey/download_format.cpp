@@ -86,76 +86,131 @@ QString batchNumber(const QString& batchDate, const QString& trailerLetter) {
     return batchDate + QLatin1Char('-') + trailerLetter;
 }
 
-RecordReader::RecordReader(QByteArrayView download) {
-    // The text without its CR LF pairs, taken from left to right (so "\r\r\n"
-    // leaves its first "\r"), copied a line at a time.
-    text_.resize(download.size());
-    char* out = text_.data();
-    qsizetype kept = 0;
-    const char* in = download.data();
-    const qsizetype size = download.size();
-    qsizetype from = 0;
-    while (from < size) {
-        const auto* cr =
-            static_cast<const char*>(std::memchr(in + from, '\r', size_t(size - from)));
-        const qsizetype stop = cr != nullptr ? cr - in : size;
-        std::memcpy(out + kept, in + from, size_t(stop - from));
-        kept += stop - from;
-        if (stop == size) {
-            break;
+namespace {
+
+bool isLineBreak(const char* text, qsizetype size, qsizetype at) {
+    return text[at] == '\r' && at + 1 < size && text[at + 1] == '\n';
+}
+
+// The position just past the next `count` characters from `at`, CR LF pairs
+// not counted; -1 when the text runs out first.
+qsizetype pastCharacters(const char* text, qsizetype size, qsizetype at, qsizetype count) {
+    while (count > 0) {
+        if (at >= size) {
+            return -1;
         }
-        if (stop + 1 < size && in[stop + 1] == '\n') {
-            from = stop + 2;
+        if (isLineBreak(text, size, at)) {
+            at += 2;
         } else {
-            out[kept++] = '\r';
-            from = stop + 1;
+            ++at;
+            --count;
         }
     }
-    text_.truncate(kept);
+    return at;
+}
 
+}  // namespace
+
+RecordReader::RecordReader(QByteArrayView download)
+    : text_(download.data()), size_(download.size()) {
+    locateRecords();
+}
+
+RecordReader::RecordReader(QByteArray download)
+    : kept_(std::move(download)), text_(kept_.constData()), size_(kept_.size()) {
+    locateRecords();
+}
+
+// The text is read as without its CR LF pairs, taken from left to right (so
+// "\r\r\n" leaves its first "\r"). No "*" or "+" is part of a pair, so they
+// are found where they stand; only counted characters step over the pairs.
+void RecordReader::locateRecords() {
+    const char* text = text_;
+    const qsizetype size = size_;
     // The records start five characters after the header mark; the header
     // stays in the text, before where the reading starts.
-    const qsizetype headerMark = text_.indexOf('*') + 1;  // 1-based, 0 when none
-    const qsizetype start = headerMark + 5;
-    if (text_.size() < start) {
+    const auto* headerMark =
+        size > 0 ? static_cast<const char*>(std::memchr(text, '*', size_t(size))) : nullptr;
+    const qsizetype afterMark = headerMark != nullptr ? headerMark - text + 1 : 0;
+    const qsizetype start = pastCharacters(text, size, afterMark, 5);
+    if (start < 0) {
         throw DownloadFormatError("the download ends inside its header");
     }
+    start_ = start;
     pos_ = start;
 
     // From the end mark back to the third "+": that record is the last one kept.
-    const qsizetype endMark = text_.indexOf('*', start);
-    if (endMark < 0) {
+    const auto* endMark =
+        static_cast<const char*>(std::memchr(text + start, '*', size_t(size - start)));
+    if (endMark == nullptr) {
         throw DownloadFormatError("the download has no end mark after its records");
     }
-    qsizetype p = endMark;
+    qsizetype p = endMark - text;
     for (int plusSigns = 0; plusSigns < 3;) {
         if (--p < start) {
             throw DownloadFormatError("the download has fewer than three approaching vehicles");
         }
-        if (text_[p] == '+') {
+        if (text[p] == '+') {
             ++plusSigns;
         }
     }
-    text_.truncate(std::min(text_.size(), p + 1 + 5));
+    const qsizetype end = pastCharacters(text, size, p + 1, 5);
+    end_ = end < 0 ? size : end;
+}
+
+// The characters in [from, to) without their CR LF pairs: a view of the
+// download where a pair stands only at an end, else joined up in `joined`.
+QByteArrayView RecordReader::pieceAt(qsizetype from, qsizetype to, QByteArray& joined) const {
+    const char* text = text_;
+    while (to - from >= 2 && text[from] == '\r' && text[from + 1] == '\n') {
+        from += 2;
+    }
+    while (to - from >= 2 && text[to - 2] == '\r' && text[to - 1] == '\n') {
+        to -= 2;
+    }
+    bool broken = false;
+    for (qsizetype i = from; i + 1 < to && !broken; ++i) {
+        broken = text[i] == '\r' && text[i + 1] == '\n';
+    }
+    if (!broken) {
+        return QByteArrayView(text + from, to - from);
+    }
+    joined.clear();
+    for (qsizetype i = from; i < to; ++i) {
+        if (text[i] == '\r' && i + 1 < to && text[i + 1] == '\n') {
+            ++i;
+        } else {
+            joined.append(text[i]);
+        }
+    }
+    return QByteArrayView(joined);
 }
 
 std::optional<RawRecord> RecordReader::next(const OffsetRule& offsetRule) {
     RawRecord record;
     bool haveOffset = false;
-    const char* text = text_.constData();
-    const qsizetype size = text_.size();
+    const char* text = text_;
+    const qsizetype end = end_;
     while (true) {
         // Pieces are a few characters long: a plain scan beats a call.
         qsizetype comma = pos_;
-        while (comma < size && text[comma] != ',') {
+        bool carriageReturn = false;
+        while (comma < end && text[comma] != ',') {
+            carriageReturn = carriageReturn || text[comma] == '\r';
             ++comma;
         }
-        if (comma == size) {
-            pos_ = size;  // text after the last "," is not a record
+        if (comma == end) {
+            pos_ = end;  // text after the last "," is not a record
             return std::nullopt;
         }
-        const QByteArrayView piece(text + pos_, comma - pos_);
+        const qsizetype from = pos_;
         pos_ = comma + 1;
+        // Which joined-up piece a broken one would go into.
+        QByteArray& joined = !haveOffset                  ? joinedOffset_
+                             : record.direction.isEmpty() ? joinedDirection_
+                                                          : joinedSpeed_;
+        const QByteArrayView piece = carriageReturn ? pieceAt(from, comma, joined)
+                                                    : QByteArrayView(text + from, comma - from);
         if (!haveOffset) {
             if (offsetRule && offsetRule(piece)) {
                 record.offsetReplaced = true;

@@ -65,10 +65,12 @@ struct RawRecord {
     bool offsetReplaced = false;
 };
 
-// Reads the vehicle records of a download (after the end-mark filter): drops
-// the CR LF pairs and the header, keeps the records up to the third "+" back
-// from the end mark (with the five characters after that "+"), and hands out
-// the records one at a time.
+// Reads the vehicle records of a download (after the end-mark filter): reads
+// the text as if its CR LF pairs were gone, skips the header, keeps the
+// records up to the third "+" back from the end mark (with the five
+// characters after that "+"), and hands out the records one at a time.
+// It reads the download where it lies: no copy of it is made, so the text
+// must outlive the reader (the QByteArray constructor keeps its own share).
 class RecordReader {
   public:
     // Told each piece as it is taken for an offset; returns true when the
@@ -79,16 +81,31 @@ class RecordReader {
     // Throws DownloadFormatError when the header mark, the end mark or the
     // three "+" before it cannot be found.
     explicit RecordReader(QByteArrayView download);
+    explicit RecordReader(QByteArray download);
 
-    // The next complete record, or nothing when the records are used up.
+    // The next complete record, or nothing when the records are used up. Its
+    // pieces stay valid until the next call.
     std::optional<RawRecord> next(const OffsetRule& offsetRule = {});
 
-    // The records part that the reader splits (for tests and diagnostics).
-    QByteArrayView records() const { return QByteArrayView(text_).sliced(pos_); }
+    // The length of the records part, and how much of it is not read yet, in
+    // the download's own characters (for a measure of progress).
+    qsizetype recordsLength() const { return end_ - start_; }
+    qsizetype unread() const { return end_ - pos_; }
 
   private:
-    QByteArray text_;
+    void locateRecords();
+    QByteArrayView pieceAt(qsizetype from, qsizetype to, QByteArray& joined) const;
+
+    QByteArray kept_;  // the download, when the reader keeps its own share
+    const char* text_ = nullptr;
+    qsizetype size_ = 0;
+    qsizetype start_ = 0;
     qsizetype pos_ = 0;
+    qsizetype end_ = 0;
+    // A piece broken by a CR LF pair, joined up: one for each part of a record.
+    QByteArray joinedOffset_;
+    QByteArray joinedDirection_;
+    QByteArray joinedSpeed_;
 };
 
 // The number formed by the piece's leading digits, blanks ignored; nothing

@@ -116,7 +116,7 @@ std::optional<VehicleTally> addVehicles(Database& db, const ImportInputs& in,
     tally.wholeSurvey = !vehiclesAreStored(db, in.batchNumber);
     RecordReader reader(download);
     // How far the import has come is how much of the records part is read.
-    const qint64 recordsSize = reader.records().size();
+    const qint64 recordsSize = reader.recordsLength();
     BulkInsert insert(
         db, QStringLiteral("Veh_Data"),
         {QStringLiteral("Batch_Number"), QStringLiteral("Offset"), QStringLiteral("Veh_Direction"),
@@ -183,7 +183,7 @@ std::optional<VehicleTally> addVehicles(Database& db, const ImportInputs& in,
         tally.add(*speed, record->direction, *offset);
         ++count;
         if (count % kVehiclesPerReport == 0) {
-            progress.report(recordsSize - reader.records().size(), recordsSize);
+            progress.report(recordsSize - reader.unread(), recordsSize);
         }
     }
     insert.finish();
