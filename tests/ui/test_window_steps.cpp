@@ -1,18 +1,24 @@
 // The windows that read a large survey keep answering while they work, and
 // the progress box's "Cancel" gives them back as they were: the spot speed
-// study and Compare Surveys, through the running program's own event loop,
-// over two stored surveys of 300,000 vehicles each.
+// study, Compare Surveys, a site's history and the program summary, through
+// the running program's own event loop, over two stored surveys of 300,000
+// vehicles each at one site.
 #include "download_generator.h"
 #include "running_program.h"
+#include "sites/sites.h"
 #include "stats/survey_import.h"
 #include "survey/download_format.h"
 #include "ui/compare_window.h"
 #include "ui/main_window.h"
+#include "ui/program_summary_window.h"
 #include "ui/reports_tab.h"
+#include "ui/site_history_window.h"
 #include "ui/spot_study_window.h"
 #include "window_base/progress_box.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
@@ -85,7 +91,16 @@ class WindowStepsTest : public QObject {
             QCOMPARE(importWithStatistics(program_->folder.databasePath(), in, download).outcome,
                      ImportOutcome::Added);
             batches_ << in.batchNumber;
+            surveyDay_ = QDate::fromString(header.startDate(), QStringLiteral("MM/dd/yyyy"));
         }
+        Database db = Database::open(program_->folder.databasePath());
+        Site site;
+        site.name = kSite;
+        addSite(db, site);
+        for (const QString& batch : batches_) {
+            linkSurvey(db, batch, kSite);
+        }
+        QVERIFY(surveyDay_.isValid());
         // The bar comes up at once, so that its Cancel can be pressed.
         ProgressBox::setShowAfter(0ms);
     }
@@ -106,8 +121,7 @@ class WindowStepsTest : public QObject {
         QVERIFY(program.pickSurvey(batches_.first()));
 
         SpotStudyWindow* study = nullptr;
-        const Watched shown =
-            watch([&] { study = main->reportsTab()->showSpotStudy(); }, false);
+        const Watched shown = watch([&] { study = main->reportsTab()->showSpotStudy(); }, false);
         QVERIFY(study);
         QVERIFY(shown.barSeen);
         QVERIFY2(shown.longestGapMs < 200, qPrintable(QString::number(shown.longestGapMs)));
@@ -119,8 +133,7 @@ class WindowStepsTest : public QObject {
 
         study->findChild<QSpinBox*>(QStringLiteral("StudyMinSpeed"))->setValue(40);
         auto* show = study->findChild<QPushButton*>(QStringLiteral("StudyShow"));
-        const Watched cancelled =
-            watch([show] { QTest::mouseClick(show, Qt::LeftButton); }, true);
+        const Watched cancelled = watch([show] { QTest::mouseClick(show, Qt::LeftButton); }, true);
         QVERIFY(cancelled.barSeen);
         QCOMPARE(cellsOf(figures), before);
         QCOMPARE(study->findChild<QLabel*>(QStringLiteral("StudyNotes"))->text(), notes);
@@ -156,8 +169,7 @@ class WindowStepsTest : public QObject {
         const int pages = compare->document().pageCount();
         QVERIFY(pages > 0);
 
-        const Watched cancelled =
-            watch([show] { QTest::mouseClick(show, Qt::LeftButton); }, true);
+        const Watched cancelled = watch([show] { QTest::mouseClick(show, Qt::LeftButton); }, true);
         QVERIFY(cancelled.barSeen);
         QCOMPARE(cellsOf(table), before);
         QCOMPARE(compare->document().pageCount(), pages);
@@ -166,6 +178,69 @@ class WindowStepsTest : public QObject {
         const QString pdf = program.folder.path() + QStringLiteral("/compared.pdf");
         QVERIFY(compare->saveAsPdf(pdf));
         compare->close();
+    }
+
+    // The site's history shown, then its first and latest compared; each
+    // asked again and cancelled leaves what was shown.
+    void siteHistoryAnswersAndCancelKeepsIt() {
+        RunningProgram& program = *program_;
+        MainWindow* main = program.showMainWindow(1);
+        SiteHistoryWindow* history = nullptr;
+        watch([&] { history = main->reportsTab()->showSiteHistory(); }, false);
+        QVERIFY(history);
+        auto* site = history->findChild<QComboBox*>(QStringLiteral("HistorySite"));
+        site->setCurrentIndex(site->findText(kSite));
+        auto* show = history->findChild<QPushButton*>(QStringLiteral("HistoryShow"));
+        const Watched shown = watch([show] { QTest::mouseClick(show, Qt::LeftButton); }, false);
+        QVERIFY(shown.barSeen);
+        QVERIFY2(shown.longestGapMs < 200, qPrintable(QString::number(shown.longestGapMs)));
+        auto* compare = history->findChild<QPushButton*>(QStringLiteral("HistoryFirstLatest"));
+        const Watched compared =
+            watch([compare] { QTest::mouseClick(compare, Qt::LeftButton); }, false);
+        QVERIFY(compared.barSeen);
+        QVERIFY2(compared.longestGapMs < 200, qPrintable(QString::number(compared.longestGapMs)));
+        QVERIFY2(program.messenger.messages().isEmpty(), qPrintable(program.messenger.lastText()));
+        auto* table = history->findChild<QTableWidget*>(QStringLiteral("HistoryTable"));
+        auto* comparison = history->findChild<QTableWidget*>(QStringLiteral("HistoryComparison"));
+        const QStringList before = cellsOf(table);
+        const QStringList comparedBefore = cellsOf(comparison);
+        QCOMPARE(table->rowCount(), 2);
+        QVERIFY(history->comparison().has_value());
+
+        QVERIFY(watch([show] { QTest::mouseClick(show, Qt::LeftButton); }, true).barSeen);
+        QVERIFY(watch([compare] { QTest::mouseClick(compare, Qt::LeftButton); }, true).barSeen);
+        QCOMPARE(cellsOf(table), before);
+        QCOMPARE(cellsOf(comparison), comparedBefore);
+        QVERIFY(history->history().has_value());
+        QVERIFY(history->comparison().has_value());
+        QVERIFY(program.messenger.messages().isEmpty());
+        history->close();
+    }
+
+    // The program summary of the surveys' week shown, then asked again and
+    // cancelled: the table and totals stay.
+    void programSummaryAnswersAndCancelKeepsIt() {
+        RunningProgram& program = *program_;
+        MainWindow* main = program.showMainWindow(1);
+        ProgramSummaryWindow* summary = main->reportsTab()->showProgramSummary();
+        summary->findChild<QDateEdit*>(QStringLiteral("ProgramFrom"))->setDate(surveyDay_);
+        summary->findChild<QDateEdit*>(QStringLiteral("ProgramTo"))->setDate(surveyDay_.addDays(7));
+        auto* show = summary->findChild<QPushButton*>(QStringLiteral("ProgramShow"));
+        const Watched shown = watch([show] { QTest::mouseClick(show, Qt::LeftButton); }, false);
+        QVERIFY(shown.barSeen);
+        QVERIFY2(shown.longestGapMs < 200, qPrintable(QString::number(shown.longestGapMs)));
+        QVERIFY2(program.messenger.messages().isEmpty(), qPrintable(program.messenger.lastText()));
+        auto* table = summary->findChild<QTableWidget*>(QStringLiteral("ProgramTable"));
+        const QStringList before = cellsOf(table);
+        QCOMPARE(table->rowCount(), 2);
+        const QString totals = summary->findChild<QLabel*>(QStringLiteral("ProgramTotals"))->text();
+
+        QVERIFY(watch([show] { QTest::mouseClick(show, Qt::LeftButton); }, true).barSeen);
+        QCOMPARE(cellsOf(table), before);
+        QCOMPARE(summary->findChild<QLabel*>(QStringLiteral("ProgramTotals"))->text(), totals);
+        QVERIFY(summary->summary().has_value());
+        QVERIFY(program.messenger.messages().isEmpty());
+        summary->close();
     }
 
   private:
@@ -209,8 +284,10 @@ class WindowStepsTest : public QObject {
         return seen;
     }
 
+    const QString kSite = QStringLiteral("Elm Street at Oak");
     std::unique_ptr<RunningProgram> program_;
     QStringList batches_;
+    QDate surveyDay_;
 };
 
 QTEST_MAIN(WindowStepsTest)

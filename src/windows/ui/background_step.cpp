@@ -2,7 +2,6 @@
 
 #include "window_base/progress_box.h"
 
-#include <QRunnable>
 #include <QThreadPool>
 #include <chrono>
 #include <condition_variable>
@@ -19,34 +18,23 @@ struct StepState {
     std::mutex mutex;
     std::condition_variable ended;
     bool done = false;
-    bool failed = false;
-    QString failure;
+    std::exception_ptr error;  // what the work threw
 };
 
 // The longest the window's thread sleeps between two looks at the events:
 // well under the progress box's own pace, so the box sets the rhythm.
 constexpr std::chrono::milliseconds kWaitSlice{10};
 
-void runWork(const QString& address, const std::function<void(Database&)>& work,
-             StepState& state) {
-    bool failed = false;
-    QString failure;
+void runWork(const QString& address, const std::function<void(Database&)>& work, StepState& state) {
+    std::exception_ptr error;
     try {
         Database db = Database::open(address);
         work(db);
-    } catch (const StoreError& e) {
-        failed = true;
-        failure = e.message();
-    } catch (const std::exception& e) {
-        failed = true;
-        failure = QString::fromLocal8Bit(e.what());
     } catch (...) {
-        failed = true;
-        failure = QStringLiteral("The step failed.");
+        error = std::current_exception();
     }
     const std::lock_guard lock(state.mutex);
-    state.failed = failed;
-    state.failure = failure;
+    state.error = error;
     state.done = true;
     state.ended.notify_all();
 }
@@ -54,15 +42,22 @@ void runWork(const QString& address, const std::function<void(Database&)>& work,
 }  // namespace
 
 StepEnd runBackgroundStep(QWidget* parent, const QString& label, const QString& address,
-                          std::function<void(Database&)> work, QString& failure) {
+                          std::function<void(Database&)> work, std::exception_ptr& error) {
     auto state = std::make_shared<StepState>();
     ProgressBox box(parent, label);
     const Progress progress = box.progress();
     // The global pool is waited for as the application ends, so a worker
     // left behind by "Cancel" finishes before the program goes.
-    QThreadPool::globalInstance()->start([state, address, work = std::move(work)] {
+    // A worker still finishing a step cancelled before does not hold this
+    // one back: the pool grows by one instead.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const std::function<void()> task = [state, address, work = std::move(work)] {
         runWork(address, work, *state);
-    });
+    };
+    if (!pool->tryStart(task)) {
+        pool->setMaxThreadCount(pool->maxThreadCount() + 1);
+        pool->start(task);
+    }
     for (;;) {
         {
             std::unique_lock lock(state->mutex);
@@ -78,8 +73,8 @@ StepEnd runBackgroundStep(QWidget* parent, const QString& label, const QString& 
         }
     }
     box.close();
-    if (state->failed) {
-        failure = state->failure;
+    if (state->error) {
+        error = state->error;
         return StepEnd::Failed;
     }
     return StepEnd::Done;

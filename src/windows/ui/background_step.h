@@ -1,9 +1,10 @@
 // A step that reads the database for a window (a study, a comparison, a
-// site's history) run on a worker thread with a database handle of its own,
-// while the window's thread waits with the long steps' progress box: the
-// windows keep repainting and the box's "Cancel" gives the window back at
-// once, as it was. The caller carries on when the step has ended, on its own
-// thread, with the step's result or the failure's message.
+// site's history, the program summary) run on a worker thread with a
+// database handle of its own, while the window's thread waits with the long
+// steps' progress box: the windows keep repainting and the box's "Cancel"
+// gives the window back at once, as it was. The caller carries on when the
+// step has ended, on its own thread, with the step's result or what it
+// threw.
 //
 // The work is handed only values (it must not capture the window): a step
 // cancelled goes on to the end of its query on its worker, and what it makes
@@ -13,6 +14,7 @@
 #include "store/database.h"
 
 #include <QString>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,33 +28,48 @@ enum class StepEnd { Done, Failed, Cancelled };
 
 // Runs work on a worker thread with Database::open(address) opened there,
 // and waits for it with a progress box labelled label over parent. On
-// Failed, failure holds the message of what the work (or the opening)
-// threw.
+// Failed, error holds what the work (or the opening) threw.
 StepEnd runBackgroundStep(QWidget* parent, const QString& label, const QString& address,
-                          std::function<void(Database&)> work, QString& failure);
+                          std::function<void(Database&)> work, std::exception_ptr& error);
 
 template <typename T>
-struct BackgroundResult {
-    StepEnd end = StepEnd::Cancelled;
-    std::optional<T> value;  // set when end is Done
-    QString failure;         // set when end is Failed
+class BackgroundResult {
+  public:
+    BackgroundResult(StepEnd end, std::optional<T> value, std::exception_ptr error)
+        : end_(end), value_(std::move(value)), error_(std::move(error)) {}
+
+    // "Cancel" was pressed: there is nothing to show.
+    bool cancelled() const { return end_ == StepEnd::Cancelled; }
+    // The result; what the work threw is thrown again here, on the caller's
+    // thread, so that the caller tells it as it always has.
+    T take() {
+        if (end_ == StepEnd::Failed) {
+            std::rethrow_exception(error_);
+        }
+        return std::move(*value_);
+    }
+
+  private:
+    StepEnd end_;
+    std::optional<T> value_;
+    std::exception_ptr error_;
 };
 
-// The same for work that returns a value.
+// The same for work that returns a value. Not to be called when cancelled.
 template <typename T, typename Work>
-BackgroundResult<T> runInBackground(QWidget* parent, const QString& label,
-                                    const QString& address, Work work) {
+BackgroundResult<T> runInBackground(QWidget* parent, const QString& label, const QString& address,
+                                    Work work) {
     // Shared with the worker, which may outlive this call when cancelled.
     auto made = std::make_shared<std::optional<T>>();
-    BackgroundResult<T> result;
-    result.end = runBackgroundStep(
+    std::exception_ptr error;
+    const StepEnd end = runBackgroundStep(
         parent, label, address,
-        [made, work = std::move(work)](Database& db) mutable { made->emplace(work(db)); },
-        result.failure);
-    if (result.end == StepEnd::Done) {
-        result.value = std::move(*made);
+        [made, work = std::move(work)](Database& db) mutable { made->emplace(work(db)); }, error);
+    std::optional<T> value;
+    if (end == StepEnd::Done) {
+        value = std::move(*made);
     }
-    return result;
+    return BackgroundResult<T>(end, std::move(value), std::move(error));
 }
 
 }  // namespace vimbel

@@ -181,37 +181,42 @@ bool CompareWindow::compare() {
         SpotComparison comparison;
         std::vector<ShownSurvey> surveys;
     };
-    BackgroundResult<Compared> run = runInBackground<Compared>(
-        this, QStringLiteral("Comparing the surveys..."), context_.shared.databasePath,
-        [batches, options](Database& db) mutable {
-            Compared made;
-            std::vector<SpotSpeedStudy> studies;
-            for (const QString& batch : batches) {
-                std::optional<ShownSurvey> survey = readShownSurvey(db, batch);
-                if (!survey) {
-                    throw StudyRefused(QStringLiteral("No survey is stored as %1.").arg(batch));
+    Compared made;
+    try {
+        BackgroundResult<Compared> run = runInBackground<Compared>(
+            this, QStringLiteral("Comparing the surveys..."), context_.shared.databasePath,
+            [batches, options](Database& db) mutable {
+                Compared read;
+                std::vector<SpotSpeedStudy> studies;
+                for (const QString& batch : batches) {
+                    std::optional<ShownSurvey> survey = readShownSurvey(db, batch);
+                    if (!survey) {
+                        throw StudyRefused(
+                            QStringLiteral("No survey is stored as %1.").arg(batch));
+                    }
+                    options.headers.push_back(survey->header);
+                    read.surveys.push_back(std::move(*survey));
+                    studies.push_back(computeSpotSpeedStudy(db, batch));
+                    if (studies.back().empty()) {
+                        throw StudyRefused(batch + QStringLiteral(": ") +
+                                           noVehiclePassesMessage());
+                    }
                 }
-                options.headers.push_back(survey->header);
-                made.surveys.push_back(std::move(*survey));
-                studies.push_back(computeSpotSpeedStudy(db, batch));
-                if (studies.back().empty()) {
-                    throw StudyRefused(batch + QStringLiteral(": ") + noVehiclePassesMessage());
-                }
-            }
-            made.comparison = compareStudies(std::move(studies), options);
-            return made;
-        });
-    if (run.end == StepEnd::Cancelled) {
-        compared_ = wasCompared;
-        return false;
-    }
-    if (run.end == StepEnd::Failed) {
+                read.comparison = compareStudies(std::move(studies), options);
+                return read;
+            });
+        if (run.cancelled()) {
+            compared_ = wasCompared;
+            return false;
+        }
+        made = run.take();
+    } catch (const StoreError& e) {
         context_.messenger.inform(
-            QStringLiteral("The surveys could not be compared.\n%1").arg(run.failure));
+            QStringLiteral("The surveys could not be compared.\n%1").arg(e.message()));
         return false;
     }
-    const SpotComparison& comparison = run.value->comparison;
-    const std::vector<ShownSurvey>& surveys = run.value->surveys;
+    const SpotComparison& comparison = made.comparison;
+    const std::vector<ShownSurvey>& surveys = made.surveys;
     QStringList notes;
     for (const SpotSpeedStudy& study : comparison.studies) {
         notes << studyNotes(study).value(0);

@@ -3,10 +3,10 @@
 #include "reports/report_program_summary.h"
 #include "sites/site_tables.h"
 #include "stats/spot_tables.h"
+#include "ui/background_step.h"
 #include "ui/document_output.h"
 #include "ui/scrolled_window.h"
 #include "ui/spot_study_window.h"
-#include "window_base/busy_pointer.h"
 #include "window_base/keyboard.h"
 #include "workbook/site_workbooks.h"
 
@@ -235,26 +235,41 @@ ProgramRequest ProgramSummaryWindow::request() const {
 }
 
 bool ProgramSummaryWindow::showSummary() {
-    summary_.reset();
-    table_->setRowCount(0);
-    totals_->clear();
+    // What the window shows goes only once the new summary is made, or
+    // failed: "Cancel" leaves it as it was.
+    const auto clearSummary = [this] {
+        summary_.reset();
+        table_->setRowCount(0);
+        totals_->clear();
+    };
     const ProgramRequest asked = request();
     if (asked.to < asked.from) {
+        clearSummary();
         context_.messenger.inform(
             QStringLiteral("The period ends before it starts: the To date must be on or after "
                            "the From date."));
         return false;
     }
+    ProgramSummary made;
     try {
-        BusyPointer busy;
-        summary_ = computeProgramSummary(Database::open(context_.shared.databasePath), asked);
+        // Made off the window's thread, so that the window keeps answering.
+        BackgroundResult<ProgramSummary> run = runInBackground<ProgramSummary>(
+            this, QStringLiteral("Making the program summary..."), context_.shared.databasePath,
+            [asked](const Database& db) { return computeProgramSummary(db, asked); });
+        if (run.cancelled()) {
+            return false;
+        }
+        made = run.take();
     } catch (const StoreError& e) {
+        clearSummary();
         const bool refused = dynamic_cast<const SiteRefused*>(&e) != nullptr;
         context_.messenger.inform(
             refused ? e.message()
                     : QStringLiteral("The program summary could not be made.\n%1").arg(e.message()));
         return false;
     }
+    clearSummary();
+    summary_ = std::move(made);
     showTable(table_, programSummaryGrid(*summary_));
     totals_->setText(QStringLiteral("Totals: ") + programTotalsText(*summary_));
     return true;
@@ -293,11 +308,20 @@ bool ProgramSummaryWindow::layOutPages() {
         }
         sites.sort(Qt::CaseInsensitive);
         try {
-            BusyPointer busy;
-            const Database db = Database::open(context_.shared.databasePath);
-            for (const QString& site : sites) {
-                sitePages.push_back(computeSiteHistory(db, site));
+            BackgroundResult<std::vector<SiteHistory>> run =
+                runInBackground<std::vector<SiteHistory>>(
+                    this, QStringLiteral("Reading the sites' histories..."),
+                    context_.shared.databasePath, [sites](const Database& db) {
+                        std::vector<SiteHistory> read;
+                        for (const QString& site : sites) {
+                            read.push_back(computeSiteHistory(db, site));
+                        }
+                        return read;
+                    });
+            if (run.cancelled()) {
+                return false;
             }
+            sitePages = run.take();
         } catch (const StoreError& e) {
             context_.messenger.inform(
                 QStringLiteral("The sites' histories could not be read.\n%1").arg(e.message()));

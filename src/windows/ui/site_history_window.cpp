@@ -2,11 +2,11 @@
 
 #include "reports/report_site_history.h"
 #include "stats/spot_tables.h"
+#include "ui/background_step.h"
 #include "ui/document_output.h"
 #include "ui/scrolled_window.h"
 #include "ui/spot_study_window.h"
 #include "ui/trend_chart.h"
-#include "window_base/busy_pointer.h"
 #include "window_base/keyboard.h"
 #include "workbook/site_workbooks.h"
 
@@ -242,26 +242,41 @@ bool SiteHistoryWindow::listSites(const QString& first) {
 }
 
 bool SiteHistoryWindow::showHistory() {
-    history_.reset();
-    clearComparison();
-    table_->setRowCount(0);
-    chart_->setPoints({}, {});
-    siteFacts_->clear();
+    // What the window shows goes only once the new history is read, or
+    // failed: "Cancel" leaves it as it was.
+    const auto clearHistory = [this] {
+        history_.reset();
+        clearComparison();
+        table_->setRowCount(0);
+        chart_->setPoints({}, {});
+        siteFacts_->clear();
+    };
     const QString name = site_->currentText();
     if (name.isEmpty()) {
+        clearHistory();
         context_.messenger.inform(
             QStringLiteral("Pick a site; sites are kept in the Sites window of the "
                            "Administration tab."));
         return false;
     }
+    SiteHistory read;
     try {
-        BusyPointer busy;
-        history_ = computeSiteHistory(Database::open(context_.shared.databasePath), name);
+        // Read off the window's thread, so that the window keeps answering.
+        BackgroundResult<SiteHistory> run = runInBackground<SiteHistory>(
+            this, QStringLiteral("Reading the site's history..."), context_.shared.databasePath,
+            [name](const Database& db) { return computeSiteHistory(db, name); });
+        if (run.cancelled()) {
+            return false;
+        }
+        read = run.take();
     } catch (const StoreError& e) {
+        clearHistory();
         context_.messenger.inform(
             QStringLiteral("The site's history could not be read.\n%1").arg(e.message()));
         return false;
     }
+    clearHistory();
+    history_ = std::move(read);
     showTable(table_, siteHistoryGrid(*history_));
     std::vector<TrendPoint> points;
     QString unit;
@@ -291,14 +306,23 @@ bool SiteHistoryWindow::compareWith(bool beforeAndAfter) {
     if (!historyOfChosenSite()) {
         return false;
     }
-    clearComparison();
+    SpotComparison compared;
     try {
-        BusyPointer busy;
-        const Database db = Database::open(context_.shared.databasePath);
-        comparison_ = beforeAndAfter ? vimbel::compareBeforeAndAfter(db, *history_,
-                                                                     treatment_->date())
-                                     : vimbel::compareFirstAndLatest(db, *history_);
+        // Compared off the window's thread; "Cancel" leaves the comparison
+        // shown before.
+        BackgroundResult<SpotComparison> run = runInBackground<SpotComparison>(
+            this, QStringLiteral("Comparing the surveys..."), context_.shared.databasePath,
+            [beforeAndAfter, history = *history_, treatment = treatment_->date()](
+                const Database& db) {
+                return beforeAndAfter ? vimbel::compareBeforeAndAfter(db, history, treatment)
+                                      : vimbel::compareFirstAndLatest(db, history);
+            });
+        if (run.cancelled()) {
+            return false;
+        }
+        compared = run.take();
     } catch (const StoreError& e) {
+        clearComparison();
         // A refusal (no two such surveys, a site gone) is told as it is.
         const bool refused = dynamic_cast<const StudyRefused*>(&e) != nullptr ||
                              dynamic_cast<const SiteRefused*>(&e) != nullptr;
@@ -307,6 +331,8 @@ bool SiteHistoryWindow::compareWith(bool beforeAndAfter) {
                     : QStringLiteral("The surveys could not be compared.\n%1").arg(e.message()));
         return false;
     }
+    clearComparison();
+    comparison_ = std::move(compared);
     comparisonTitle_ = beforeAndAfter ? QStringLiteral("Compare Before and After")
                                       : QStringLiteral("Compare First and Latest");
     showComparison();

@@ -539,21 +539,25 @@ bool SpotStudyWindow::showStudy() {
     // The pass over the vehicles runs off the window's thread, so that the
     // window keeps answering; "Cancel" leaves the window as it was.
     const SpotStudyOptions asked = options();
-    BackgroundResult<SpotSpeedStudy> run = runInBackground<SpotSpeedStudy>(
-        this, QStringLiteral("Computing the spot speed study..."), context_.shared.databasePath,
-        [batch = QString(batch), asked, corrections](Database& db) {
-            return computeSpotSpeedStudy(db, batch, asked.filters, asked.binWidth, corrections);
-        });
-    if (run.end == StepEnd::Cancelled) {
-        return false;
-    }
-    if (run.end == StepEnd::Failed) {
-        clearResults(run.failure);
+    SpotSpeedStudy study;
+    try {
+        BackgroundResult<SpotSpeedStudy> run = runInBackground<SpotSpeedStudy>(
+            this, QStringLiteral("Computing the spot speed study..."),
+            context_.shared.databasePath,
+            [batch = QString(batch), asked, corrections](const Database& db) {
+                return computeSpotSpeedStudy(db, batch, asked.filters, asked.binWidth,
+                                             corrections);
+            });
+        if (run.cancelled()) {
+            return false;
+        }
+        study = run.take();
+    } catch (const StoreError& e) {
+        clearResults(e.message());
         context_.messenger.inform(
-            QStringLiteral("The survey could not be read.\n%1").arg(run.failure));
+            QStringLiteral("The survey could not be read.\n%1").arg(e.message()));
         return false;
     }
-    const SpotSpeedStudy study = std::move(*run.value);
     setWindowTitle(QStringLiteral("Spot Speed Study - ") + survey.header.batchNumber);
     if (windowBatch_ != survey.header.batchNumber && !study.days.empty()) {
         // A new survey: the time window starts out as the days it covers.
