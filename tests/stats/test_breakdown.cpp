@@ -5,6 +5,7 @@
 #include "stats/breakdown.h"
 #include "stats/stored_survey.h"
 #include "stats/survey_import.h"
+#include "stats/tidy_tables.h"
 #include "store/schema.h"
 #include "test_server.h"
 
@@ -464,6 +465,58 @@ class BreakdownTest : public QObject {
         QCOMPARE(binRows, 5 * 1440 / width + (width == 15 ? 1 : 0));
         QCOMPARE(total, qint64(6000));
         QCOMPARE(lines(readBreakdown(db())).last(), QStringLiteral("|||6000"));
+    }
+
+    // On a server a flow table costs the same few statements whatever the
+    // survey's length: all its bins counted at once and its rows stored at
+    // once, as are the tidy bins read for other programs.
+    void statementsSentDoNotGrowWithTheSurvey_data() {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("15") << "server" << "15";
+        QTest::newRow("hour") << "server" << "60";
+        QTest::newRow("tidy 15") << "server" << "tidy 15";
+        QTest::newRow("tidy hour") << "server" << "tidy 60";
+    }
+    void statementsSentDoNotGrowWithTheSurvey() {
+        USE_ENGINE();
+        QFETCH(QString, table);
+        const QDate first(2003, 6, 1);
+        {
+            Transaction t(db());
+            for (int day = 0; day < 30; ++day) {
+                for (int hour = 0; hour < 24; hour += 3) {
+                    addVehicle(db(), first.addDays(day).toString(Qt::ISODate),
+                               QStringLiteral("%1:07").arg(hour, 2, 10, QLatin1Char('0')));
+                }
+            }
+            t.commit();
+        }
+        const bool tidy = table.startsWith(QLatin1String("tidy"));
+        qint64 vehicles = 0;
+        const auto sentFor = [&](const QString& stopDate) {
+            const FlowSpan span{kBatch, "06/01/03", "00:00", stopDate, "11:30 PM"};
+            const qint64 before = db().statementsSent();
+            vehicles = 0;
+            if (tidy) {
+                TidySurvey survey;
+                survey.batch = kBatch;
+                survey.span = span;
+                for (const TidyFlowBin& bin : tidyFlowBins(db(), survey, table.mid(5).toInt())) {
+                    vehicles += bin.approaching;
+                }
+            } else {
+                vehicles = build(db(), table, span).back().cHourTotal.toLongLong();
+            }
+            return db().statementsSent() - before;
+        };
+        sentFor(QStringLiteral("06/01/03"));  // what a connection prepares once
+        const qint64 oneDay = sentFor(QStringLiteral("06/01/03"));
+        QCOMPARE(vehicles, qint64(8));
+        const qint64 month = sentFor(QStringLiteral("06/30/03"));
+        QCOMPARE(vehicles, qint64(240));
+        QCOMPARE(month, oneDay);
+        QVERIFY2(oneDay > 0 && oneDay <= 8, qPrintable(QString::number(oneDay)));
     }
 
     // Summary keeps two-digit years; whatever the survey's century, every

@@ -59,6 +59,7 @@ struct Connection {
     qint64 nextCursor = 0;
     qint64 generation = 0;  // counts reconnections: prepared names die with them
     qint64 rollbacks = 0;   // counts rollbacks: cursors opened in them go too
+    qint64 sent = 0;  // statements sent to the server on this connection
     int changes = 0;
     int depth = 0;  // open transactions, the outer one and its savepoints
     bool copying = false;
@@ -132,6 +133,7 @@ void ignoreNotice(void*, const char*) {}
 
 // Each desk's own Breakdown, hiding the shared pattern for this connection.
 void makeOwnBreakdown(Connection& c) {
+    ++c.sent;
     Result r(PQexec(c.conn,
                     "SELECT 1 FROM pg_catalog.pg_tables WHERE schemaname = "
                     "current_schema() AND tablename = 'Breakdown'"));
@@ -141,6 +143,7 @@ void makeOwnBreakdown(Connection& c) {
     if (PQntuples(r.get()) == 0) {
         return;  // not made yet: init
     }
+    ++c.sent;
     r.reset(PQexec(c.conn, "CREATE TEMP TABLE \"Breakdown\" (LIKE \"Breakdown\" INCLUDING ALL)"));
     if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
         throw errorOf(c, r.get());
@@ -215,6 +218,7 @@ void checkNotCopying(const Connection& c) {
 void execOn(Connection& c, const QByteArray& sql) {
     ensureUsable(c);
     checkNotCopying(c);
+    ++c.sent;
     Result r(PQexec(c.conn, sql.constData()));
     const ExecStatusType status = PQresultStatus(r.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
@@ -375,6 +379,7 @@ class PgStatement final : public StatementEngine {
         }
         if (!described_ && generation_ == c_->generation && !c_->copying) {
             settle(*c_);
+            ++c_->sent;
             described_.reset(PQdescribePrepared(c_->conn, name_.c_str()));
         }
         return described_ && PQresultStatus(described_.get()) == PGRES_COMMAND_OK ? described_.get()
@@ -404,6 +409,7 @@ class PgStatement final : public StatementEngine {
                 generation_ = c_->generation;
             }
             name_ = "vimbel_" + std::to_string(++c_->nextName);
+            ++c_->sent;
             Result r(
                 PQprepare(c_->conn, name_.c_str(), sql_.c_str(), int(params_.size()), nullptr));
             if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
@@ -430,6 +436,7 @@ class PgStatement final : public StatementEngine {
             declare(values, lengths);
             return;
         }
+        ++c_->sent;
         Result r(PQexecPrepared(c_->conn, name_.c_str(), int(values.size()), values.data(),
                                 lengths.data(), nullptr, 0));
         const ExecStatusType status = PQresultStatus(r.get());
@@ -457,6 +464,7 @@ class PgStatement final : public StatementEngine {
             "DECLARE " + cursor_ + " NO SCROLL CURSOR WITH HOLD FOR " + sql_;
         const std::string fetchSql = fetchText();
         PGconn* conn = c_->conn;
+        c_->sent += 2;
         if (PQenterPipelineMode(conn) != 1) {
             throw errorOf(*c_, nullptr);
         }
@@ -522,6 +530,7 @@ class PgStatement final : public StatementEngine {
             throw StoreError(lostMessage(*c_, QStringLiteral("the rows being read are gone")),
                              StoreFault::ConnectionLost, "08006");
         }
+        ++c_->sent;
         Result r(PQexec(c_->conn, fetchText().c_str()));
         if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
             more_ = false;
@@ -550,6 +559,7 @@ class PgStatement final : public StatementEngine {
         }
         settle(*c_);
         const std::string sql = "CLOSE " + cursor_;
+        ++c_->sent;
         c_->closing = PQsendQuery(c_->conn, sql.c_str()) == 1;
     }
 
@@ -590,6 +600,7 @@ class PgBulk final : public BulkEngine {
                                    .arg(QString(table).replace(u'"', QLatin1String("\"\"")),
                                         names.join(QLatin1String(", ")))
                                    .toUtf8();
+        ++c_->sent;
         Result r(PQexec(c_->conn, sql.constData()));
         if (PQresultStatus(r.get()) != PGRES_COPY_IN) {
             throw errorOf(*c_, r.get());
@@ -733,6 +744,7 @@ class PgEngine final : public DatabaseEngine {
     }
     int changes() override { return c_->changes; }
     bool isReadOnly() const override { return false; }
+    qint64 statementsSent() const override { return c_->sent; }
 
     // A transaction inside another (two handles sharing the connection)
     // is a savepoint of the outer one.
@@ -750,6 +762,7 @@ class PgEngine final : public DatabaseEngine {
             return;
         }
         ensureUsable(*c_);
+        ++c_->sent;
         Result r(PQexec(c_->conn, "COMMIT"));
         if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
             throw errorOf(*c_, r.get());

@@ -182,11 +182,20 @@ QString countingSql(std::size_t bins) {
         .arg(binBoundsValues(bins));
 }
 
+// The counting statement of the server: every bin at once, each a count in
+// the date and time index, compared as the file's count compares them.
+QString serverCountingSql() {
+    return QStringLiteral(
+               "SELECT bins.n - 1, (SELECT count(*) FROM Veh_Data WHERE Batch_Number = ?1 "
+               "AND Date = bins.d AND Time >= bins.lo AND Time <= bins.hi) FROM ") +
+           serverBinsFrom() + QStringLiteral(" ORDER BY bins.n");
+}
+
 // The vehicles of each bin of the plan, in order: the vehicles of its date
 // whose time lies from its first to its last minute, both included, as the
 // stored texts compare (a time with seconds after the last minute, or
 // without its leading zero, is in no bin). A few statements whatever the
-// survey's length, each a count in the index per bin.
+// survey's length, each a count in the index per bin; on a server, one.
 std::vector<qint64> countBins(const Database& db, const Span& span, const TablePlan& plan,
                               const Progress& progress) {
     struct Bounds {
@@ -195,15 +204,41 @@ std::vector<qint64> countBins(const Database& db, const Span& span, const TableP
         QString last;
     };
     std::vector<Bounds> bins;
-    bins.reserve(plan.rows().size());
+    std::vector<FlowBinBounds> serverBins;
+    const bool server = db.isServer();
     for (const PlannedRow& row : plan.rows()) {
-        if (row.kind == PlannedRow::Kind::Bin) {
+        if (row.kind != PlannedRow::Kind::Bin) {
+            continue;
+        }
+        if (server) {
+            serverBins.push_back({row.date, row.first, row.last});
+        } else {
             bins.push_back({storedDate(row.date), clockText(row.first), clockText(row.last)});
         }
     }
-    const qint64 binCount = qint64(bins.size());
-    std::vector<qint64> counts(bins.size(), 0);
+    const qint64 binCount = qint64(server ? serverBins.size() : bins.size());
+    std::vector<qint64> counts(std::size_t(binCount), 0);
     qint64 told = 0;
+    const auto take = [&](const Statement& q) {
+        const qint64 n = q.integer(0);
+        if (n >= 0 && n < binCount) {
+            counts[std::size_t(n)] = q.integer(1);
+        }
+        if (n + 1 - told >= kBinsPerReport) {
+            told = n + 1;
+            progress.report(told, binCount);
+        }
+    };
+    if (server) {
+        Statement q(db, serverCountingSql());
+        q.bind(1, span.batch);
+        bindServerBins(q, serverBins);
+        while (q.step()) {
+            take(q);
+        }
+        progress.report(binCount, binCount);
+        return counts;
+    }
     std::optional<Statement> whole;  // for a full run of bins, kept for the next
     for (std::size_t from = 0; from < bins.size(); from += kBinsPerStatement) {
         const std::size_t size = std::min(kBinsPerStatement, bins.size() - from);
@@ -223,14 +258,7 @@ std::vector<qint64> countBins(const Database& db, const Span& span, const TableP
             q.bind(at + 2, bin.first).bind(at + 3, bin.last);
         }
         while (q.step()) {
-            const qint64 n = q.integer(0);
-            if (n >= 0 && n < binCount) {
-                counts[std::size_t(n)] = q.integer(1);
-            }
-            if (n + 1 - told >= kBinsPerReport) {
-                told = n + 1;
-                progress.report(told, binCount);
-            }
+            take(q);
         }
     }
     progress.report(binCount, binCount);
@@ -238,11 +266,13 @@ std::vector<qint64> countBins(const Database& db, const Span& span, const TableP
 }
 
 // Appends the rows of the plan to Breakdown with their counts, the
-// subtotals and the grand total, and gives them.
+// subtotals and the grand total, and gives them: a prepared insert on a
+// file, one COPY on a server, whatever the table's length.
 std::vector<BreakdownRow> writeTable(Database& db, const TablePlan& plan,
                                      const std::vector<qint64>& counts) {
-    Statement insert(db, QStringLiteral("INSERT INTO Breakdown (cDate, cTime, cCount, cHourTotal) "
-                                        "VALUES (?1, ?2, ?3, ?4)"));
+    BulkInsert insert(db, QStringLiteral("Breakdown"),
+                      {QStringLiteral("cDate"), QStringLiteral("cTime"), QStringLiteral("cCount"),
+                       QStringLiteral("cHourTotal")});
     std::vector<BreakdownRow> rows;
     rows.reserve(plan.rows().size());
     std::size_t bin = 0;
@@ -270,9 +300,10 @@ std::vector<BreakdownRow> writeTable(Database& db, const TablePlan& plan,
                 break;
         }
         insert.bind(1, row.cDate).bind(2, row.cTime).bind(3, row.cCount).bind(4, row.cHourTotal);
-        insert.run();
+        insert.add();
         rows.push_back(std::move(row));
     }
+    insert.finish();
     return rows;
 }
 
@@ -352,6 +383,51 @@ QString binBoundsValues(std::size_t bins) {
                       .arg(at + 3);
     }
     return values.join(QLatin1String(", "));
+}
+
+namespace {
+
+// An array of texts as the server reads one: each element quoted, with a
+// backslash before a quote or a backslash inside it.
+QString textArray(const QStringList& texts) {
+    QString out = QStringLiteral("{");
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        if (i > 0) {
+            out += u',';
+        }
+        out += u'"';
+        for (const QChar c : texts[i]) {
+            if (c == u'"' || c == u'\\') {
+                out += u'\\';
+            }
+            out += c;
+        }
+        out += u'"';
+    }
+    return out + u'}';
+}
+
+}  // namespace
+
+QString serverBinsFrom() {
+    return QStringLiteral(
+        "unnest(CAST(?2 AS TEXT[]), CAST(?3 AS TEXT[]), CAST(?4 AS TEXT[])) "
+        "WITH ORDINALITY AS bins (d, lo, hi, n)");
+}
+
+void bindServerBins(Statement& q, const std::vector<FlowBinBounds>& bins) {
+    QStringList dates;
+    QStringList firsts;
+    QStringList lasts;
+    dates.reserve(qsizetype(bins.size()));
+    firsts.reserve(qsizetype(bins.size()));
+    lasts.reserve(qsizetype(bins.size()));
+    for (const FlowBinBounds& bin : bins) {
+        dates << storedDate(bin.date);
+        firsts << clockText(bin.first);
+        lasts << clockText(bin.last);
+    }
+    q.bind(2, textArray(dates)).bind(3, textArray(firsts)).bind(4, textArray(lasts));
 }
 
 std::vector<FlowBinBounds> flowBinBounds(const FlowSpan& span, int binMinutes) {

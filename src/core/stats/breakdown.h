@@ -57,6 +57,13 @@ std::vector<FlowBinBounds> flowBinBounds(const FlowSpan& span, int binMinutes);
 // statement over a run of bins compares the stored texts with.
 QString binBoundsValues(std::size_t bins);
 
+// The server's form of the same bins, all of them in one statement whatever
+// the survey's length: a FROM item "bins" with the columns n (from 1, in the
+// order given), d, lo and hi, unnested from three arrays bound at ?2, ?3 and
+// ?4 by bindServerBins (?1 is the batch number).
+QString serverBinsFrom();
+void bindServerBins(Statement& q, const std::vector<FlowBinBounds>& bins);
+
 // Empties Breakdown and writes the table in one transaction, so a failure
 // part-way leaves Breakdown empty rather than half a table; throws
 // StoreError then, and when the span's dates or times cannot be read (in

@@ -19,19 +19,29 @@ constexpr qint64 kSecondsPerDay = 86400;
 constexpr std::size_t kBinsPerStatement = 128;
 
 // The vehicles of each bin with their directions and speeds: the same dates
-// and times the grid's count compares, in SQL, as the store compares them.
-// The server counts alike rows where they are; the file hands each row back.
-QString binVehiclesSql(std::size_t bins, bool grouped) {
+// and times the grid's count compares, in SQL, as the store compares them,
+// each row handed back.
+QString binVehiclesSql(std::size_t bins) {
     // The bins stay the outer loop (CROSS JOIN keeps the order as written),
     // each a range of the date and time index: left to itself, the engine
     // walks every vehicle of the survey for each run of bins instead.
-    const QString join = QStringLiteral(
-        "FROM bins CROSS JOIN Veh_Data v WHERE v.Batch_Number = ?1 AND v.Date = bins.d "
-        "AND v.Time >= bins.lo AND v.Time <= bins.hi");
     return QStringLiteral("WITH bins (n, d, lo, hi) AS (VALUES %1) ").arg(binBoundsValues(bins)) +
-           (grouped ? QStringLiteral("SELECT bins.n, v.Veh_Direction, v.Speed, count(*) ") + join +
-                          QStringLiteral(" GROUP BY bins.n, v.Veh_Direction, v.Speed")
-                    : QStringLiteral("SELECT bins.n, v.Veh_Direction, v.Speed ") + join);
+           QStringLiteral(
+               "SELECT bins.n, v.Veh_Direction, v.Speed "
+               "FROM bins CROSS JOIN Veh_Data v WHERE v.Batch_Number = ?1 AND v.Date = bins.d "
+               "AND v.Time >= bins.lo AND v.Time <= bins.hi");
+}
+
+// The server's form: every bin in one statement, each bin's vehicles found
+// in the date and time index (LATERAL keeps the bins the outer loop) and
+// alike rows counted where they are.
+QString serverBinVehiclesSql() {
+    return QStringLiteral("SELECT bins.n - 1, v.Veh_Direction, v.Speed, count(*) FROM ") +
+           serverBinsFrom() +
+           QStringLiteral(
+               " CROSS JOIN LATERAL (SELECT Veh_Direction, Speed FROM Veh_Data "
+               "WHERE Batch_Number = ?1 AND Date = bins.d AND Time >= bins.lo "
+               "AND Time <= bins.hi) v GROUP BY bins.n, v.Veh_Direction, v.Speed");
 }
 
 QString clockText(int minuteOfDay) {
@@ -233,26 +243,9 @@ std::vector<TidyFlowBin> tidyFlowBins(const Database& db, const TidySurvey& surv
         bin.minutes = binMinutes;
         bins.push_back(bin);
     }
-    const bool grouped = db.isServer();
-    std::optional<Statement> whole;  // for a full run of bins, kept for the next
     std::vector<BinTally> tallies;
-    for (std::size_t from = 0; from < bounds.size(); from += kBinsPerStatement) {
-        const std::size_t size = std::min(kBinsPerStatement, bounds.size() - from);
-        std::optional<Statement> last;
-        if (size == kBinsPerStatement && !whole) {
-            whole.emplace(db, binVehiclesSql(size, grouped));
-        } else if (size < kBinsPerStatement) {
-            last.emplace(db, binVehiclesSql(size, grouped));
-        }
-        Statement& q = size == kBinsPerStatement ? *whole : *last;
-        q.reset();
-        q.bind(1, survey.batch);
-        for (std::size_t i = 0; i < size; ++i) {
-            const FlowBinBounds& bin = bounds[from + i];
-            const int at = 2 + 4 * int(i);
-            q.bind(at, qint64(i)).bind(at + 1, storedDate(bin.date));
-            q.bind(at + 2, clockText(bin.first)).bind(at + 3, clockText(bin.last));
-        }
+    // The rows of one statement over the bins from the given one on.
+    const auto tallyRows = [&](Statement& q, std::size_t from, std::size_t size, bool grouped) {
         tallies.assign(size, BinTally());
         while (q.step()) {
             const qint64 n = q.integer(0);
@@ -275,6 +268,33 @@ std::vector<TidyFlowBin> tidyFlowBins(const Database& db, const TidySurvey& surv
         for (std::size_t i = 0; i < size; ++i) {
             finish(bins[from + i], tallies[i], survey.postedLimit);
         }
+    };
+    if (db.isServer()) {
+        Statement q(db, serverBinVehiclesSql());
+        q.bind(1, survey.batch);
+        bindServerBins(q, bounds);
+        tallyRows(q, 0, bounds.size(), true);
+        return bins;
+    }
+    std::optional<Statement> whole;  // for a full run of bins, kept for the next
+    for (std::size_t from = 0; from < bounds.size(); from += kBinsPerStatement) {
+        const std::size_t size = std::min(kBinsPerStatement, bounds.size() - from);
+        std::optional<Statement> last;
+        if (size == kBinsPerStatement && !whole) {
+            whole.emplace(db, binVehiclesSql(size));
+        } else if (size < kBinsPerStatement) {
+            last.emplace(db, binVehiclesSql(size));
+        }
+        Statement& q = size == kBinsPerStatement ? *whole : *last;
+        q.reset();
+        q.bind(1, survey.batch);
+        for (std::size_t i = 0; i < size; ++i) {
+            const FlowBinBounds& bin = bounds[from + i];
+            const int at = 2 + 4 * int(i);
+            q.bind(at, qint64(i)).bind(at + 1, storedDate(bin.date));
+            q.bind(at + 2, clockText(bin.first)).bind(at + 3, clockText(bin.last));
+        }
+        tallyRows(q, from, size, false);
     }
     return bins;
 }

@@ -87,6 +87,10 @@ bool Database::isServer() const {
     return engine_ && engine_->kind() == EngineKind::Server;
 }
 
+qint64 Database::statementsSent() const {
+    return engine_ ? engine_->statementsSent() : 0;
+}
+
 sqlite3* Database::handle() const {
     return engine_ ? engine_->sqliteHandle() : nullptr;
 }

@@ -65,6 +65,10 @@ class Database {
     const QString& path() const { return path_; }
     // True on a database server, false on a file.
     bool isServer() const;
+    // The statements sent to the server so far on this handle's connection,
+    // which the handles of one thread on one address share: for counting
+    // the round trips a step costs. Always 0 on a file.
+    qint64 statementsSent() const;
     // The file engine's handle; null on a server or once closed.
     sqlite3* handle() const;
     void close();

@@ -77,6 +77,10 @@ class DatabaseEngine {
     virtual void rollback() = 0;
     // The file engine's own handle, for the file operations; null on a server.
     virtual sqlite3* sqliteHandle() const { return nullptr; }
+    // The statements sent to a server so far on this engine's connection
+    // (shared by the handles of one thread on one address): each command,
+    // query, fetch of rows and COPY; nothing on a file.
+    virtual qint64 statementsSent() const { return 0; }
 };
 
 // The engine an address names, chosen in engine_choice.cpp and nowhere else:
