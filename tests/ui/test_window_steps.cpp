@@ -6,8 +6,10 @@
 #include "download_generator.h"
 #include "running_program.h"
 #include "sites/sites.h"
+#include "stats/spot_tables.h"
 #include "stats/survey_import.h"
 #include "survey/download_format.h"
+#include "test_server.h"
 #include "ui/compare_window.h"
 #include "ui/main_window.h"
 #include "ui/program_summary_window.h"
@@ -241,6 +243,68 @@ class WindowStepsTest : public QObject {
         QVERIFY(summary->summary().has_value());
         QVERIFY(program.messenger.messages().isEmpty());
         summary->close();
+    }
+
+    // On the agency's server each step reads on a connection of its own:
+    // the study comes out as the store works it out, a cancelled one leaves
+    // the figures shown, and the comparison is made.
+    void theServerIsReadOnConnectionsOfTheirOwn() {
+        testing::TestServer server;
+        if (!server.available()) {
+            QSKIP(qPrintable(server.whyNot()));
+        }
+        const QString address = server.surveyDatabase();
+        bench::GeneratorSettings settings;
+        settings.vehicles = 20000;
+        settings.days = 3;
+        QByteArray download = bench::generateDownload(settings).text;
+        QVERIFY(endMarkFilter(download));
+        const SignHeader header = readSignHeader(download);
+        QStringList batches;
+        for (const char* trailer : {"A", "B"}) {
+            ImportInputs in;
+            in.batchNumber = batchNumber(header.batchDate(), QString::fromLatin1(trailer));
+            in.batchDate = header.startDate();
+            in.startTime = header.startTime();
+            in.postedSpeed = header.postedSpeed;
+            in.location = in.direction = in.zone = QStringLiteral("Elm Street");
+            in.radarMode = QStringLiteral("MPH");
+            QCOMPARE(importWithStatistics(address, in, download).outcome, ImportOutcome::Added);
+            batches << in.batchNumber;
+        }
+        const QStringList expected = [&] {
+            const Database db = Database::open(address);
+            return studyFiguresTable(computeSpotSpeedStudy(db, batches.first())).rows.front();
+        }();
+
+        RunningProgram program;
+        program.app->useDatabase(address);
+        MainWindow* main = program.showMainWindow(1);
+        QTest::mouseClick(main->findChild<QPushButton*>(QStringLiteral("SelectSurvey")),
+                          Qt::LeftButton);
+        QVERIFY(program.pickSurvey(batches.first()));
+        SpotStudyWindow* study = nullptr;
+        QVERIFY(watch([&] { study = main->reportsTab()->showSpotStudy(); }, false).barSeen);
+        QVERIFY2(program.messenger.messages().isEmpty(), qPrintable(program.messenger.lastText()));
+        auto* figures = study->findChild<QTableWidget*>(QStringLiteral("StudyFigures"));
+        const QStringList shown = cellsOf(figures);
+        QCOMPARE(shown.mid(0, expected.size()), expected);
+        auto* showStudy = study->findChild<QPushButton*>(QStringLiteral("StudyShow"));
+        QVERIFY(watch([showStudy] { QTest::mouseClick(showStudy, Qt::LeftButton); }, true).barSeen);
+        QCOMPARE(cellsOf(figures), shown);
+
+        CompareWindow* compare = main->reportsTab()->showCompareSurveys();
+        auto* list = compare->findChild<QListWidget*>(QStringLiteral("CompareList"));
+        for (const QString& batch : batches) {
+            const QList<QListWidgetItem*> items = list->findItems(batch, Qt::MatchExactly);
+            QVERIFY(!items.isEmpty());
+            items.first()->setSelected(true);
+        }
+        auto* show = compare->findChild<QPushButton*>(QStringLiteral("CompareShow"));
+        QVERIFY(watch([show] { QTest::mouseClick(show, Qt::LeftButton); }, false).barSeen);
+        QVERIFY2(program.messenger.messages().isEmpty(), qPrintable(program.messenger.lastText()));
+        QVERIFY(compare->document().pageCount() > 0);
+        program.app.reset();
     }
 
   private:

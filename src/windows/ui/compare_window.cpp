@@ -23,7 +23,12 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QThread>
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <thread>
+#include <vector>
 
 namespace vimbel {
 
@@ -34,6 +39,68 @@ constexpr QSize kChartSize(760, 360);
 QString askPdfFileName(QWidget* parent, const QString& caption, const QString& suggested) {
     return QFileDialog::getSaveFileName(parent, caption, suggested,
                                         QStringLiteral("PDF files (*.pdf)"));
+}
+
+// One picked survey as stored, and its study.
+struct OneSurvey {
+    ShownSurvey survey;
+    SpotSpeedStudy study;
+};
+
+OneSurvey studyOf(const Database& db, const QString& batch) {
+    std::optional<ShownSurvey> survey = readShownSurvey(db, batch);
+    if (!survey) {
+        throw StudyRefused(QStringLiteral("No survey is stored as %1.").arg(batch));
+    }
+    SpotSpeedStudy study = computeSpotSpeedStudy(db, batch);
+    if (study.empty()) {
+        throw StudyRefused(batch + QStringLiteral(": ") + noVehiclePassesMessage());
+    }
+    return {std::move(*survey), std::move(study)};
+}
+
+// The picked surveys read and studied side by side, each further worker on
+// a handle of its own to address (both engines read on several handles at
+// once), db's thread taking its share. A failure is the first one in the
+// order picked, as reading them one after another would have told.
+std::vector<OneSurvey> studyEach(const Database& db, const QString& address,
+                                 const QStringList& batches) {
+    const size_t count = size_t(batches.size());
+    std::vector<std::optional<OneSurvey>> made(count);
+    std::vector<std::exception_ptr> failed(count);
+    std::atomic<size_t> next{0};
+    const auto work = [&](const Database& handle) {
+        for (size_t i = next++; i < count; i = next++) {
+            try {
+                made[i] = studyOf(handle, batches[qsizetype(i)]);
+            } catch (...) {
+                failed[i] = std::current_exception();
+            }
+        }
+    };
+    const size_t workers = std::min(count, size_t(std::max(1, QThread::idealThreadCount())));
+    std::vector<std::thread> helpers;
+    for (size_t h = 1; h < workers; ++h) {
+        helpers.emplace_back([&] {
+            try {
+                work(Database::open(address));
+            } catch (...) {
+                // No handle of its own: the others take its share.
+            }
+        });
+    }
+    work(db);
+    for (std::thread& helper : helpers) {
+        helper.join();
+    }
+    std::vector<OneSurvey> each;
+    for (size_t i = 0; i < count; ++i) {
+        if (failed[i]) {
+            std::rethrow_exception(failed[i]);
+        }
+        each.push_back(std::move(*made[i]));
+    }
+    return each;
 }
 
 }  // namespace
@@ -185,22 +252,14 @@ bool CompareWindow::compare() {
     try {
         BackgroundResult<Compared> run = runInBackground<Compared>(
             this, QStringLiteral("Comparing the surveys..."), context_.shared.databasePath,
-            [batches, options](Database& db) mutable {
+            [batches, options, address = context_.shared.databasePath](Database& db) mutable {
+                std::vector<OneSurvey> each = studyEach(db, address, batches);
                 Compared read;
                 std::vector<SpotSpeedStudy> studies;
-                for (const QString& batch : batches) {
-                    std::optional<ShownSurvey> survey = readShownSurvey(db, batch);
-                    if (!survey) {
-                        throw StudyRefused(
-                            QStringLiteral("No survey is stored as %1.").arg(batch));
-                    }
-                    options.headers.push_back(survey->header);
-                    read.surveys.push_back(std::move(*survey));
-                    studies.push_back(computeSpotSpeedStudy(db, batch));
-                    if (studies.back().empty()) {
-                        throw StudyRefused(batch + QStringLiteral(": ") +
-                                           noVehiclePassesMessage());
-                    }
+                for (OneSurvey& one : each) {
+                    options.headers.push_back(one.survey.header);
+                    read.surveys.push_back(std::move(one.survey));
+                    studies.push_back(std::move(one.study));
                 }
                 read.comparison = compareStudies(std::move(studies), options);
                 return read;
