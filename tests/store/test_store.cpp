@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <thread>
 
@@ -330,6 +331,55 @@ class StoreTest : public QObject {
         QVERIFY_THROWS_EXCEPTION(StoreError, q.text("Speed"));
         QVERIFY_THROWS_EXCEPTION(StoreError,
                                  Statement(db, QStringLiteral("SELECT x FROM Nowhere")));
+    }
+
+    // A row's columns read together come back as the readers of one column
+    // give them: NULL told from empty text, an integer only where one is held.
+    void columnsReadTogetherAsOneAtATime_data() {
+        engineRows();
+    }
+    void columnsReadTogetherAsOneAtATime() {
+        USE_ENGINE();
+        Database db = Database::open(path_);
+        Statement add(db, QStringLiteral("INSERT INTO Veh_Data (Batch_Number, Offset, "
+                                         "Veh_Direction, Speed, Time, Date) "
+                                         "VALUES ('062103-A', ?1, ?2, ?3, ?4, ?5)"));
+        add.bind(1, qint64(7)).bind(2, QStringLiteral("+")).bind(3, qint64(35));
+        add.bind(4, QStringLiteral("14:05")).bind(5, QStringLiteral("06/21/2003")).run();
+        add.bind(1, qint64(8)).bind(2, QString()).bindNull(3);
+        add.bind(4, QStringLiteral("")).bindNull(5).run();
+        Statement q(db, QStringLiteral("SELECT Date, Time, Veh_Direction, Speed, Offset "
+                                       "FROM Veh_Data ORDER BY Offset"));
+        std::array<ColumnRead, 5> row{};
+        for (int i = 0; i < 5; ++i) {
+            row[size_t(i)].column = i;
+            row[size_t(i)].asInteger = i >= 3;
+        }
+        int rows = 0;
+        while (q.step()) {
+            q.read(row);
+            for (const ColumnRead& c : row) {
+                QCOMPARE(c.null, q.isNull(c.column));
+                if (c.asInteger) {
+                    QCOMPARE(c.integer.has_value(), q.isInteger(c.column));
+                    QCOMPARE(c.integer.value_or(-1),
+                             q.isInteger(c.column) ? q.integer(c.column) : -1);
+                } else {
+                    QCOMPARE(c.text.toByteArray(), q.utf8(c.column).toByteArray());
+                }
+            }
+            ++rows;
+        }
+        QCOMPARE(rows, 2);
+        Statement again(db, QStringLiteral("SELECT Date, Time, Veh_Direction, Speed, Offset "
+                                           "FROM Veh_Data ORDER BY Offset DESC"));
+        QVERIFY(again.step());
+        again.read(row);
+        QVERIFY(row[0].null);
+        QVERIFY(!row[1].null);
+        QVERIFY(row[1].text.isEmpty());
+        QVERIFY(!row[3].integer);
+        QCOMPARE(row[4].integer, std::optional<qint64>(8));
     }
 
     void textsKeepTheirExactForm_data() {

@@ -6,10 +6,12 @@
 #include "store/stored_forms.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <span>
 
 namespace vimbel {
 
@@ -545,14 +547,19 @@ Tally tallyOf(const Database& db, const QString& batchNumber, const SpotFilters&
         q.bind(1, batchNumber);
         Tally tally;
         DateSeen seen;
+        // Date, time, direction, speed and, by headway, the offset: read
+        // together, which is most of what a row costs on a file.
+        std::array<ColumnRead, 5> row{};
+        const std::array<int, 5> wanted = {0, 1, 2, 3, 5};
+        for (size_t i = 0; i < row.size(); ++i) {
+            row[i].column = wanted[i];
+            row[i].asInteger = i >= 3;
+        }
+        const std::span<ColumnRead> read(row.data(), byHeadway ? 5 : 4);
         while (q.step()) {
-            const std::optional<qint64> speed =
-                q.isInteger(3) ? std::optional<qint64>(q.integer(3)) : std::nullopt;
-            const std::optional<qint64> offset = byHeadway && q.isInteger(5)
-                                                     ? std::optional<qint64>(q.integer(5))
-                                                     : std::nullopt;
-            const QByteArrayView date = q.utf8(0);
-            tallyRow(tally, seen, f, date, q.isNull(0), q.utf8(1), q.utf8(2), speed, offset,
+            q.read(read);
+            tallyRow(tally, seen, f, row[0].text, row[0].null, row[1].text, row[2].text,
+                     row[3].integer, byHeadway ? row[4].integer : std::nullopt,
                      grouped ? q.integer(4) : 1);
             if (tally.outOfOrder) {
                 break;

@@ -133,6 +133,9 @@ class Statement {
     bool isInteger(int column) const { return engine_->isInteger(column); }
     qint64 integer(int column) const { return engine_->integer(column); }
     qint64 integer(const QString& name) const { return integer(columnIndex(name)); }
+    // Several columns of the row at once (see ColumnRead): for loops over
+    // many rows, where reading them one at a time costs more than the row.
+    void read(std::span<ColumnRead> columns) const { engine_->readColumns(columns); }
     double real(int column) const;
     double real(const QString& name) const { return real(columnIndex(name)); }
     // Null, integer, real or text, as the engine holds the value.

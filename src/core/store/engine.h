@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -17,6 +18,17 @@ struct sqlite3;
 namespace vimbel {
 
 enum class EngineKind { File, Server };
+
+// One column of a row read with the others (StatementEngine::readColumns):
+// asked for as text (its UTF-8 bytes, valid until the next step) or as an
+// integer (nothing unless held as one); null tells a NULL apart.
+struct ColumnRead {
+    int column = 0;
+    bool asInteger = false;
+    bool null = false;
+    QByteArrayView text;
+    std::optional<qint64> integer;
+};
 
 class StatementEngine {
   public:
@@ -39,6 +51,19 @@ class StatementEngine {
     virtual qint64 integer(int column) const = 0;
     virtual double real(int column) const = 0;
     virtual QVariant value(int column) const = 0;
+    // The columns of a row at once, as isNull, bytes, isInteger and integer
+    // read them; an engine may do it more cheaply than one at a time.
+    virtual void readColumns(std::span<ColumnRead> columns) const {
+        for (ColumnRead& c : columns) {
+            c.null = isNull(c.column);
+            if (c.asInteger) {
+                c.integer = isInteger(c.column) ? std::optional<qint64>(integer(c.column))
+                                                : std::nullopt;
+            } else {
+                c.text = bytes(c.column);
+            }
+        }
+    }
 };
 
 // One value of a row handed to BulkEngine::addRow: nothing, a number, or

@@ -249,6 +249,28 @@ class SqliteStatement final : public StatementEngine {
         return sqlite3_column_type(stmt_, column) == SQLITE_INTEGER;
     }
     qint64 integer(int column) const override { return sqlite3_column_int64(stmt_, column); }
+    // The handle's lock is taken once for the row, not once a column call:
+    // under it each column's value is read as the column calls read it
+    // (sqlite3_column_text is sqlite3_value_text of the column's value, and
+    // so on), with no lock of their own.
+    void readColumns(std::span<ColumnRead> columns) const override {
+        sqlite3_mutex* lock = sqlite3_db_mutex(db_);
+        sqlite3_mutex_enter(lock);
+        for (ColumnRead& c : columns) {
+            sqlite3_value* value = sqlite3_column_value(stmt_, c.column);
+            const int type = sqlite3_value_type(value);
+            c.null = type == SQLITE_NULL;
+            if (c.asInteger) {
+                c.integer = type == SQLITE_INTEGER
+                                ? std::optional<qint64>(sqlite3_value_int64(value))
+                                : std::nullopt;
+                continue;
+            }
+            const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+            c.text = QByteArrayView(text, text == nullptr ? 0 : sqlite3_value_bytes(value));
+        }
+        sqlite3_mutex_leave(lock);
+    }
     double real(int column) const override { return sqlite3_column_double(stmt_, column); }
     QVariant value(int column) const override {
         switch (sqlite3_column_type(stmt_, column)) {
