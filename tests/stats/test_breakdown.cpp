@@ -519,6 +519,56 @@ class BreakdownTest : public QObject {
         QVERIFY2(oneDay > 0 && oneDay <= 8, qPrintable(QString::number(oneDay)));
     }
 
+    // The tidy flow bins split each bin's vehicles by direction and take
+    // the whole speeds a sign measures, alike on both engines.
+    void tidyBinsSplitDirectionsAndSpeeds_data() {
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("file") << "file";
+        QTest::newRow("server") << "server";
+    }
+    void tidyBinsSplitDirectionsAndSpeeds() {
+        USE_ENGINE();
+        struct Vehicle {
+            const char* time;
+            const char* direction;
+            int speed;  // -1: none
+        };
+        const Vehicle vehicles[] = {{"14:01", "+", 30}, {"14:02", "+", 30},  {"14:03", "-", 45},
+                                    {"14:04", "", 20},  {"14:05", "x", 1000}, {"14:20", "+", -1},
+                                    {"14:21", "-", 0}};
+        Statement q(db(), QStringLiteral("INSERT INTO Veh_Data (Batch_Number, Offset, "
+                                         "Veh_Direction, Speed, Time, Date) "
+                                         "VALUES (?1, 0, ?2, ?3, ?4, '2003-06-21')"));
+        for (const Vehicle& v : vehicles) {
+            q.bind(1, kBatch).bind(2, v.direction).bind(4, v.time);
+            if (v.speed < 0) {
+                q.bindNull(3);
+            } else {
+                q.bind(3, v.speed);
+            }
+            q.run();
+        }
+        TidySurvey survey;
+        survey.batch = kBatch;
+        survey.postedLimit = 35;
+        survey.span = {kBatch, "06/21/03", "14:00", "06/21/03", "14:25"};
+        const std::vector<TidyFlowBin> bins = tidyFlowBins(db(), survey, 15);
+        QCOMPARE(bins.size(), std::size_t(2));
+        QCOMPARE(bins[0].approaching, qint64(2));
+        QCOMPARE(bins[0].receding, qint64(1));
+        QCOMPARE(bins[0].unknown, qint64(2));
+        QCOMPARE(bins[0].total, qint64(5));
+        QVERIFY(bins[0].meanSpeed.has_value());
+        QCOMPARE(*bins[0].meanSpeed, 31.25);
+        QCOMPARE(bins[0].overLimit, qint64(1));
+        QCOMPARE(bins[1].approaching, qint64(1));
+        QCOMPARE(bins[1].receding, qint64(1));
+        QCOMPARE(bins[1].unknown, qint64(0));
+        QVERIFY(bins[1].meanSpeed.has_value());
+        QCOMPARE(*bins[1].meanSpeed, 0.0);
+        QCOMPARE(bins[1].overLimit, qint64(0));
+    }
+
     // Summary keeps two-digit years; whatever the survey's century, every
     // vehicle of it lands in a bin.
     void everyVehicleOfTheSurveyIsCounted_data() {

@@ -33,15 +33,24 @@ QString binVehiclesSql(std::size_t bins) {
 }
 
 // The server's form: every bin in one statement, each bin's vehicles found
-// in the date and time index (LATERAL keeps the bins the outer loop) and
-// alike rows counted where they are.
+// in the date and time index and its alike rows counted there (grouped
+// inside, the bins stay the outer loop), and one row a bin brought back:
+// its vehicles by direction ("+", "-", anything else) and its whole speeds
+// a sign measures with their vehicles, as "speed vehicles" pairs apart by
+// spaces.
 QString serverBinVehiclesSql() {
-    return QStringLiteral("SELECT bins.n - 1, v.Veh_Direction, v.Speed, count(*) FROM ") +
+    return QStringLiteral(
+               "SELECT bins.n - 1, sum(v.c) FILTER (WHERE v.dir = '+'), "
+               "sum(v.c) FILTER (WHERE v.dir = '-'), "
+               "sum(v.c) FILTER (WHERE v.dir IS NULL OR v.dir NOT IN ('+', '-')), "
+               "string_agg(CAST(v.sp AS TEXT) || ' ' || CAST(v.c AS TEXT), ' ') "
+               "FILTER (WHERE v.sp >= 0 AND v.sp <= %1) FROM ")
+               .arg(kHighestMeasuredSpeed) +
            serverBinsFrom() +
            QStringLiteral(
-               " CROSS JOIN LATERAL (SELECT Veh_Direction, Speed FROM Veh_Data "
-               "WHERE Batch_Number = ?1 AND Date = bins.d AND Time >= bins.lo "
-               "AND Time <= bins.hi) v GROUP BY bins.n, v.Veh_Direction, v.Speed");
+               " CROSS JOIN LATERAL (SELECT Veh_Direction AS dir, Speed AS sp, count(*) AS c "
+               "FROM Veh_Data WHERE Batch_Number = ?1 AND Date = bins.d AND Time >= bins.lo "
+               "AND Time <= bins.hi GROUP BY Veh_Direction, Speed) v GROUP BY bins.n");
 }
 
 QString clockText(int minuteOfDay) {
@@ -245,7 +254,7 @@ std::vector<TidyFlowBin> tidyFlowBins(const Database& db, const TidySurvey& surv
     }
     std::vector<BinTally> tallies;
     // The rows of one statement over the bins from the given one on.
-    const auto tallyRows = [&](Statement& q, std::size_t from, std::size_t size, bool grouped) {
+    const auto tallyRows = [&](Statement& q, std::size_t from, std::size_t size) {
         tallies.assign(size, BinTally());
         while (q.step()) {
             const qint64 n = q.integer(0);
@@ -253,15 +262,14 @@ std::vector<TidyFlowBin> tidyFlowBins(const Database& db, const TidySurvey& surv
                 continue;
             }
             BinTally& tally = tallies[std::size_t(n)];
-            const qint64 vehicles = grouped ? q.integer(3) : 1;
-            tally.directions[std::size_t(directionIndex(q.utf8(1)))] += vehicles;
+            tally.directions[std::size_t(directionIndex(q.utf8(1)))] += 1;
             if (q.isInteger(2)) {
                 const qint64 speed = q.integer(2);
                 if (speed >= 0 && speed <= kHighestMeasuredSpeed) {
                     if (tally.speeds.empty()) {
                         tally.speeds.assign(std::size_t(kHighestMeasuredSpeed + 1), 0);
                     }
-                    tally.speeds[std::size_t(speed)] += vehicles;
+                    tally.speeds[std::size_t(speed)] += 1;
                 }
             }
         }
@@ -273,7 +281,30 @@ std::vector<TidyFlowBin> tidyFlowBins(const Database& db, const TidySurvey& surv
         Statement q(db, serverBinVehiclesSql());
         q.bind(1, survey.batch);
         bindServerBins(q, bounds);
-        tallyRows(q, 0, bounds.size(), true);
+        tallies.assign(bounds.size(), BinTally());
+        while (q.step()) {
+            const qint64 n = q.integer(0);
+            if (n < 0 || n >= qint64(bounds.size())) {
+                continue;
+            }
+            BinTally& tally = tallies[std::size_t(n)];
+            for (std::size_t d = 0; d < tally.directions.size(); ++d) {
+                tally.directions[d] = q.integer(int(d) + 1);
+            }
+            const QList<QByteArray> pairs = q.utf8(4).toByteArray().split(' ');
+            for (qsizetype i = 0; i + 1 < pairs.size(); i += 2) {
+                const qint64 speed = pairs[i].toLongLong();
+                if (speed >= 0 && speed <= kHighestMeasuredSpeed) {
+                    if (tally.speeds.empty()) {
+                        tally.speeds.assign(std::size_t(kHighestMeasuredSpeed + 1), 0);
+                    }
+                    tally.speeds[std::size_t(speed)] += pairs[i + 1].toLongLong();
+                }
+            }
+        }
+        for (std::size_t i = 0; i < bounds.size(); ++i) {
+            finish(bins[i], tallies[i], survey.postedLimit);
+        }
         return bins;
     }
     std::optional<Statement> whole;  // for a full run of bins, kept for the next
@@ -294,7 +325,7 @@ std::vector<TidyFlowBin> tidyFlowBins(const Database& db, const TidySurvey& surv
             q.bind(at, qint64(i)).bind(at + 1, storedDate(bin.date));
             q.bind(at + 2, clockText(bin.first)).bind(at + 3, clockText(bin.last));
         }
-        tallyRows(q, from, size, false);
+        tallyRows(q, from, size);
     }
     return bins;
 }
