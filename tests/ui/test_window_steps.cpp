@@ -8,6 +8,7 @@
 #include "sites/sites.h"
 #include "stats/spot_tables.h"
 #include "stats/survey_import.h"
+#include "store/maintenance_steps.h"
 #include "survey/download_format.h"
 #include "test_server.h"
 #include "ui/compare_window.h"
@@ -243,6 +244,60 @@ class WindowStepsTest : public QObject {
         QVERIFY(summary->summary().has_value());
         QVERIFY(program.messenger.messages().isEmpty());
         summary->close();
+    }
+
+    // Surveys gone from the database after the list was read, while they
+    // are read side by side: the one told is the first of them in the list,
+    // as when they were read one after another.
+    void compareTellsTheFirstSurveyGone() {
+        RunningProgram& program = *program_;
+        bench::GeneratorSettings settings;
+        settings.vehicles = 200;
+        settings.days = 1;
+        QByteArray small = bench::generateDownload(settings).text;
+        QVERIFY(endMarkFilter(small));
+        const SignHeader header = readSignHeader(small);
+        QStringList gone;
+        for (const char* trailer : {"C", "D"}) {
+            ImportInputs in;
+            in.batchNumber = batchNumber(header.batchDate(), QString::fromLatin1(trailer));
+            in.batchDate = header.startDate();
+            in.startTime = header.startTime();
+            in.postedSpeed = header.postedSpeed;
+            in.location = in.direction = in.zone = QStringLiteral("Elm Street");
+            in.radarMode = QStringLiteral("MPH");
+            QCOMPARE(importWithStatistics(program.folder.databasePath(), in, small).outcome,
+                     ImportOutcome::Added);
+            gone << in.batchNumber;
+        }
+        MainWindow* main = program.showMainWindow(1);
+        CompareWindow* compare = main->reportsTab()->showCompareSurveys();
+        auto* list = compare->findChild<QListWidget*>(QStringLiteral("CompareList"));
+        list->clearSelection();
+        for (const QString& batch : QStringList{batches_.first()} + gone) {
+            const QList<QListWidgetItem*> items = list->findItems(batch, Qt::MatchExactly);
+            QVERIFY(!items.isEmpty());
+            items.first()->setSelected(true);
+        }
+        QString first;
+        for (int i = 0; i < list->count() && first.isEmpty(); ++i) {
+            if (gone.contains(list->item(i)->text())) {
+                first = list->item(i)->text();
+            }
+        }
+        {
+            Database db = Database::open(program.folder.databasePath());
+            for (const QString& batch : gone) {
+                deleteSurvey(db, batch);
+            }
+        }
+        auto* show = compare->findChild<QPushButton*>(QStringLiteral("CompareShow"));
+        watch([show] { QTest::mouseClick(show, Qt::LeftButton); }, false);
+        QCOMPARE(program.messenger.texts(),
+                 QStringList{QStringLiteral("The surveys could not be compared.\nNo survey is "
+                                            "stored as %1.")
+                                 .arg(first)});
+        compare->close();
     }
 
     // On the agency's server each step reads on a connection of its own:
