@@ -10,7 +10,9 @@
 // leave in the order they came; a direction stops reading while it holds
 // more than a bound, so a bulk transfer streams at the pace of the slower
 // side instead of filling memory. One thread, one poll over every socket.
-// It runs until killed; "listening" on standard output says it is ready.
+// It runs until killed; "listening" on standard output says it is ready, and
+// each connection that ends gets a line there with its round trips (the
+// times the client spoke again after the server had answered) and bytes.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
@@ -85,6 +87,10 @@ struct Connection {
     int server = -1;
     Direction up;    // client to server
     Direction down;  // server to client
+    long long roundTrips = 0;
+    long long bytesUp = 0;
+    long long bytesDown = 0;
+    bool serverSpokeLast = true;
     bool finished() const {
         return up.broken || down.broken || (up.writeDone && down.writeDone);
     }
@@ -122,8 +128,8 @@ int connectTo(const char* host, const char* port) {
     return fd;
 }
 
-// Reads what is there into a chunk due after the delay.
-void readInto(Direction& d, int64_t delay) {
+// Reads what is there into a chunk due after the delay; the bytes read.
+ssize_t readInto(Direction& d, int64_t delay) {
     std::vector<char> bytes(kReadSize);
     const ssize_t got = recv(d.from, bytes.data(), bytes.size(), 0);
     if (got > 0) {
@@ -135,6 +141,7 @@ void readInto(Direction& d, int64_t delay) {
     } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
         d.broken = true;
     }
+    return got;
 }
 
 // Writes the chunks that are due, in order, as far as the socket takes them.
@@ -270,13 +277,24 @@ int main(int argc, char** argv) {
             for (Direction* d : {&c.up, &c.down}) {
                 const short fromEvents = d->from == c.client ? clientEvents : serverEvents;
                 if ((fromEvents & (POLLIN | POLLHUP | POLLERR)) != 0 && d->wantsRead()) {
-                    readInto(*d, delay);
+                    const ssize_t got = readInto(*d, delay);
+                    if (got > 0 && d == &c.up) {
+                        c.roundTrips += c.serverSpokeLast ? 1 : 0;
+                        c.serverSpokeLast = false;
+                        c.bytesUp += got;
+                    } else if (got > 0) {
+                        c.serverSpokeLast = true;
+                        c.bytesDown += got;
+                    }
                 }
             }
             const int64_t later = nowMicros();
             writeDue(c.up, later);
             writeDue(c.down, later);
             if (c.finished()) {
+                std::printf("connection: %lld round trips, %lld bytes up, %lld bytes down\n",
+                            c.roundTrips, c.bytesUp, c.bytesDown);
+                std::fflush(stdout);
                 close(c.client);
                 close(c.server);
                 it = connections.erase(it);
