@@ -77,8 +77,13 @@ class WindowStepsTest : public QObject {
   private slots:
     void initTestCase() {
         bench::GeneratorSettings settings;
-        settings.vehicles = 300000;
-        settings.days = 7;
+        // VIMBEL_WINDOW_STEPS_VEHICLES asks for a larger survey, to measure
+        // the windows by hand in a release build.
+        settings.vehicles = qEnvironmentVariableIntValue("VIMBEL_WINDOW_STEPS_VEHICLES");
+        if (settings.vehicles <= 0) {
+            settings.vehicles = 300000;
+        }
+        settings.days = settings.vehicles > 1000000 ? 30 : 7;
         QByteArray download = bench::generateDownload(settings).text;
         QVERIFY(endMarkFilter(download));
         program_ = std::make_unique<RunningProgram>();
