@@ -25,10 +25,14 @@ void storeSurvey(Database& db) {
                                  "Violation_Alert, Radar_Mode) VALUES ('0629', '06/20/2003', "
                                  "'22:00', '35', 'MPH')"))
         .run();
-    Statement(db, QStringLiteral("INSERT INTO Summary (Batch_Number, Start_Date, Start_Time, "
-                                 "Stop_Date, Stop_Time) VALUES ('0629', '06/20/03', '10:00 PM', "
-                                 "'06/23/03', '01:30 AM')"))
-        .run();
+    // Its Summary counts it as large as a survey the server counts by the
+    // quarter hour, so that both groupings are compared with the file's.
+    Statement summary(db, QStringLiteral("INSERT INTO Summary (Batch_Number, Start_Date, "
+                                         "Start_Time, Stop_Date, Stop_Time, Total_Vehicles) "
+                                         "VALUES ('0629', '06/20/03', '10:00 PM', '06/23/03', "
+                                         "'01:30 AM', ?1)"));
+    summary.bind(1, QString::number(kQuarterGroupingFrom));
+    summary.run();
     struct Vehicle {
         const char* date;
         const char* time;  // nullptr: no time stored

@@ -518,7 +518,7 @@ void tallyRow(Tally& tally, DateSeen& seen, const TallyFilters& f, QByteArrayVie
 // passed as imported, and only when they do not is the pass made again in
 // offset order; a server hands them back one by one in that order.
 Tally tallyOf(const Database& db, const QString& batchNumber, const SpotFilters& filters,
-              qint64 postedLimit, const SpotCorrections& corrections) {
+              qint64 postedLimit, const SpotCorrections& corrections, qint64 vehicles) {
     const TallyFilters f(filters, postedLimit, corrections);
     const bool byHeadway = f.headway > 0;
     const bool grouped = db.isServer() && !byHeadway;
@@ -526,7 +526,8 @@ Tally tallyOf(const Database& db, const QString& batchNumber, const SpotFilters&
     // only its quarter hour: the server counts each quarter's vehicles, each
     // time handed back as its quarter's first minute ("07:45" for 07:45 to
     // 07:59), and a time that is no "HH:MM" as it is, left out alike.
-    const bool byQuarter = grouped && !f.from && !f.to && f.zone == nullptr;
+    const bool byQuarter =
+        grouped && !f.from && !f.to && f.zone == nullptr && vehicles >= kQuarterGroupingFrom;
     const QString time =
         byQuarter ? QStringLiteral("CASE WHEN Time ~ '^([01][0-9]|2[0-3]):[0-5][0-9]$' THEN "
                                    "substr(Time, 1, 3) || "
@@ -577,6 +578,7 @@ Tally tallyOf(const Database& db, const QString& batchNumber, const SpotFilters&
 struct SurveyFacts {
     QString unit;
     qint64 postedLimit = 0;
+    qint64 vehicles = 0;  // as its Summary counted them; 0 when it has none
     std::optional<qint64> start;  // minutes, as minutesOf
     std::optional<qint64> stop;
 };
@@ -590,6 +592,7 @@ SurveyFacts surveyFacts(const Database& db, const QString& batchNumber) {
     SurveyFacts facts;
     facts.unit = survey->header.radarMode;
     facts.postedLimit = postedLimitValue(survey->header.violationAlert);
+    facts.vehicles = survey->summary.totalVehicles.trimmed().toLongLong();
     const FlowSpan span = flowSpanOf(*survey);
     const QDate startDate = dateFromShown(span.startDate);
     const QTime startTime = timeFromShown(span.startTime);
@@ -918,7 +921,7 @@ SpotSpeedStudy computeSpotSpeedStudy(const Database& db, const QString& batchNum
     if (used.zone && used.zone->limit < 0) {
         throw StudyRefused(QStringLiteral("A school zone's limit is a speed of 0 or more"));
     }
-    const Tally tally = tallyOf(db, batchNumber, filters, facts.postedLimit, used);
+    const Tally tally = tallyOf(db, batchNumber, filters, facts.postedLimit, used, facts.vehicles);
     const double factor = used.speedFactor();
 
     SpotSpeedStudy study;
