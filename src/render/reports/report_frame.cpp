@@ -165,4 +165,23 @@ void writeShadedTable(PageBuilder& vp, const QStringList& header, std::vector<QS
     vp.setCursorX(vp.leftMargin());
 }
 
+bool beginEvenDocument(PageBuilder& vp, const QString& title, double margin) {
+    setDefaultStyle(vp);
+    vp.setDocumentTitle(title);
+    vp.setTopMargin(margin);
+    vp.setBottomMargin(margin);
+    vp.setLeftMargin(margin);
+    vp.setRightMargin(margin);
+    vp.setLineSpacingPercent(100);
+    vp.setUnderline(false);
+    vp.beginDocument();
+    if (vp.documentFailed()) {
+        return false;
+    }
+    vp.setCursorX(margin);
+    vp.setCursorY(margin);
+    vp.setTextFont(QStringLiteral("Arial"));
+    return true;
+}
+
 }  // namespace vimbel

@@ -32,6 +32,11 @@ QString reportDate(const QDate& date);
 // otherwise), the header row too.
 void fitWrappedRows(PageBuilder& vp);
 
+// A document begun with the same margin on every side, single line spacing
+// and Arial, the cursor at the top left margin; false when no page can be
+// begun.
+bool beginEvenDocument(PageBuilder& vp, const QString& title, double margin);
+
 // A table of a page's texts from the left margin: the first leftColumns
 // columns left, the rest right, the header row bold and shaded, the rows
 // whose texts wrap fitted to them; flowing on over pages with its header

@@ -277,22 +277,7 @@ QString figureText(const std::optional<double>& value) {
 }
 
 bool beginSiteDocument(PageBuilder& vp, const QString& title) {
-    setDefaultStyle(vp);
-    vp.setDocumentTitle(title);
-    vp.setTopMargin(kMargin);
-    vp.setBottomMargin(kMargin);
-    vp.setLeftMargin(kMargin);
-    vp.setRightMargin(kMargin);
-    vp.setLineSpacingPercent(100);
-    vp.setUnderline(false);
-    vp.beginDocument();
-    if (vp.documentFailed()) {
-        return false;
-    }
-    vp.setCursorX(kMargin);
-    vp.setCursorY(kMargin);
-    vp.setTextFont(QStringLiteral("Arial"));
-    return true;
+    return beginEvenDocument(vp, title, kMargin);
 }
 
 void endSiteDocument(PageBuilder& vp, const QDate& today, const QString& identification,

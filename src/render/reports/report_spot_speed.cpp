@@ -57,24 +57,12 @@ QString pagesText(int pages) {
 // The document begun with the study's margins and fonts; false (after the
 // beep) when no page can be begun.
 bool beginStudy(PageBuilder& vp, const QString& title, const std::function<void()>& beep) {
-    setDefaultStyle(vp);
-    vp.setDocumentTitle(title);
-    vp.setTopMargin(kMargin);
-    vp.setBottomMargin(kMargin);
-    vp.setLeftMargin(kMargin);
-    vp.setRightMargin(kMargin);
-    vp.setLineSpacingPercent(100);
-    vp.setUnderline(false);
-    vp.beginDocument();
-    if (vp.documentFailed()) {
+    if (!beginEvenDocument(vp, title, kMargin)) {
         if (beep) {
             beep();
         }
         return false;
     }
-    vp.setCursorX(kMargin);
-    vp.setCursorY(kMargin);
-    vp.setTextFont(QStringLiteral("Arial"));
     return true;
 }
 
