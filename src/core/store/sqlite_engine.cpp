@@ -249,27 +249,31 @@ class SqliteStatement final : public StatementEngine {
         return sqlite3_column_type(stmt_, column) == SQLITE_INTEGER;
     }
     qint64 integer(int column) const override { return sqlite3_column_int64(stmt_, column); }
-    // The handle's lock is taken once for the row, not once a column call:
-    // under it each column's value is read as the column calls read it
+    // Each column's value read as the column calls read it
     // (sqlite3_column_text is sqlite3_value_text of the column's value, and
-    // so on), with no lock of their own.
+    // so on). The handle has no lock to take (see openWith).
     void readColumns(std::span<ColumnRead> columns) const override {
-        sqlite3_mutex* lock = sqlite3_db_mutex(db_);
-        sqlite3_mutex_enter(lock);
         for (ColumnRead& c : columns) {
             sqlite3_value* value = sqlite3_column_value(stmt_, c.column);
-            const int type = sqlite3_value_type(value);
-            c.null = type == SQLITE_NULL;
             if (c.asInteger) {
+                const int type = sqlite3_value_type(value);
+                c.null = type == SQLITE_NULL;
                 c.integer = type == SQLITE_INTEGER
                                 ? std::optional<qint64>(sqlite3_value_int64(value))
                                 : std::nullopt;
                 continue;
             }
+            // Only a NULL (or a text the engine had no memory to make) has
+            // no text; a text's type need not be asked.
             const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-            c.text = QByteArrayView(text, text == nullptr ? 0 : sqlite3_value_bytes(value));
+            if (text != nullptr) {
+                c.null = false;
+                c.text = QByteArrayView(text, sqlite3_value_bytes(value));
+            } else {
+                c.null = sqlite3_value_type(value) == SQLITE_NULL;
+                c.text = QByteArrayView();
+            }
         }
-        sqlite3_mutex_leave(lock);
     }
     double real(int column) const override { return sqlite3_column_double(stmt_, column); }
     QVariant value(int column) const override {
@@ -504,12 +508,20 @@ void configureEngineOnce() {
     Q_UNUSED(configured);
 }
 
+// A handle is only ever used by one thread at a time: each thread that reads
+// opens handles of its own (a window's worker opens its database there, and
+// each helper comparing surveys opens one more), a handle stays with the
+// thread that opened it, and the handles sharing one underneath (a file's
+// traffic-flow table in memory) are those of one thread (flowTablesOf).
+// So a handle takes no lock of its own: on a loop over a million rows the
+// lock taken and given back in every step and column read costs more than
+// reading the row. The engine itself still guards what its handles share.
 std::unique_ptr<SqliteEngine> SqliteEngine::openWith(const QString& path, int flags,
                                                      const QByteArray& name) {
     sqlite3* db = nullptr;
     configureEngineOnce();
     const QByteArray file = name.isEmpty() ? path.toUtf8() : name;
-    const int rc = sqlite3_open_v2(file.constData(), &db, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(file.constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const StoreError why = errorOf(db, rc);
         sqlite3_close_v2(db);
