@@ -355,6 +355,19 @@ struct Tally {
     Tally() { hours.fill(emptyHistogram()); }
 };
 
+// Whether a row's date is the text seen before, asked of every row: a
+// stored date ("yyyy-MM-dd") compared in place, without a library call.
+bool sameText(QByteArrayView seen, QByteArrayView text) {
+    constexpr qsizetype kStoredDate = 10;
+    if (seen.size() != text.size()) {
+        return false;
+    }
+    if (text.size() == kStoredDate) {
+        return std::memcmp(seen.data(), text.data(), kStoredDate) == 0;
+    }
+    return seen == text;
+}
+
 // Which of the rows read the current date applies to: dates come in runs,
 // so each is read and judged once per run.
 struct DateSeen {
@@ -432,7 +445,7 @@ void tallyRow(Tally& tally, DateSeen& seen, const TallyFilters& f, QByteArrayVie
         tally.leftOut.noDateTime += n;
         return;
     }
-    if (seen.text != date) {
+    if (!sameText(seen.text, date)) {
         seen.text = date.toByteArray();
         seen.date = dateFromStored(QString::fromLatin1(seen.text));
         seen.kept = seen.date.isValid() && keepsDay(filters.days, seen.date);
