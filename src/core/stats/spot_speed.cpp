@@ -408,7 +408,8 @@ struct TallyFilters {
 // whole offset has no headway that could be measured: it is kept, and the
 // next vehicle is measured against the one before it. The first vehicle of
 // each stream is kept.
-bool followsClosely(Tally& tally, const TallyFilters& f, int way, std::optional<qint64> offset) {
+bool followsClosely(Tally& tally, const TallyFilters& f, int way,
+                    const std::optional<qint64>& offset) {
     if (f.headway == 0 || !offset) {
         return false;
     }
@@ -430,7 +431,8 @@ bool followsClosely(Tally& tally, const TallyFilters& f, int way, std::optional<
 // minimum headway: then each vehicle comes on its own), into the tally.
 void tallyRow(Tally& tally, DateSeen& seen, const TallyFilters& f, QByteArrayView date,
               bool dateIsNull, QByteArrayView time, QByteArrayView direction,
-              std::optional<qint64> speedValue, std::optional<qint64> offset, qint64 n) {
+              const std::optional<qint64>& speedValue, const std::optional<qint64>& offset,
+              qint64 n) {
     const SpotFilters& filters = f.filters;
     tally.stored += n;
     const int way = directionIndex(reinterpret_cast<const unsigned char*>(direction.data()),
@@ -934,7 +936,7 @@ SpotSpeedStudy computeSpotSpeedStudy(const Database& db, const QString& batchNum
     if (used.zone && used.zone->limit < 0) {
         throw StudyRefused(QStringLiteral("A school zone's limit is a speed of 0 or more"));
     }
-    const Tally tally = tallyOf(db, batchNumber, filters, facts.postedLimit, used, facts.vehicles);
+    const Tally tally = tallyOf(db, batchNumber, filters, facts.postedLimit, used);
     const double factor = used.speedFactor();
 
     SpotSpeedStudy study;
