@@ -936,7 +936,7 @@ SpotSpeedStudy computeSpotSpeedStudy(const Database& db, const QString& batchNum
     if (used.zone && used.zone->limit < 0) {
         throw StudyRefused(QStringLiteral("A school zone's limit is a speed of 0 or more"));
     }
-    const Tally tally = tallyOf(db, batchNumber, filters, facts.postedLimit, used);
+    const Tally tally = tallyOf(db, batchNumber, filters, facts.postedLimit, used, facts.vehicles);
     const double factor = used.speedFactor();
 
     SpotSpeedStudy study;
