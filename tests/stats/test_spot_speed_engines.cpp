@@ -1,10 +1,9 @@
 // The spot speed study is the same on a survey file and on the agency's
-// server: the file hands back every vehicle and the server counts them
-// grouped (by the quarter hour when no window of time or school zone asks
-// for the minute), so the vehicles that share a date, time, direction and
-// speed, the ones without a speed, the ones with a date or a time that cannot
-// be read and the ones either side of a quarter hour must all come out of
-// both as one study.
+// server, the file reading its vehicles in place and the server sending them
+// in one stream: the vehicles that share a date, time, direction and speed,
+// the ones without a speed, the ones with a date or a time that cannot be
+// read and the ones either side of a quarter hour must all come out of both
+// as one study.
 #include "stats/csv.h"
 #include "stats/spot_speed.h"
 #include "stats/spot_tables.h"
@@ -25,14 +24,10 @@ void storeSurvey(Database& db) {
                                  "Violation_Alert, Radar_Mode) VALUES ('0629', '06/20/2003', "
                                  "'22:00', '35', 'MPH')"))
         .run();
-    // Its Summary counts it as large as a survey the server counts by the
-    // quarter hour, so that both groupings are compared with the file's.
-    Statement summary(db, QStringLiteral("INSERT INTO Summary (Batch_Number, Start_Date, "
-                                         "Start_Time, Stop_Date, Stop_Time, Total_Vehicles) "
-                                         "VALUES ('0629', '06/20/03', '10:00 PM', '06/23/03', "
-                                         "'01:30 AM', ?1)"));
-    summary.bind(1, QString::number(kQuarterGroupingFrom));
-    summary.run();
+    Statement(db, QStringLiteral("INSERT INTO Summary (Batch_Number, Start_Date, Start_Time, "
+                                 "Stop_Date, Stop_Time) VALUES ('0629', '06/20/03', '10:00 PM', "
+                                 "'06/23/03', '01:30 AM')"))
+        .run();
     struct Vehicle {
         const char* date;
         const char* time;  // nullptr: no time stored

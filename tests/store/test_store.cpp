@@ -533,6 +533,40 @@ class StoreTest : public QObject {
         QCOMPARE(agencies(db), QStringList{QStringLiteral("kept")});
     }
 
+    // After many rows at once the server learns of them at once, but not
+    // inside a transaction, which goes on unharmed; a file does nothing.
+    void serverLearnsOfNewRowsOutsideATransaction_data() {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("inTransaction");
+        QTest::newRow("file") << QStringLiteral("file") << false;
+        QTest::newRow("server") << QStringLiteral("server") << false;
+        QTest::newRow("server, in a transaction") << QStringLiteral("server") << true;
+    }
+    void serverLearnsOfNewRowsOutsideATransaction() {
+        USE_ENGINE();
+        QFETCH(bool, inTransaction);
+        Database db = Database::open(path_);
+        {
+            Transaction t(db);
+            addAgency(db, QStringLiteral("before"));
+            if (inTransaction) {
+                db.learnNewRows(QStringLiteral("Agency"));
+                addAgency(db, QStringLiteral("after"));
+            }
+            t.commit();
+        }
+        if (!inTransaction) {
+            db.learnNewRows(QStringLiteral("Agency"));
+        }
+        QCOMPARE(agencies(db).size(), inTransaction ? 2 : 1);
+        if (db.isServer()) {
+            Statement learnt(db, QStringLiteral("SELECT last_analyze IS NOT NULL FROM "
+                                                "pg_stat_user_tables WHERE relname = 'Agency'"));
+            QVERIFY(learnt.step());
+            QCOMPARE(learnt.integer(0), inTransaction ? 0 : 1);
+        }
+    }
+
     // A long read (more vehicles than the server sends at a time) with work
     // of its own between its rows: lookups, a name stored and committed (seen
     // by another desk at once), a change rolled back, and a read begun in a
@@ -595,9 +629,79 @@ class StoreTest : public QObject {
         QCOMPARE(agencies(db), (QStringList{"kept 9999", "kept 19999", "after"}));
     }
 
+    // A query is one statement however many rows it brings, whether it is
+    // read to its end, left part way, or fails part way (the failure told at
+    // its row, also when another statement took the rest of the rows in
+    // first); the connection serves the next statement after each.
+    void aQueryIsOneStatementHoweverLong_data() {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("how");
+        for (const char* engine : {"file", "server"}) {
+            for (const char* how : {"whole", "left", "failing", "failing after a lookup"}) {
+                QTest::addRow("%s, %s", engine, how)
+                    << QString::fromLatin1(engine) << QString::fromLatin1(how);
+            }
+        }
+    }
+    void aQueryIsOneStatementHoweverLong() {
+        USE_ENGINE();
+        QFETCH(QString, how);
+        constexpr int kVehicles = 25003;
+        constexpr int kFailsAt = 20000;
+        Database db = Database::open(path_);
+        {
+            Transaction t(db);
+            BulkInsert add(db, QStringLiteral("Veh_Data"),
+                           {QStringLiteral("Batch_Number"), QStringLiteral("Offset")});
+            for (int i = 0; i < kVehicles; ++i) {
+                add.bind(1, QStringLiteral("010224-A")).bind(2, i).add();
+            }
+            add.finish();
+            t.commit();
+        }
+        const bool failing = how.startsWith(QLatin1String("failing"));
+        // The file divides by zero as NULL; the server refuses it, at that
+        // row when the rows are not sorted first.
+        const QString sql =
+            failing ? QStringLiteral("SELECT Offset, 1 / (Offset - %1) FROM Veh_Data").arg(kFailsAt)
+                    : QStringLiteral("SELECT Offset FROM Veh_Data ORDER BY rowid");
+        const qint64 sentBefore = db.statementsSent();
+        int read = 0;
+        bool thrown = false;
+        {
+            Statement q(db, sql);
+            try {
+                while (q.step()) {
+                    QCOMPARE(q.integer(0), qint64(read));
+                    ++read;
+                    if (how == QLatin1String("left") && read == 10) {
+                        break;
+                    }
+                    if (how == QLatin1String("failing after a lookup") && read == 10) {
+                        Statement count(db, QStringLiteral("SELECT count(*) FROM Veh_Data"));
+                        QVERIFY(count.step());
+                        QCOMPARE(count.integer(0), qint64(kVehicles));
+                    }
+                }
+            } catch (const StoreError&) {
+                thrown = true;
+            }
+        }
+        const bool serverFails = failing && db.isServer();
+        QCOMPARE(thrown, serverFails);
+        QCOMPARE(read, serverFails ? kFailsAt : how == QLatin1String("left") ? 10 : kVehicles);
+        if (db.isServer() && how != QLatin1String("failing after a lookup")) {
+            QCOMPARE(db.statementsSent() - sentBefore, 2);  // prepared, then run
+        }
+        Statement count(db, QStringLiteral("SELECT count(*) FROM Veh_Data"));
+        QVERIFY(count.step());
+        QCOMPARE(count.integer(0), qint64(kVehicles));
+    }
+
     // One query run for a short survey, then twice for a long one (the
-    // server reads the second run whole, as the first was short, and the
-    // third a chunk at a time): every run brings its own rows, in order.
+    // server streams the second run, whose rest is taken in when a name is
+    // stored part way, and reads the third a chunk at a time): every run
+    // brings its own rows, in order.
     void aQueryReadsEachRunWhateverItsLength_data() {
         engineRows();
     }

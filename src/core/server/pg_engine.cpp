@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -37,8 +38,8 @@ constexpr qsizetype kCopyChunk = 256 * 1024;
 // The prepared statements a connection keeps before it drops them all.
 constexpr std::size_t kMostPrepared = 500;
 
-// Rows of a query brought over at a time: a month of a busy road's vehicles
-// never sits whole in the desk's memory.
+// Rows of a query brought over at a time through a cursor: a month of a busy
+// road's vehicles never sits whole in the desk's memory.
 constexpr int kFetchRows = 10000;
 
 struct ResultDeleter {
@@ -46,15 +47,17 @@ struct ResultDeleter {
 };
 using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
+class PgStatement;
+
 // One connection, shared by the handles of one thread on one address.
 struct Connection {
     PGconn* conn = nullptr;
     QString shown;
     std::unordered_map<std::string, std::string> prepared;  // SQL -> statement name
-    // Queries whose last run brought less than a chunk of rows: they run
-    // plainly, their rows whole in one exchange (a count per traffic-flow
-    // bin, a lookup), until one brings a chunk or more.
-    std::unordered_set<std::string> fewRows;
+    // Queries whose rows came in one stream until another statement came
+    // while a chunk or more of them were still to come: they are read
+    // through a cursor from then on, a chunk at a time.
+    std::unordered_set<std::string> readInChunks;
     qint64 nextName = 0;
     qint64 nextCursor = 0;
     qint64 generation = 0;  // counts reconnections: prepared names die with them
@@ -65,6 +68,9 @@ struct Connection {
     bool copying = false;
     bool closing = false;       // a cursor's CLOSE is on its way, its answer not read yet
     bool ownBreakdown = false;  // this connection's temporary Breakdown is made
+    // The query whose rows are coming in one stream: the connection is its
+    // own until the last of them is read.
+    PgStatement* streaming = nullptr;
 
     ~Connection() { PQfinish(conn); }
 };
@@ -151,6 +157,20 @@ void makeOwnBreakdown(Connection& c) {
     c.ownBreakdown = true;
 }
 
+// The server compiles no query into machine code for this connection: the
+// program's queries are a scan and a count each, and compiling them cost
+// more than it saved (a month's 15-minute counts took a third longer).
+void withoutCompiling(Connection& c) {
+    if (PQserverVersion(c.conn) < 110000) {
+        return;  // older servers never compile
+    }
+    ++c.sent;
+    const Result r(PQexec(c.conn, "SET jit = off"));
+    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
+        throw errorOf(c, r.get());
+    }
+}
+
 std::shared_ptr<Connection> newConnection(const QString& address) {
     auto c = std::make_shared<Connection>();
     c->shown = shownAddress(address);
@@ -165,13 +185,20 @@ std::shared_ptr<Connection> newConnection(const QString& address) {
                          StoreFault::CannotOpen, "08001");
     }
     PQsetNoticeProcessor(c->conn, ignoreNotice, nullptr);
+    withoutCompiling(*c);
     makeOwnBreakdown(*c);
     return c;
 }
 
+void takeRestOfStream(Connection& c);
+
 // A finished query's cursor is closed without waiting for the server's
-// answer; the answer is read before the connection's next use.
+// answer; the answer is read before the connection's next use. Rows still
+// coming in a stream are taken in, for their statement to read later.
 void settle(Connection& c) {
+    if (c.streaming != nullptr) {
+        takeRestOfStream(c);
+    }
     if (c.closing) {
         c.closing = false;
         while (PGresult* r = PQgetResult(c.conn)) {
@@ -204,6 +231,7 @@ void ensureUsable(Connection& c) {
     c.prepared.clear();
     c.copying = false;
     c.ownBreakdown = false;
+    withoutCompiling(c);
     makeOwnBreakdown(c);
 }
 
@@ -227,8 +255,8 @@ void execOn(Connection& c, const QByteArray& sql) {
     c.changes = std::atoi(PQcmdTuples(r.get()));
 }
 
-// A query: its rows come through a cursor, so that they are read a chunk
-// at a time and other statements can run between the chunks.
+// A query: its rows come in one stream, or through a cursor once other
+// statements have had to run between them (see readInChunks).
 bool isQuery(const std::string& sql) {
     std::size_t i = 0;
     while (i < sql.size() && (std::isspace(static_cast<unsigned char>(sql[i])) || sql[i] == '(')) {
@@ -253,7 +281,10 @@ class PgStatement final : public StatementEngine {
         null_.assign(std::size_t(translated.parameters), true);
         prepare();
     }
-    ~PgStatement() override { closeCursor(); }
+    ~PgStatement() override {
+        endStream();
+        closeCursor();
+    }
     PgStatement(const PgStatement&) = delete;
     PgStatement& operator=(const PgStatement&) = delete;
 
@@ -275,8 +306,18 @@ class PgStatement final : public StatementEngine {
     }
 
     bool step() override {
-        if (!result_) {
+        if (!result_ && !streaming_) {
             execute();
+        }
+        if (streaming_) {
+            return nextStreamedRow();
+        }
+        if (held_) {
+            // The rest of a stream, taken in when another statement came:
+            // its first row is the one read before.
+            result_ = std::move(held_);
+            rows_ = PQntuples(result_.get());
+            row_ = 0;
         }
         if (row_ + 1 < rows_) {
             ++row_;
@@ -290,10 +331,18 @@ class PgStatement final : public StatementEngine {
             }
         }
         row_ = rows_;
+        if (heldFailure_) {
+            const StoreError failure = *heldFailure_;
+            heldFailure_.reset();
+            throw failure;
+        }
         return false;
     }
     void reset() override {
+        endStream();
         closeCursor();
+        held_.reset();
+        heldFailure_.reset();
         result_.reset();
         row_ = -1;
         rows_ = 0;
@@ -432,8 +481,12 @@ class PgStatement final : public StatementEngine {
             values[i] = null_[i] ? nullptr : params_[i].c_str();
             lengths[i] = int(params_[i].size());
         }
-        if (query_ && !c_->fewRows.contains(sql_)) {
-            declare(values, lengths);
+        if (query_) {
+            if (c_->readInChunks.contains(sql_)) {
+                declare(values, lengths);
+            } else {
+                stream(values, lengths);
+            }
             return;
         }
         ++c_->sent;
@@ -447,15 +500,14 @@ class PgStatement final : public StatementEngine {
         rows_ = PQntuples(r.get());
         row_ = -1;
         result_ = std::move(r);
-        if (query_ && rows_ >= kFetchRows) {
-            c_->fewRows.erase(sql_);
-        }
     }
 
     // The query's cursor, kept past the end of the transaction it was opened
     // in (WITH HOLD), so that a loop over its rows may commit work of its own.
     // It is declared and its first rows asked for in one exchange with the
-    // server: a lookup of one row costs no more waiting than a plain query.
+    // server. Slower than a stream (the server plans a cursor for its first
+    // rows, without its workers, and keeps every row of it at once), it is
+    // for the queries whose loops run other statements between many rows.
     void declare(const std::vector<const char*>& values, const std::vector<int>& lengths) {
         closeCursor();
         settle(*c_);
@@ -502,11 +554,107 @@ class PgStatement final : public StatementEngine {
         cursorRollbacks_ = c_->rollbacks;
         insideTransaction_ = c_->depth > 0;
         takeChunk(std::move(fetched));
-        if (!more_) {
-            c_->fewRows.insert(sql_);
+    }
+
+    // The query sent once, its rows coming back one at a time as the server
+    // finds them, with nothing kept on the server meanwhile: one exchange
+    // however many rows, planned as a plain query is.
+    void stream(const std::vector<const char*>& values, const std::vector<int>& lengths) {
+        ++c_->sent;
+        if (PQsendQueryPrepared(c_->conn, name_.c_str(), int(values.size()), values.data(),
+                                lengths.data(), nullptr, 0) != 1) {
+            throw errorOf(*c_, nullptr);
+        }
+        PQsetSingleRowMode(c_->conn);
+        streaming_ = true;
+        c_->streaming = this;
+        result_.reset();
+        rows_ = 0;
+        row_ = -1;
+    }
+
+    bool nextStreamedRow() {
+        Result r(PQgetResult(c_->conn));
+        const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+        if (status == PGRES_SINGLE_TUPLE) {
+            result_ = std::move(r);
+            rows_ = 1;
+            row_ = 0;
+            return true;
+        }
+        endStream();
+        if (status != PGRES_TUPLES_OK) {
+            throw errorOf(*c_, r.get());
+        }
+        result_ = std::move(r);  // no rows, but the columns' names
+        rows_ = 0;
+        row_ = 0;
+        return false;
+    }
+
+    // The rest of the stream read to its end, and dropped.
+    void endStream() {
+        if (!streaming_) {
+            return;
+        }
+        streaming_ = false;
+        c_->streaming = nullptr;
+        while (PGresult* r = PQgetResult(c_->conn)) {
+            PQclear(r);
         }
     }
 
+  public:
+    // Another statement needs the connection: the rows still coming are
+    // held here, after the one being read, and a failure among them is told
+    // when the reading gets there. Where that was a chunk or more, the
+    // query's later runs go through a cursor instead.
+    void takeRest() {
+        streaming_ = false;
+        c_->streaming = nullptr;
+        Result held(result_ ? PQcopyResult(result_.get(), PG_COPYRES_ATTRS | PG_COPYRES_TUPLES)
+                            : nullptr);
+        int rows = held ? PQntuples(held.get()) : 0;
+        int taken = 0;
+        while (PGresult* raw = PQgetResult(c_->conn)) {
+            const Result r(raw);
+            const ExecStatusType status = PQresultStatus(raw);
+            if (status == PGRES_SINGLE_TUPLE) {
+                if (!held) {
+                    held.reset(PQcopyResult(raw, PG_COPYRES_ATTRS));
+                }
+                for (int column = 0; column < PQnfields(raw); ++column) {
+                    const bool null = PQgetisnull(raw, 0, column) == 1;
+                    if (PQsetvalue(held.get(), rows, column,
+                                   null ? nullptr : PQgetvalue(raw, 0, column),
+                                   null ? -1 : PQgetlength(raw, 0, column)) != 1) {
+                        heldFailure_ = StoreError(QStringLiteral("out of memory"));
+                    }
+                }
+                ++rows;
+                ++taken;
+            } else if (status == PGRES_TUPLES_OK) {
+                if (!held) {
+                    held.reset(PQcopyResult(raw, PG_COPYRES_ATTRS));
+                }
+            } else if (!heldFailure_) {
+                heldFailure_ = errorOf(*c_, raw);
+            }
+        }
+        if (taken >= kFetchRows) {
+            c_->readInChunks.insert(sql_);
+        }
+        if (!result_) {
+            // Not a row read yet: the held rows start at the first.
+            result_ = std::move(held);
+            rows_ = result_ ? PQntuples(result_.get()) : 0;
+            row_ = -1;
+            return;
+        }
+        held_ = std::move(held);
+    }
+
+  private:
     std::string fetchText() const {
         return "FETCH FORWARD " + std::to_string(kFetchRows) + " FROM " + cursor_;
     }
@@ -577,10 +725,15 @@ class PgStatement final : public StatementEngine {
     std::vector<std::string> params_;
     std::vector<bool> null_;
     mutable Result described_;
+    bool streaming_ = false;  // rows are coming in one stream (see stream)
+    Result held_;             // the rest of a stream, taken in early
+    std::optional<StoreError> heldFailure_;
     Result result_;
     int row_ = -1;
     int rows_ = 0;
 };
+
+void takeRestOfStream(Connection& c) { c.streaming->takeRest(); }
 
 // COPY ... FROM STDIN in the server's text form: fields apart by tabs, rows
 // by newlines, \N for a null, and a backslash before each tab, newline,
@@ -745,6 +898,16 @@ class PgEngine final : public DatabaseEngine {
     int changes() override { return c_->changes; }
     bool isReadOnly() const override { return false; }
     qint64 statementsSent() const override { return c_->sent; }
+    void learnNewRows(const QString& table) override {
+        if (c_->depth > 0) {
+            return;  // its failure would end the transaction
+        }
+        try {
+            execOn(*c_, QByteArray("ANALYZE \"") +
+                            table.toUtf8().replace('"', QByteArray("\"\"")) + '"');
+        } catch (const StoreError&) {
+        }
+    }
 
     // A transaction inside another (two handles sharing the connection)
     // is a savepoint of the outer one.

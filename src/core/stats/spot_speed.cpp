@@ -427,24 +427,22 @@ bool followsClosely(Tally& tally, const TallyFilters& f, int way,
     return close;
 }
 
-// One stored row, or n alike (the server counts them, but never with a
-// minimum headway: then each vehicle comes on its own), into the tally.
+// One stored vehicle into the tally.
 void tallyRow(Tally& tally, DateSeen& seen, const TallyFilters& f, QByteArrayView date,
               bool dateIsNull, QByteArrayView time, QByteArrayView direction,
-              const std::optional<qint64>& speedValue, const std::optional<qint64>& offset,
-              qint64 n) {
+              const std::optional<qint64>& speedValue, const std::optional<qint64>& offset) {
     const SpotFilters& filters = f.filters;
-    tally.stored += n;
+    ++tally.stored;
     const int way = directionIndex(reinterpret_cast<const unsigned char*>(direction.data()),
                                    int(direction.size()));
     const bool close = followsClosely(tally, f, way, offset);
     if (!speedValue || *speedValue < 0 || *speedValue > kHighestSpeed) {
-        tally.leftOut.noSpeed += n;
+        ++tally.leftOut.noSpeed;
         return;
     }
     const qint64 speed = *speedValue;
     if (dateIsNull) {
-        tally.leftOut.noDateTime += n;
+        ++tally.leftOut.noDateTime;
         return;
     }
     if (!sameText(seen.text, date)) {
@@ -462,32 +460,32 @@ void tallyRow(Tally& tally, DateSeen& seen, const TallyFilters& f, QByteArrayVie
     const int minute =
         minuteOfDay(reinterpret_cast<const unsigned char*>(time.data()), int(time.size()));
     if (!seen.date.isValid() || minute < 0) {
-        tally.leftOut.noDateTime += n;
+        ++tally.leftOut.noDateTime;
         return;
     }
     const qint64 when = minutesOf(seen.date, minute);
     if ((f.from && when < *f.from) || (f.to && when >= *f.to)) {
-        tally.leftOut.outsideWindow += n;
+        ++tally.leftOut.outsideWindow;
         return;
     }
     if (f.wanted >= 0 && way != f.wanted) {
-        tally.leftOut.otherDirection += n;
+        ++tally.leftOut.otherDirection;
         return;
     }
     if (!seen.kept) {
-        tally.leftOut.otherDays += n;
+        ++tally.leftOut.otherDays;
         return;
     }
     if (filters.minSpeed && speed < *filters.minSpeed) {
-        tally.leftOut.belowMinimum += n;
+        ++tally.leftOut.belowMinimum;
         return;
     }
     if (filters.maxSpeed && speed > *filters.maxSpeed) {
-        tally.leftOut.aboveMaximum += n;
+        ++tally.leftOut.aboveMaximum;
         return;
     }
     if (close) {
-        tally.leftOut.closeFollowing += n;
+        ++tally.leftOut.closeFollowing;
         return;
     }
     if (seen.day == nullptr) {
@@ -496,87 +494,66 @@ void tallyRow(Tally& tally, DateSeen& seen, const TallyFilters& f, QByteArrayVie
     const int hour = minute / 60;
     const bool inZone = f.zone != nullptr && f.zone->inForce(seen.weekday, minute);
     const qint64 limit = inZone ? f.zone->limit : f.postedLimit;
-    const qint64 over = isFaster(speed, f.factor, limit) ? n : 0;
+    const qint64 over = isFaster(speed, f.factor, limit) ? 1 : 0;
     const size_t weekHour = size_t((seen.weekday - 1) * 24 + hour);
     tally.speeds.low = std::min(tally.speeds.low, int(speed));
     tally.speeds.high = std::max(tally.speeds.high, int(speed));
-    tally.directions[size_t(way)][size_t(speed)] += n;
+    ++tally.directions[size_t(way)][size_t(speed)];
     if (inZone) {
         Histogram& zoned = tally.directionsInZone[size_t(way)];
         if (zoned.empty()) {
             zoned = emptyHistogram();
         }
-        zoned[size_t(speed)] += n;
+        ++zoned[size_t(speed)];
     }
-    tally.hours[size_t(hour)][size_t(speed)] += n;
+    ++tally.hours[size_t(hour)][size_t(speed)];
     tally.hoursOver[size_t(hour)] += over;
-    seen.day->speeds[size_t(speed)] += n;
+    ++seen.day->speeds[size_t(speed)];
     seen.day->over += over;
-    seen.day->quarters[size_t(std::min(way, 2))][size_t(minute / 15)] += n;
+    ++seen.day->quarters[size_t(std::min(way, 2))][size_t(minute / 15)];
     Histogram& weekSpeeds = tally.weekHours[weekHour];
     if (weekSpeeds.empty()) {
         weekSpeeds = emptyHistogram();
     }
-    weekSpeeds[size_t(speed)] += n;
+    ++weekSpeeds[size_t(speed)];
     tally.weekOver[weekHour] += over;
     if (over != 0 && isFaster(speed, f.factor, limit + 10)) {
-        tally.weekOverPlus10[weekHour] += n;
+        ++tally.weekOverPlus10[weekHour];
     }
 }
 
-// One pass over the survey's vehicles through the store. A file hands every
-// vehicle back as stored, read in place, which is quicker there than asking
-// it to group them; a server counts the rows where they are, one row back for
-// each date, time, direction and speed that occurs, so that a month of
-// vehicles does not cross the connection. A minimum headway needs each
-// vehicle after the one before it: a file's vehicles come in the order they
-// passed as imported, and only when they do not is the pass made again in
-// offset order; a server hands them back one by one in that order.
+// One pass over the survey's vehicles through the store, every vehicle handed
+// back as stored: a file reads them in place, a server sends them in one
+// stream, which costs it less than grouping them would (a month of a busy
+// road's vehicles counted by the quarter hour took the server three times
+// as long to sort as to send). A minimum headway needs each vehicle after
+// the one before it: a file's vehicles come in the order they passed as
+// imported, and only when they do not is the pass made again in offset
+// order; a server sorts them by offset at once.
 Tally tallyOf(const Database& db, const QString& batchNumber, const SpotFilters& filters,
-              qint64 postedLimit, const SpotCorrections& corrections, qint64 vehicles) {
+              qint64 postedLimit, const SpotCorrections& corrections) {
     const TallyFilters f(filters, postedLimit, corrections);
     const bool byHeadway = f.headway > 0;
-    const bool grouped = db.isServer() && !byHeadway;
-    // Without a window of time or a school zone no figure needs the minute,
-    // only its quarter hour: the server counts each quarter's vehicles, each
-    // time handed back as its quarter's first minute ("07:45" for 07:45 to
-    // 07:59), and a time that is no "HH:MM" as it is, left out alike.
-    const bool byQuarter =
-        grouped && !f.from && !f.to && f.zone == nullptr && vehicles >= kQuarterGroupingFrom;
-    const QString time =
-        byQuarter ? QStringLiteral("CASE WHEN Time ~ '^([01][0-9]|2[0-3]):[0-5][0-9]$' THEN "
-                                   "substr(Time, 1, 3) || "
-                                   "lpad((substr(Time, 4, 2)::int / 15 * 15)::text, 2, '0') "
-                                   "ELSE Time END")
-                  : QStringLiteral("Time");
     const auto pass = [&](bool inOffsetOrder) {
-        const QString columns = QStringLiteral("SELECT Date, ") + time +
-                                QStringLiteral(", Veh_Direction, Speed");
-        const QString rows = QStringLiteral(" FROM Veh_Data WHERE Batch_Number = ?1");
-        Statement q(db, grouped ? columns + QStringLiteral(", count(*)") + rows +
-                                      QStringLiteral(" GROUP BY 1, 2, 3, 4 ORDER BY 1, 2")
-                        : !byHeadway ? columns + rows
-                        : inOffsetOrder
-                            ? columns + QStringLiteral(", 1, Offset") + rows +
-                                  QStringLiteral(" ORDER BY Offset, rowid")
-                            : columns + QStringLiteral(", 1, Offset") + rows);
+        Statement q(db, QStringLiteral("SELECT Date, Time, Veh_Direction, Speed") +
+                            (byHeadway ? QStringLiteral(", Offset") : QString()) +
+                            QStringLiteral(" FROM Veh_Data WHERE Batch_Number = ?1") +
+                            (inOffsetOrder ? QStringLiteral(" ORDER BY Offset, rowid") : QString()));
         q.bind(1, batchNumber);
         Tally tally;
         DateSeen seen;
         // Date, time, direction, speed and, by headway, the offset: read
         // together, which is most of what a row costs on a file.
         std::array<ColumnRead, 5> row{};
-        const std::array<int, 5> wanted = {0, 1, 2, 3, 5};
         for (size_t i = 0; i < row.size(); ++i) {
-            row[i].column = wanted[i];
+            row[i].column = int(i);
             row[i].asInteger = i >= 3;
         }
         const std::span<ColumnRead> read(row.data(), byHeadway ? 5 : 4);
         while (q.step()) {
             q.read(read);
             tallyRow(tally, seen, f, row[0].text, row[0].null, row[1].text, row[2].text,
-                     row[3].integer, byHeadway ? row[4].integer : std::nullopt,
-                     grouped ? q.integer(4) : 1);
+                     row[3].integer, byHeadway ? row[4].integer : std::nullopt);
             if (tally.outOfOrder) {
                 break;
             }
@@ -593,7 +570,6 @@ Tally tallyOf(const Database& db, const QString& batchNumber, const SpotFilters&
 struct SurveyFacts {
     QString unit;
     qint64 postedLimit = 0;
-    qint64 vehicles = 0;  // as its Summary counted them; 0 when it has none
     std::optional<qint64> start;  // minutes, as minutesOf
     std::optional<qint64> stop;
 };
@@ -607,7 +583,6 @@ SurveyFacts surveyFacts(const Database& db, const QString& batchNumber) {
     SurveyFacts facts;
     facts.unit = survey->header.radarMode;
     facts.postedLimit = postedLimitValue(survey->header.violationAlert);
-    facts.vehicles = survey->summary.totalVehicles.trimmed().toLongLong();
     const FlowSpan span = flowSpanOf(*survey);
     const QDate startDate = dateFromShown(span.startDate);
     const QTime startTime = timeFromShown(span.startTime);
@@ -936,7 +911,7 @@ SpotSpeedStudy computeSpotSpeedStudy(const Database& db, const QString& batchNum
     if (used.zone && used.zone->limit < 0) {
         throw StudyRefused(QStringLiteral("A school zone's limit is a speed of 0 or more"));
     }
-    const Tally tally = tallyOf(db, batchNumber, filters, facts.postedLimit, used, facts.vehicles);
+    const Tally tally = tallyOf(db, batchNumber, filters, facts.postedLimit, used);
     const double factor = used.speedFactor();
 
     SpotSpeedStudy study;

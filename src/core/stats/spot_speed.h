@@ -286,13 +286,6 @@ SpeedFigures speedFiguresOf(const std::vector<std::pair<qint64, qint64>>& speedC
 double measuredPercentile(const std::vector<std::pair<qint64, qint64>>& speedCounts, qint64 n,
                           int k);
 
-// A server counts a survey's vehicles by the quarter hour (where no window
-// of time or school zone needs the minute) from this many vehicles, as its
-// Summary counts them: grouping by the quarter makes the server sort each
-// date's rows, which pays only where a great many rows would otherwise come
-// back.
-constexpr qint64 kQuarterGroupingFrom = 50000;
-
 // The fastest whole speed a sign measures; a stored speed above it (or below
 // 0) is no measurement.
 constexpr qint64 kHighestMeasuredSpeed = 999;

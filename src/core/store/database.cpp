@@ -87,6 +87,12 @@ bool Database::isServer() const {
     return engine_ && engine_->kind() == EngineKind::Server;
 }
 
+void Database::learnNewRows(const QString& table) {
+    if (engine_) {
+        engine_->learnNewRows(table);
+    }
+}
+
 qint64 Database::statementsSent() const {
     return engine_ ? engine_->statementsSent() : 0;
 }

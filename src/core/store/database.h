@@ -69,6 +69,11 @@ class Database {
     // which the handles of one thread on one address share: for counting
     // the round trips a step costs. Always 0 on a file.
     qint64 statementsSent() const;
+    // After many rows stored in the table at once and committed: a server
+    // plans its next readings of them from what it learns of them now
+    // instead of when it next looks by itself. Not inside a transaction, and
+    // nothing on a file; a server that refuses costs only the quicker plans.
+    void learnNewRows(const QString& table);
     // The file engine's handle; null on a server or once closed.
     sqlite3* handle() const;
     void close();

@@ -106,6 +106,8 @@ class DatabaseEngine {
     // (shared by the handles of one thread on one address): each command,
     // query, fetch of rows and COPY; nothing on a file.
     virtual qint64 statementsSent() const { return 0; }
+    // After many rows stored in the table at once (see Database::learnNewRows).
+    virtual void learnNewRows(const QString& table) { (void)table; }
 };
 
 // The engine an address names, chosen in engine_choice.cpp and nowhere else:

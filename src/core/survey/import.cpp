@@ -327,6 +327,20 @@ RecordCheck checkVehicleRecords(QByteArrayView download) {
     return check;
 }
 
+namespace {
+
+// A server told of a large survey's rows only when it next looks by itself
+// would read the survey's first figures as if it held a few rows: one slow
+// sort instead of a scan shared among its workers.
+void letServerLearnNewRows(Database& db, qint64 vehicles) {
+    constexpr qint64 kManyVehicles = 50000;
+    if (vehicles >= kManyVehicles) {
+        db.learnNewRows(QStringLiteral("Veh_Data"));
+    }
+}
+
+}  // namespace
+
 ImportResult importSurvey(Database& db, const ImportInputs& in, QByteArrayView download,
                           const AfterVehicles& afterVehicles, const Progress& progress) {
     if (const ImportOutcome check = checkOperatorFields(in); check != ImportOutcome::Added) {
@@ -352,6 +366,7 @@ ImportResult importSurvey(Database& db, const ImportInputs& in, QByteArrayView d
             afterVehicles(db, *vehicles);
         }
         transaction.commit();
+        letServerLearnNewRows(db, vehicles->vehicles());
         return finished(ImportOutcome::Added, vehicles->vehicles());
     } catch (const Cancelled&) {
         return finished(ImportOutcome::Cancelled);
