@@ -630,14 +630,17 @@ class StoreTest : public QObject {
     }
 
     // A query is one statement however many rows it brings, whether it is
-    // read to its end, left part way, or fails part way (the failure told at
-    // its row, also when another statement took the rest of the rows in
-    // first); the connection serves the next statement after each.
+    // read to its end, left part way (a long one stopped at the server, but
+    // not inside a transaction, which carries on), or fails part way (the
+    // failure told at its row, also when another statement took the rest of
+    // the rows in first); the connection serves the next statement after
+    // each, which no late stop reaches.
     void aQueryIsOneStatementHoweverLong_data() {
         QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("how");
         for (const char* engine : {"file", "server"}) {
-            for (const char* how : {"whole", "left", "failing", "failing after a lookup"}) {
+            for (const char* how : {"whole", "left", "left long", "left long in a transaction",
+                                    "failing", "failing after a lookup"}) {
                 QTest::addRow("%s, %s", engine, how)
                     << QString::fromLatin1(engine) << QString::fromLatin1(how);
             }
@@ -660,11 +663,20 @@ class StoreTest : public QObject {
             t.commit();
         }
         const bool failing = how.startsWith(QLatin1String("failing"));
+        const bool left = how.startsWith(QLatin1String("left"));
+        const bool leftLong = how.startsWith(QLatin1String("left long"));
         // The file divides by zero as NULL; the server refuses it, at that
         // row when the rows are not sorted first.
         const QString sql =
-            failing ? QStringLiteral("SELECT Offset, 1 / (Offset - %1) FROM Veh_Data").arg(kFailsAt)
-                    : QStringLiteral("SELECT Offset FROM Veh_Data ORDER BY rowid");
+            failing    ? QStringLiteral("SELECT Offset, 1 / (Offset - %1) FROM Veh_Data").arg(kFailsAt)
+            : leftLong ? QStringLiteral("SELECT i FROM (WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL "
+                                        "SELECT i + 1 FROM n WHERE i < 4999999) SELECT i FROM n) m")
+                       : QStringLiteral("SELECT Offset FROM Veh_Data ORDER BY rowid");
+        std::optional<Transaction> around;
+        if (how.endsWith(QLatin1String("in a transaction"))) {
+            around.emplace(db);
+            addAgency(db, QStringLiteral("around"));
+        }
         const qint64 sentBefore = db.statementsSent();
         int read = 0;
         bool thrown = false;
@@ -674,7 +686,7 @@ class StoreTest : public QObject {
                 while (q.step()) {
                     QCOMPARE(q.integer(0), qint64(read));
                     ++read;
-                    if (how == QLatin1String("left") && read == 10) {
+                    if (left && read == 10) {
                         break;
                     }
                     if (how == QLatin1String("failing after a lookup") && read == 10) {
@@ -689,13 +701,17 @@ class StoreTest : public QObject {
         }
         const bool serverFails = failing && db.isServer();
         QCOMPARE(thrown, serverFails);
-        QCOMPARE(read, serverFails ? kFailsAt : how == QLatin1String("left") ? 10 : kVehicles);
+        QCOMPARE(read, serverFails ? kFailsAt : left ? 10 : kVehicles);
         if (db.isServer() && how != QLatin1String("failing after a lookup")) {
             QCOMPARE(db.statementsSent() - sentBefore, 2);  // prepared, then run
         }
         Statement count(db, QStringLiteral("SELECT count(*) FROM Veh_Data"));
         QVERIFY(count.step());
         QCOMPARE(count.integer(0), qint64(kVehicles));
+        if (around) {
+            around->commit();
+            QCOMPARE(agencies(db), QStringList{QStringLiteral("around")});
+        }
     }
 
     // One query run for a short survey, then twice for a long one (the

@@ -65,6 +65,7 @@ QStringList cellsOf(const QTableWidget* grid) {
 // What the operator saw while a window worked.
 struct Watched {
     bool barSeen = false;
+    int highestBar = 0;  // of the progress box's bar
     qint64 longestGapMs = 0;  // between two ticks of a timer on the window's thread
     qint64 tookMs = 0;
 };
@@ -147,8 +148,10 @@ class WindowStepsTest : public QObject {
         QCOMPARE(study->findChild<QLabel*>(QStringLiteral("StudyNotes"))->text(), notes);
         QVERIFY(program.messenger.messages().isEmpty());
 
-        // Asked again and left to run, the new filters are shown.
-        watch([show] { QTest::mouseClick(show, Qt::LeftButton); }, false);
+        // Asked again and left to run, the new filters are shown; the bar
+        // moved as the vehicles were read.
+        const Watched ran = watch([show] { QTest::mouseClick(show, Qt::LeftButton); }, false);
+        QVERIFY(ran.highestBar > 0);
         QVERIFY(cellsOf(figures) != before);
         QVERIFY(program.messenger.messages().isEmpty());
         study->close();
@@ -201,6 +204,7 @@ class WindowStepsTest : public QObject {
         auto* show = history->findChild<QPushButton*>(QStringLiteral("HistoryShow"));
         const Watched shown = watch([show] { QTest::mouseClick(show, Qt::LeftButton); }, false);
         QVERIFY(shown.barSeen);
+        QVERIFY(shown.highestBar > 0);  // the first of the two surveys studied
         QVERIFY2(shown.longestGapMs < 200, qPrintable(QString::number(shown.longestGapMs)));
         auto* compare = history->findChild<QPushButton*>(QStringLiteral("HistoryFirstLatest"));
         const Watched compared =
@@ -378,6 +382,9 @@ class WindowStepsTest : public QObject {
         connect(&ticker, &QTimer::timeout, this, [&] {
             seen.longestGapMs = std::max(seen.longestGapMs, sinceTick.restart());
             QProgressDialog* box = shownProgressBox();
+            if (box) {
+                seen.highestBar = std::max(seen.highestBar, box->value());
+            }
             if (box && !seen.barSeen) {
                 seen.barSeen = true;
                 if (cancel) {

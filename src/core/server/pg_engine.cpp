@@ -582,7 +582,7 @@ class PgStatement final : public StatementEngine {
             row_ = 0;
             return true;
         }
-        endStream();
+        endStream(false);
         if (status != PGRES_TUPLES_OK) {
             throw errorOf(*c_, r.get());
         }
@@ -592,14 +592,35 @@ class PgStatement final : public StatementEngine {
         return false;
     }
 
-    // The rest of the stream read to its end, and dropped.
-    void endStream() {
+    // The rest of the stream read to its end, and dropped. Rows left unread
+    // that are still to come (the reading given up part way) are stopped at
+    // the server first, outside a transaction, which the stop would end;
+    // the stop reaches the server before the connection's next statement
+    // is sent, and one that finds the server done with the query is ignored.
+    void endStream(bool givenUp = true) {
         if (!streaming_) {
             return;
         }
         streaming_ = false;
         c_->streaming = nullptr;
-        while (PGresult* r = PQgetResult(c_->conn)) {
+        PGconn* conn = c_->conn;
+        if (givenUp && c_->depth == 0) {
+            // What has come already (all of a short answer) needs no stop.
+            PQconsumeInput(conn);
+            while (PQisBusy(conn) == 0) {
+                PGresult* r = PQgetResult(conn);
+                if (r == nullptr) {
+                    return;
+                }
+                PQclear(r);
+            }
+            if (PGcancel* cancel = PQgetCancel(conn)) {
+                char why[256];
+                PQcancel(cancel, why, int(sizeof why));
+                PQfreeCancel(cancel);
+            }
+        }
+        while (PGresult* r = PQgetResult(conn)) {
             PQclear(r);
         }
     }
@@ -900,10 +921,10 @@ class PgEngine final : public DatabaseEngine {
     qint64 statementsSent() const override { return c_->sent; }
     void learnNewRows(const QString& table) override {
         if (c_->depth > 0) {
-            return;  // its failure would end the transaction
+            return;  // a vacuum cannot run in a transaction, and its failure would end it
         }
         try {
-            execOn(*c_, QByteArray("ANALYZE \"") +
+            execOn(*c_, QByteArray("VACUUM (ANALYZE) \"") +
                             table.toUtf8().replace('"', QByteArray("\"\"")) + '"');
         } catch (const StoreError&) {
         }

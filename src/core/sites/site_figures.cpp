@@ -101,13 +101,15 @@ SurveyFigures surveyFiguresOf(const SpotSpeedStudy& study, const QString& site) 
     return figures;
 }
 
-SiteHistory computeSiteHistory(const Database& db, const QString& siteName) {
+SiteHistory computeSiteHistory(const Database& db, const QString& siteName,
+                               const Progress& progress) {
     SiteHistory history;
     history.site = siteOrRefuse(db, siteName);
     const QStringList batches = surveysAtSite(db, history.site.name);
     history.surveys.resize(size_t(batches.size()));
     const SurveyStudies studies(db);
     for (size_t i = 0; i < history.surveys.size(); ++i) {
+        progress.report(qint64(i), qint64(history.surveys.size()));
         history.surveys[i] = surveyFiguresOf(studies.of(batches[qsizetype(i)]), history.site.name);
     }
     // By the first day a vehicle was counted; a survey without one last.
@@ -162,7 +164,8 @@ SpotComparison compareBeforeAndAfter(const Database& db, const SiteHistory& hist
     return compareTwo(db, history, *before, *after);
 }
 
-ProgramSummary computeProgramSummary(const Database& db, const ProgramRequest& request) {
+ProgramSummary computeProgramSummary(const Database& db, const ProgramRequest& request,
+                                     const Progress& progress) {
     if (!request.from.isValid() || !request.to.isValid()) {
         throw StoreError(QStringLiteral("The period needs a first and a last date"));
     }
@@ -217,6 +220,7 @@ ProgramSummary computeProgramSummary(const Database& db, const ProgramRequest& r
     std::vector<std::optional<SurveyFigures>> rows(candidates.size());
     const SurveyStudies studies(db);
     for (size_t i = 0; i < candidates.size(); ++i) {
+        progress.report(qint64(i), qint64(candidates.size()));
         rows[i] = surveyFiguresOf(studies.of(candidates[i].batch), candidates[i].site);
     }
     QSet<QString> sites;

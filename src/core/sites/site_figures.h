@@ -45,8 +45,10 @@ struct SiteHistory {
     std::vector<SurveyFigures> surveys;  // the earliest first
 };
 
-// Throws SiteRefused for an unknown site.
-SiteHistory computeSiteHistory(const Database& db, const QString& siteName);
+// Throws SiteRefused for an unknown site. Tells progress how many of the
+// site's surveys are studied; throws Cancelled when its watcher stops it.
+SiteHistory computeSiteHistory(const Database& db, const QString& siteName,
+                               const Progress& progress = {});
 
 // The first survey at the site against its latest; and the latest survey
 // before the treatment date against the first from that date on. Counted
@@ -76,7 +78,8 @@ struct ProgramSummary {
 };
 
 // Throws SiteRefused for a site named that does not exist, StoreError when
-// from is after to.
-ProgramSummary computeProgramSummary(const Database& db, const ProgramRequest& request);
+// from is after to. Tells progress as computeSiteHistory does.
+ProgramSummary computeProgramSummary(const Database& db, const ProgramRequest& request,
+                                     const Progress& progress = {});
 
 }  // namespace vimbel

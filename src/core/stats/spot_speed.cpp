@@ -522,6 +522,9 @@ void tallyRow(Tally& tally, DateSeen& seen, const TallyFilters& f, QByteArrayVie
     }
 }
 
+// Every how many vehicles read the study tells its watcher (a power of two).
+constexpr qint64 kRowsPerReport = 65536;
+
 // One pass over the survey's vehicles through the store, every vehicle handed
 // back as stored: a file reads them in place, a server sends them in one
 // stream, which costs it less than grouping them would (a month of a busy
@@ -531,7 +534,8 @@ void tallyRow(Tally& tally, DateSeen& seen, const TallyFilters& f, QByteArrayVie
 // imported, and only when they do not is the pass made again in offset
 // order; a server sorts them by offset at once.
 Tally tallyOf(const Database& db, const QString& batchNumber, const SpotFilters& filters,
-              qint64 postedLimit, const SpotCorrections& corrections) {
+              qint64 postedLimit, const SpotCorrections& corrections, qint64 vehicles,
+              const Progress& progress) {
     const TallyFilters f(filters, postedLimit, corrections);
     const bool byHeadway = f.headway > 0;
     const auto pass = [&](bool inOffsetOrder) {
@@ -550,7 +554,11 @@ Tally tallyOf(const Database& db, const QString& batchNumber, const SpotFilters&
             row[i].asInteger = i >= 3;
         }
         const std::span<ColumnRead> read(row.data(), byHeadway ? 5 : 4);
+        qint64 rows = 0;
         while (q.step()) {
+            if ((++rows & (kRowsPerReport - 1)) == 0) {
+                progress.report(rows, std::max(rows, vehicles));
+            }
             q.read(read);
             tallyRow(tally, seen, f, row[0].text, row[0].null, row[1].text, row[2].text,
                      row[3].integer, byHeadway ? row[4].integer : std::nullopt);
@@ -570,6 +578,7 @@ Tally tallyOf(const Database& db, const QString& batchNumber, const SpotFilters&
 struct SurveyFacts {
     QString unit;
     qint64 postedLimit = 0;
+    qint64 vehicles = 0;  // as its Summary counted them; 0 when it has none
     std::optional<qint64> start;  // minutes, as minutesOf
     std::optional<qint64> stop;
 };
@@ -583,6 +592,7 @@ SurveyFacts surveyFacts(const Database& db, const QString& batchNumber) {
     SurveyFacts facts;
     facts.unit = survey->header.radarMode;
     facts.postedLimit = postedLimitValue(survey->header.violationAlert);
+    facts.vehicles = survey->summary.totalVehicles.trimmed().toLongLong();
     const FlowSpan span = flowSpanOf(*survey);
     const QDate startDate = dateFromShown(span.startDate);
     const QTime startTime = timeFromShown(span.startTime);
@@ -897,7 +907,8 @@ double measuredPercentile(const std::vector<std::pair<qint64, qint64>>& speedCou
 
 SpotSpeedStudy computeSpotSpeedStudy(const Database& db, const QString& batchNumber,
                                      const SpotFilters& filters, int binWidth,
-                                     const std::optional<SpotCorrections>& corrections) {
+                                     const std::optional<SpotCorrections>& corrections,
+                                     const Progress& progress) {
     if (!isStudyBinWidth(binWidth)) {
         throw StoreError(
             QStringLiteral("A speed bin is 1, 2, 5 or 10 units wide, not %1").arg(binWidth));
@@ -911,7 +922,8 @@ SpotSpeedStudy computeSpotSpeedStudy(const Database& db, const QString& batchNum
     if (used.zone && used.zone->limit < 0) {
         throw StudyRefused(QStringLiteral("A school zone's limit is a speed of 0 or more"));
     }
-    const Tally tally = tallyOf(db, batchNumber, filters, facts.postedLimit, used);
+    const Tally tally =
+        tallyOf(db, batchNumber, filters, facts.postedLimit, used, facts.vehicles, progress);
     const double factor = used.speedFactor();
 
     SpotSpeedStudy study;

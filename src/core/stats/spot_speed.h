@@ -5,6 +5,7 @@
 // same by hour of day and by date, over the vehicles the filters keep.
 #pragma once
 
+#include "base/progress.h"
 #include "stats/study_corrections.h"
 #include "store/database.h"
 
@@ -261,10 +262,12 @@ bool isStudyBinWidth(int width);
 // corrected as asked or, with none asked, as kept with the survey. Throws
 // StoreError when no survey has the batch number, its radar mode is neither
 // "MPH" nor "KPH", the bin width is not 1, 2, 5 or 10, a correction is out
-// of range, or a query fails.
+// of range, or a query fails. Tells progress how many of the vehicles its
+// Summary counts have been read; throws Cancelled when its watcher stops it.
 SpotSpeedStudy computeSpotSpeedStudy(const Database& db, const QString& batchNumber,
                                      const SpotFilters& filters = {}, int binWidth = 5,
-                                     const std::optional<SpotCorrections>& corrections = {});
+                                     const std::optional<SpotCorrections>& corrections = {},
+                                     const Progress& progress = {});
 
 // The vehicles of a tally that passed while the school zone's limit was in
 // force: a part of the tally, ascending speeds, with that limit.

@@ -71,7 +71,9 @@ class Database {
     qint64 statementsSent() const;
     // After many rows stored in the table at once and committed: a server
     // plans its next readings of them from what it learns of them now
-    // instead of when it next looks by itself. Not inside a transaction, and
+    // instead of when it next looks by itself, and marks their pages as
+    // needing no visit where an index alone answers a count (which it can
+    // only once their commit is on its disk). Not inside a transaction, and
     // nothing on a file; a server that refuses costs only the quicker plans.
     void learnNewRows(const QString& table);
     // The file engine's handle; null on a server or once closed.

@@ -330,8 +330,9 @@ RecordCheck checkVehicleRecords(QByteArrayView download) {
 namespace {
 
 // A server told of a large survey's rows only when it next looks by itself
-// would read the survey's first figures as if it held a few rows: one slow
-// sort instead of a scan shared among its workers.
+// would read the survey's first figures as if it held a few rows (one slow
+// sort instead of a scan shared among its workers) and count the vehicles
+// of each traffic-flow bin in the table as well as in its index.
 void letServerLearnNewRows(Database& db, qint64 vehicles) {
     constexpr qint64 kManyVehicles = 50000;
     if (vehicles >= kManyVehicles) {

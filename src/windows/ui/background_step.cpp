@@ -3,6 +3,7 @@
 #include "window_base/progress_box.h"
 
 #include <QThreadPool>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -19,17 +20,27 @@ struct StepState {
     std::condition_variable ended;
     bool done = false;
     std::exception_ptr error;  // what the work threw
+    // What the work has told of how far it is, and whether it is to stop.
+    std::atomic<qint64> done_part{0};
+    std::atomic<qint64> whole{0};
+    std::atomic<bool> cancelled{false};
 };
 
 // The longest the window's thread sleeps between two looks at the events:
 // well under the progress box's own pace, so the box sets the rhythm.
 constexpr std::chrono::milliseconds kWaitSlice{10};
 
-void runWork(const QString& address, const std::function<void(Database&)>& work, StepState& state) {
+void runWork(const QString& address, const std::function<void(Database&, const Progress&)>& work,
+             StepState& state) {
     std::exception_ptr error;
+    const Progress progress([&state](qint64 done, qint64 total) {
+        state.done_part.store(done, std::memory_order_relaxed);
+        state.whole.store(total, std::memory_order_relaxed);
+        return !state.cancelled.load(std::memory_order_relaxed);
+    });
     try {
         Database db = Database::open(address);
-        work(db);
+        work(db, progress);
     } catch (...) {
         error = std::current_exception();
     }
@@ -42,7 +53,8 @@ void runWork(const QString& address, const std::function<void(Database&)>& work,
 }  // namespace
 
 StepEnd runBackgroundStep(QWidget* parent, const QString& label, const QString& address,
-                          std::function<void(Database&)> work, std::exception_ptr& error) {
+                          std::function<void(Database&, const Progress&)> work,
+                          std::exception_ptr& error) {
     auto state = std::make_shared<StepState>();
     ProgressBox box(parent, label);
     const Progress progress = box.progress();
@@ -66,9 +78,11 @@ StepEnd runBackgroundStep(QWidget* parent, const QString& label, const QString& 
             }
         }
         try {
-            // No share of the bar to tell: the query says nothing until it ends.
-            progress.report(0, 0);
+            // As far as the work has told; at its start until it tells.
+            progress.report(state->done_part.load(std::memory_order_relaxed),
+                            state->whole.load(std::memory_order_relaxed));
         } catch (const Cancelled&) {
+            state->cancelled.store(true, std::memory_order_relaxed);
             return StepEnd::Cancelled;
         }
     }

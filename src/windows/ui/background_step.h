@@ -6,11 +6,14 @@
 // step has ended, on its own thread, with the step's result or what it
 // threw.
 //
-// The work is handed only values (it must not capture the window): a step
-// cancelled goes on to the end of its query on its worker, and what it makes
-// is then dropped there.
+// The work is handed only values (it must not capture the window). It may
+// take a Progress as well: what it tells moves the box's bar, and once
+// "Cancel" is pressed its next report throws Cancelled on the worker, which
+// stops the work there; a step that tells nothing goes on to the end of its
+// query, and what it makes is then dropped there.
 #pragma once
 
+#include "base/progress.h"
 #include "store/database.h"
 
 #include <QString>
@@ -18,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 class QWidget;
@@ -30,7 +34,8 @@ enum class StepEnd { Done, Failed, Cancelled };
 // and waits for it with a progress box labelled label over parent. On
 // Failed, error holds what the work (or the opening) threw.
 StepEnd runBackgroundStep(QWidget* parent, const QString& label, const QString& address,
-                          std::function<void(Database&)> work, std::exception_ptr& error);
+                          std::function<void(Database&, const Progress&)> work,
+                          std::exception_ptr& error);
 
 template <typename T>
 class BackgroundResult {
@@ -64,7 +69,14 @@ BackgroundResult<T> runInBackground(QWidget* parent, const QString& label, const
     std::exception_ptr error;
     const StepEnd end = runBackgroundStep(
         parent, label, address,
-        [made, work = std::move(work)](Database& db) mutable { made->emplace(work(db)); }, error);
+        [made, work = std::move(work)](Database& db, const Progress& progress) mutable {
+            if constexpr (std::is_invocable_v<Work&, Database&, const Progress&>) {
+                made->emplace(work(db, progress));
+            } else {
+                made->emplace(work(db));
+            }
+        },
+        error);
     std::optional<T> value;
     if (end == StepEnd::Done) {
         value = std::move(*made);

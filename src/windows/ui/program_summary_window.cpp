@@ -255,7 +255,9 @@ bool ProgramSummaryWindow::showSummary() {
         // Made off the window's thread, so that the window keeps answering.
         BackgroundResult<ProgramSummary> run = runInBackground<ProgramSummary>(
             this, QStringLiteral("Making the program summary..."), context_.shared.databasePath,
-            [asked](const Database& db) { return computeProgramSummary(db, asked); });
+            [asked](const Database& db, const Progress& progress) {
+                return computeProgramSummary(db, asked, progress);
+            });
         if (run.cancelled()) {
             return false;
         }
@@ -311,10 +313,14 @@ bool ProgramSummaryWindow::layOutPages() {
             BackgroundResult<std::vector<SiteHistory>> run =
                 runInBackground<std::vector<SiteHistory>>(
                     this, QStringLiteral("Reading the sites' histories..."),
-                    context_.shared.databasePath, [sites](const Database& db) {
+                    context_.shared.databasePath,
+                    [sites](const Database& db, const Progress& progress) {
                         std::vector<SiteHistory> read;
-                        for (const QString& site : sites) {
-                            read.push_back(computeSiteHistory(db, site));
+                        for (qsizetype i = 0; i < sites.size(); ++i) {
+                            read.push_back(computeSiteHistory(
+                                db, sites[i], progress.share(Progress::kWhole * i / sites.size(),
+                                                             Progress::kWhole * (i + 1) /
+                                                                 sites.size())));
                         }
                         return read;
                     });

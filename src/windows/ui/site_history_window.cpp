@@ -264,7 +264,9 @@ bool SiteHistoryWindow::showHistory() {
         // Read off the window's thread, so that the window keeps answering.
         BackgroundResult<SiteHistory> run = runInBackground<SiteHistory>(
             this, QStringLiteral("Reading the site's history..."), context_.shared.databasePath,
-            [name](const Database& db) { return computeSiteHistory(db, name); });
+            [name](const Database& db, const Progress& progress) {
+                return computeSiteHistory(db, name, progress);
+            });
         if (run.cancelled()) {
             return false;
         }

@@ -544,9 +544,10 @@ bool SpotStudyWindow::showStudy() {
         BackgroundResult<SpotSpeedStudy> run = runInBackground<SpotSpeedStudy>(
             this, QStringLiteral("Computing the spot speed study..."),
             context_.shared.databasePath,
-            [batch = QString(batch), asked, corrections](const Database& db) {
+            [batch = QString(batch), asked, corrections](const Database& db,
+                                                         const Progress& progress) {
                 return computeSpotSpeedStudy(db, batch, asked.filters, asked.binWidth,
-                                             corrections);
+                                             corrections, progress);
             });
         if (run.cancelled()) {
             return false;
