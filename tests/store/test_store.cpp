@@ -47,6 +47,18 @@ void addAgency(Database& db, const QVariant& name) {
     q.run();
 }
 
+// Vehicles of one survey whose offsets count from 0, stored at once.
+void addOffsets(Database& db, const QString& batch, int vehicles) {
+    Transaction t(db);
+    BulkInsert add(db, QStringLiteral("Veh_Data"),
+                   {QStringLiteral("Batch_Number"), QStringLiteral("Offset")});
+    for (int i = 0; i < vehicles; ++i) {
+        add.bind(1, batch).bind(2, i).add();
+    }
+    add.finish();
+    t.commit();
+}
+
 QStringList agencies(const Database& db) {
     Statement q(db, QStringLiteral("SELECT Admin_Agency FROM Agency ORDER BY rowid"));
     QStringList names;
@@ -578,17 +590,7 @@ class StoreTest : public QObject {
         USE_ENGINE();
         constexpr int kVehicles = 25003;
         Database db = Database::open(path_);
-        {
-            Transaction t(db);
-            BulkInsert add(db, QStringLiteral("Veh_Data"),
-                           {QStringLiteral("Batch_Number"), QStringLiteral("Offset")});
-            for (int i = 0; i < kVehicles; ++i) {
-                add.bind(1, QStringLiteral("010224-A")).bind(2, i);
-                add.add();
-            }
-            add.finish();
-            t.commit();
-        }
+        addOffsets(db, QStringLiteral("010224-A"), kVehicles);
         Statement all(db, QStringLiteral("SELECT Offset FROM Veh_Data ORDER BY rowid"));
         int read = 0;
         QStringList seenElsewhere;
@@ -652,16 +654,7 @@ class StoreTest : public QObject {
         constexpr int kVehicles = 25003;
         constexpr int kFailsAt = 20000;
         Database db = Database::open(path_);
-        {
-            Transaction t(db);
-            BulkInsert add(db, QStringLiteral("Veh_Data"),
-                           {QStringLiteral("Batch_Number"), QStringLiteral("Offset")});
-            for (int i = 0; i < kVehicles; ++i) {
-                add.bind(1, QStringLiteral("010224-A")).bind(2, i).add();
-            }
-            add.finish();
-            t.commit();
-        }
+        addOffsets(db, QStringLiteral("010224-A"), kVehicles);
         const bool failing = how.startsWith(QLatin1String("failing"));
         const bool left = how.startsWith(QLatin1String("left"));
         const bool leftLong = how.startsWith(QLatin1String("left long"));
@@ -724,19 +717,8 @@ class StoreTest : public QObject {
     void aQueryReadsEachRunWhateverItsLength() {
         USE_ENGINE();
         Database db = Database::open(path_);
-        {
-            Transaction t(db);
-            BulkInsert add(db, QStringLiteral("Veh_Data"),
-                           {QStringLiteral("Batch_Number"), QStringLiteral("Offset")});
-            for (int i = 0; i < 3; ++i) {
-                add.bind(1, QStringLiteral("010224-A")).bind(2, i).add();
-            }
-            for (int i = 0; i < 25003; ++i) {
-                add.bind(1, QStringLiteral("010324-B")).bind(2, i).add();
-            }
-            add.finish();
-            t.commit();
-        }
+        addOffsets(db, QStringLiteral("010224-A"), 3);
+        addOffsets(db, QStringLiteral("010324-B"), 25003);
         Statement q(db, QStringLiteral("SELECT Offset FROM Veh_Data WHERE Batch_Number = ?1 "
                                        "ORDER BY rowid"));
         for (const auto& [batch, vehicles] :
