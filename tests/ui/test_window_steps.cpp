@@ -314,13 +314,18 @@ class WindowStepsTest : public QObject {
     // the figures shown, and the comparison is made.
     void theServerIsReadOnConnectionsOfTheirOwn() {
         testing::TestServer server;
-        if (!server.available()) {
+        // VIMBEL_WINDOW_STEPS_SERVER names an empty survey database on a
+        // server of one's own (one far away, or behind bench/latency_proxy),
+        // to measure the windows by hand with the larger survey.
+        const QString own = qEnvironmentVariable("VIMBEL_WINDOW_STEPS_SERVER");
+        if (own.isEmpty() && !server.available()) {
             QSKIP(qPrintable(server.whyNot()));
         }
-        const QString address = server.surveyDatabase();
+        const QString address = own.isEmpty() ? server.surveyDatabase() : own;
         bench::GeneratorSettings settings;
-        settings.vehicles = 20000;
-        settings.days = 3;
+        settings.vehicles = own.isEmpty() ? 20000 : qMax(20000, qEnvironmentVariableIntValue(
+                                                                    "VIMBEL_WINDOW_STEPS_VEHICLES"));
+        settings.days = settings.vehicles > 1000000 ? 30 : 3;
         QByteArray download = bench::generateDownload(settings).text;
         QVERIFY(endMarkFilter(download));
         const SignHeader header = readSignHeader(download);
