@@ -68,6 +68,26 @@ QString outOfView(const QScrollArea* scroll, const QWidget* control) {
         .arg(view->height());
 }
 
+// Each control of a window that scrolls as a whole, given the keyboard in
+// turn: counted, and told when it is out of the scrolled view. The views
+// that scroll themselves (the pages, grids and lists) are left out.
+void visitScrolledControls(QWidget* window, const QScrollArea* scroll, int& visited,
+                           QStringList& hidden) {
+    for (QWidget* control : keyboardStops(window)) {
+        if (!scroll->widget()->isAncestorOf(control) ||
+            qobject_cast<QAbstractScrollArea*>(control) != nullptr) {
+            continue;
+        }
+        control->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        ++visited;
+        const QString why = outOfView(scroll, control);
+        if (!why.isEmpty()) {
+            hidden << why;
+        }
+    }
+}
+
 }  // namespace
 
 class SmallScreenTest : public QObject {
@@ -228,20 +248,9 @@ class SmallScreenTest : public QObject {
                     return false;
                 }
                 window = study->frameGeometry().size();
-                const auto* scroll = study->findChild<QScrollArea*>(QStringLiteral("StudyScroll"));
-                for (QWidget* control : keyboardStops(study)) {
-                    if (!scroll->widget()->isAncestorOf(control) ||
-                        qobject_cast<QAbstractScrollArea*>(control) != nullptr) {
-                        continue;  // the pages' own views
-                    }
-                    control->setFocus(Qt::TabFocusReason);
-                    QCoreApplication::processEvents();
-                    ++visited;
-                    const QString why = outOfView(scroll, control);
-                    if (!why.isEmpty()) {
-                        hidden << why;
-                    }
-                }
+                visitScrolledControls(
+                    study, study->findChild<QScrollArea*>(QStringLiteral("StudyScroll")), visited,
+                    hidden);
                 return true;
             },
             [&] { return clickIn(program.mainWindow(), "Command11"); },
@@ -283,20 +292,7 @@ class SmallScreenTest : public QObject {
                     return false;
                 }
                 window = shown->frameGeometry().size();
-                const auto* scroll = shown->findChild<QScrollArea*>();
-                for (QWidget* control : keyboardStops(shown)) {
-                    if (!scroll->widget()->isAncestorOf(control) ||
-                        qobject_cast<QAbstractScrollArea*>(control) != nullptr) {
-                        continue;  // the grids and lists scroll themselves
-                    }
-                    control->setFocus(Qt::TabFocusReason);
-                    QCoreApplication::processEvents();
-                    ++visited;
-                    const QString why = outOfView(scroll, control);
-                    if (!why.isEmpty()) {
-                        hidden << why;
-                    }
-                }
+                visitScrolledControls(shown, shown->findChild<QScrollArea*>(), visited, hidden);
                 return true;
             },
             [&] { return clickIn(program.mainWindow(), "Command11"); },
