@@ -50,6 +50,27 @@ QProgressDialog* shownProgressBox() {
     return nullptr;
 }
 
+// The download stored once under each trailer at Elm Street: the batch
+// numbers of those stored.
+QStringList importUnder(const QString& address, const QByteArray& download,
+                        std::initializer_list<const char*> trailers) {
+    const SignHeader header = readSignHeader(download);
+    QStringList stored;
+    for (const char* trailer : trailers) {
+        ImportInputs in;
+        in.batchNumber = batchNumber(header.batchDate(), QString::fromLatin1(trailer));
+        in.batchDate = header.startDate();
+        in.startTime = header.startTime();
+        in.postedSpeed = header.postedSpeed;
+        in.location = in.direction = in.zone = QStringLiteral("Elm Street");
+        in.radarMode = QStringLiteral("MPH");
+        if (importWithStatistics(address, in, download).outcome == ImportOutcome::Added) {
+            stored << in.batchNumber;
+        }
+    }
+    return stored;
+}
+
 // Every cell of a grid, row by row.
 QStringList cellsOf(const QTableWidget* grid) {
     QStringList cells;
@@ -61,6 +82,40 @@ QStringList cellsOf(const QTableWidget* grid) {
     }
     return cells;
 }
+
+// Sees the progress box come up, and presses its Cancel as soon as it is
+// up when asked to, however short the step.
+class BoxWatcher : public QObject {
+  public:
+    explicit BoxWatcher(bool cancel) : cancel_(cancel) { qApp->installEventFilter(this); }
+    ~BoxWatcher() override { qApp->removeEventFilter(this); }
+    BoxWatcher(const BoxWatcher&) = delete;
+    BoxWatcher& operator=(const BoxWatcher&) = delete;
+
+    bool seen = false;
+    QString cancelCaption;  // of the button pressed
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* box = qobject_cast<QProgressDialog*>(watched);
+        if (event->type() != QEvent::Show || seen || box == nullptr ||
+            box->objectName() != QLatin1String("ProgressBox")) {
+            return false;
+        }
+        seen = true;
+        if (cancel_) {
+            auto* button = box->findChild<QPushButton*>();
+            cancelCaption = button->text();
+            QMetaObject::invokeMethod(
+                button, [button] { QTest::mouseClick(button, Qt::LeftButton); },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+  private:
+    bool cancel_;
+};
 
 // What the operator saw while a window worked.
 struct Watched {
@@ -88,20 +143,10 @@ class WindowStepsTest : public QObject {
         QByteArray download = bench::generateDownload(settings).text;
         QVERIFY(endMarkFilter(download));
         program_ = std::make_unique<RunningProgram>();
-        const SignHeader header = readSignHeader(download);
-        for (const char* trailer : {"A", "B"}) {
-            ImportInputs in;
-            in.batchNumber = batchNumber(header.batchDate(), QString::fromLatin1(trailer));
-            in.batchDate = header.startDate();
-            in.startTime = header.startTime();
-            in.postedSpeed = header.postedSpeed;
-            in.location = in.direction = in.zone = QStringLiteral("Elm Street");
-            in.radarMode = QStringLiteral("MPH");
-            QCOMPARE(importWithStatistics(program_->folder.databasePath(), in, download).outcome,
-                     ImportOutcome::Added);
-            batches_ << in.batchNumber;
-            surveyDay_ = QDate::fromString(header.startDate(), QStringLiteral("MM/dd/yyyy"));
-        }
+        batches_ = importUnder(program_->folder.databasePath(), download, {"A", "B"});
+        QCOMPARE(batches_.size(), 2);
+        surveyDay_ = QDate::fromString(readSignHeader(download).startDate(),
+                                       QStringLiteral("MM/dd/yyyy"));
         Database db = Database::open(program_->folder.databasePath());
         Site site;
         site.name = kSite;
@@ -265,20 +310,8 @@ class WindowStepsTest : public QObject {
         settings.days = 1;
         QByteArray small = bench::generateDownload(settings).text;
         QVERIFY(endMarkFilter(small));
-        const SignHeader header = readSignHeader(small);
-        QStringList gone;
-        for (const char* trailer : {"C", "D"}) {
-            ImportInputs in;
-            in.batchNumber = batchNumber(header.batchDate(), QString::fromLatin1(trailer));
-            in.batchDate = header.startDate();
-            in.startTime = header.startTime();
-            in.postedSpeed = header.postedSpeed;
-            in.location = in.direction = in.zone = QStringLiteral("Elm Street");
-            in.radarMode = QStringLiteral("MPH");
-            QCOMPARE(importWithStatistics(program.folder.databasePath(), in, small).outcome,
-                     ImportOutcome::Added);
-            gone << in.batchNumber;
-        }
+        const QStringList gone = importUnder(program.folder.databasePath(), small, {"C", "D"});
+        QCOMPARE(gone.size(), 2);
         MainWindow* main = program.showMainWindow(1);
         CompareWindow* compare = main->reportsTab()->showCompareSurveys();
         auto* list = compare->findChild<QListWidget*>(QStringLiteral("CompareList"));
@@ -323,24 +356,15 @@ class WindowStepsTest : public QObject {
         }
         const QString address = own.isEmpty() ? server.surveyDatabase() : own;
         bench::GeneratorSettings settings;
-        settings.vehicles = own.isEmpty() ? 20000 : qMax(20000, qEnvironmentVariableIntValue(
-                                                                    "VIMBEL_WINDOW_STEPS_VEHICLES"));
+        // Enough vehicles that the study on the server outlasts the window's
+        // first look at it, which puts the progress box up.
+        settings.vehicles = own.isEmpty() ? 100000 : qMax(100000, qEnvironmentVariableIntValue(
+                                                                      "VIMBEL_WINDOW_STEPS_VEHICLES"));
         settings.days = settings.vehicles > 1000000 ? 30 : 3;
         QByteArray download = bench::generateDownload(settings).text;
         QVERIFY(endMarkFilter(download));
-        const SignHeader header = readSignHeader(download);
-        QStringList batches;
-        for (const char* trailer : {"A", "B"}) {
-            ImportInputs in;
-            in.batchNumber = batchNumber(header.batchDate(), QString::fromLatin1(trailer));
-            in.batchDate = header.startDate();
-            in.startTime = header.startTime();
-            in.postedSpeed = header.postedSpeed;
-            in.location = in.direction = in.zone = QStringLiteral("Elm Street");
-            in.radarMode = QStringLiteral("MPH");
-            QCOMPARE(importWithStatistics(address, in, download).outcome, ImportOutcome::Added);
-            batches << in.batchNumber;
-        }
+        const QStringList batches = importUnder(address, download, {"A", "B"});
+        QCOMPARE(batches.size(), 2);
         const QStringList expected = [&] {
             const Database db = Database::open(address);
             return studyFiguresTable(computeSpotSpeedStudy(db, batches.first())).rows.front();
@@ -382,21 +406,13 @@ class WindowStepsTest : public QObject {
     // progress box's Cancel pressed as soon as it is up when cancel is set.
     Watched watch(const std::function<void()>& start, bool cancel) {
         Watched seen;
+        const BoxWatcher boxes(cancel);
         QElapsedTimer sinceTick;
         QTimer ticker;
         connect(&ticker, &QTimer::timeout, this, [&] {
             seen.longestGapMs = std::max(seen.longestGapMs, sinceTick.restart());
-            QProgressDialog* box = shownProgressBox();
-            if (box) {
+            if (QProgressDialog* box = shownProgressBox()) {
                 seen.highestBar = std::max(seen.highestBar, box->value());
-            }
-            if (box && !seen.barSeen) {
-                seen.barSeen = true;
-                if (cancel) {
-                    auto* button = box->findChild<QPushButton*>();
-                    QCOMPARE(button->text(), QStringLiteral("Cancel"));
-                    QTest::mouseClick(button, Qt::LeftButton);
-                }
             }
         });
         bool ended = false;
@@ -411,10 +427,14 @@ class WindowStepsTest : public QObject {
             ended = true;
         });
         [&] { QTRY_VERIFY_WITH_TIMEOUT(ended, 120000); }();
-        [] {
+        [&] {
             QVERIFY(!shownProgressBox());
             QVERIFY(!QApplication::overrideCursor());
+            if (cancel && boxes.seen) {
+                QCOMPARE(boxes.cancelCaption, QStringLiteral("Cancel"));
+            }
         }();
+        seen.barSeen = boxes.seen;
         qInfo("%s in %lld ms, the window's thread at most %lld ms without a tick",
               cancel ? "cancelled" : "ran", seen.tookMs, seen.longestGapMs);
         return seen;
